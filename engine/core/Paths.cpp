@@ -1,0 +1,60 @@
+#include "engine/core/Paths.h"
+
+#include <cstdlib>
+#include <optional>
+
+#ifndef QUILLORY_ASSETS_DIR
+#define QUILLORY_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+
+namespace {
+
+std::optional<std::filesystem::path>& DataOverride() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+std::optional<std::filesystem::path>& AssetsOverride() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+const char* NonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? value : nullptr;
+}
+
+} // namespace
+
+std::filesystem::path Paths::DefaultDataDir() {
+    if (const char* dir = NonEmptyEnv("QUILLORY_DATA_DIR")) {
+        return dir;
+    }
+    if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME")) {
+        return std::filesystem::path(xdg) / "quillory";
+    }
+    if (const char* home = NonEmptyEnv("HOME")) {
+        return std::filesystem::path(home) / ".local" / "share" / "quillory";
+    }
+    return std::filesystem::current_path() / "quillory-data";
+}
+
+std::filesystem::path Paths::DataDir() { return DataOverride() ? *DataOverride() : DefaultDataDir(); }
+
+void Paths::SetDataDir(const std::filesystem::path& dir) { DataOverride() = dir; }
+
+std::filesystem::path Paths::AssetsDir() {
+    if (AssetsOverride()) {
+        return *AssetsOverride();
+    }
+    if (const char* dir = NonEmptyEnv("QUILLORY_ASSETS_DIR")) {
+        return dir;
+    }
+    return QUILLORY_ASSETS_DIR;
+}
+
+void Paths::SetAssetsDir(const std::filesystem::path& dir) { AssetsOverride() = dir; }
+
+} // namespace engine

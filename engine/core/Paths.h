@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace engine {
+
+// Where the game reads its authored data and keeps the player's.
+class Paths {
+public:
+    // The player's data folder: set by the command line, else $QUILLORY_DATA_DIR,
+    // else $XDG_DATA_HOME/quillory, else ~/.local/share/quillory.
+    static std::filesystem::path DataDir();
+    static void SetDataDir(const std::filesystem::path& dir);
+    // The default data folder from the environment alone.
+    static std::filesystem::path DefaultDataDir();
+
+    // The authored data: $QUILLORY_ASSETS_DIR, else the folder the build was configured with.
+    static std::filesystem::path AssetsDir();
+    static void SetAssetsDir(const std::filesystem::path& dir);
+};
+
+} // namespace engine
