@@ -1,0 +1,99 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+namespace quillory {
+
+namespace {
+
+template <typename T>
+std::optional<T> ParseWhole(const std::string& text) {
+    T value{};
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Accept both "--name value" and "--name=value".
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        auto takeValue = [&]() -> std::optional<std::string> {
+            if (inlineValue) {
+                return inlineValue;
+            }
+            if (i + 1 < args.size()) {
+                return args[++i];
+            }
+            return std::nullopt;
+        };
+        auto fail = [&](const std::string& why) { return CommandLineResult{std::nullopt, why}; };
+        auto noValue = [&]() { return !inlineValue.has_value(); };
+
+        if (name == "--headless" && noValue()) {
+            options.headless = true;
+        } else if (name == "--version" && noValue()) {
+            options.showVersion = true;
+        } else if ((name == "--help" || name == "-h") && noValue()) {
+            options.showHelp = true;
+        } else if (name == "--data-dir") {
+            auto value = takeValue();
+            if (!value || value->empty()) {
+                return fail("--data-dir needs a folder");
+            }
+            options.dataDir = *value;
+        } else if (name == "--frames") {
+            auto value = takeValue();
+            auto frames = value ? ParseWhole<int64_t>(*value) : std::nullopt;
+            if (!frames || *frames < 0) {
+                return fail("--frames needs a whole number of frames, 0 or more");
+            }
+            options.frames = *frames;
+        } else if (name == "--seed") {
+            auto value = takeValue();
+            auto seed = value ? ParseWhole<int32_t>(*value) : std::nullopt;
+            if (!seed) {
+                return fail("--seed needs a whole number");
+            }
+            options.seed = *seed;
+        } else if (name == "--scene") {
+            auto value = takeValue();
+            if (!value || value->empty()) {
+                return fail("--scene needs a scene name");
+            }
+            options.scene = *value;
+        } else {
+            return fail("unknown option: " + arg);
+        }
+    }
+    return CommandLineResult{options, {}};
+}
+
+std::string UsageText(const std::string& program) {
+    return "Usage: " + program + " [options]\n"
+           "\n"
+           "  --data-dir DIR   keep the player's data in DIR (also QUILLORY_DATA_DIR;\n"
+           "                   default $XDG_DATA_HOME/quillory or ~/.local/share/quillory)\n"
+           "  --headless       run without a window or audio device, 60 frames per game second\n"
+           "  --frames N       quit (the normal way) after N frames\n"
+           "  --seed N         seed the game's random generator\n"
+           "  --scene NAME     start with scene NAME instead of the start-up scene\n"
+           "  --version        print the version and exit\n"
+           "  --help           print this help and exit\n";
+}
+
+} // namespace quillory

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillory {
+
+// What the player (or a script) asked for on the command line.
+struct CommandLine {
+    std::optional<std::string> dataDir;
+    bool headless = false;
+    std::optional<int64_t> frames;
+    std::optional<int32_t> seed;
+    std::optional<std::string> scene;
+    bool showVersion = false;
+    bool showHelp = false;
+};
+
+struct CommandLineResult {
+    std::optional<CommandLine> options; // none when the arguments were not understood
+    std::string error;                  // what was wrong, for the usage message
+};
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText(const std::string& program);
+
+} // namespace quillory

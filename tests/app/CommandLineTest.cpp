@@ -1,0 +1,51 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace quillory {
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+    auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
+                                    "--scene", "Menu"});
+    ASSERT_TRUE(result.options) << result.error;
+    const CommandLine& cl = *result.options;
+    EXPECT_TRUE(cl.headless);
+    EXPECT_EQ(cl.frames, 10);
+    EXPECT_EQ(cl.dataDir, "/tmp/q");
+    EXPECT_EQ(cl.seed, -7);
+    EXPECT_EQ(cl.scene, "Menu");
+    EXPECT_FALSE(cl.showHelp);
+}
+
+TEST(CommandLine, NoArgumentsMeansDefaults) {
+    auto result = ParseCommandLine({});
+    ASSERT_TRUE(result.options);
+    EXPECT_FALSE(result.options->headless);
+    EXPECT_FALSE(result.options->frames);
+    EXPECT_FALSE(result.options->dataDir);
+}
+
+TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--frames", "12x"},
+        {"--seed", "99999999999"},
+        {"--data-dir"},
+        {"--data-dir="},
+        {"--scene"},
+        {"--headless=yes"},
+        {"positional"},
+    };
+    for (const auto& args : bad) {
+        auto result = ParseCommandLine(args);
+        EXPECT_FALSE(result.options) << args.front();
+        EXPECT_FALSE(result.error.empty()) << args.front();
+    }
+}
+
+} // namespace
+} // namespace quillory
