@@ -1,0 +1,276 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioPlayLog.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kMaxPitch = 10.0f;
+constexpr float kMaxVolumeScale = 16.0f;
+
+float Clamped(float value, float low, float high, float ifNan) {
+    return std::isnan(value) ? ifNan : std::clamp(value, low, high);
+}
+
+ALint StateOf(ALuint id) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(id, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+// Keeps a started voice in step with the pause flags; false once it has played out.
+bool Reconcile(ALuint id, bool halted) {
+    ALint state = StateOf(id);
+    if (state == AL_STOPPED || state == AL_INITIAL) {
+        return false;
+    }
+    if (halted && state == AL_PLAYING) {
+        alSourcePause(id);
+    } else if (!halted && state == AL_PAUSED) {
+        alSourcePlay(id);
+    }
+    return true;
+}
+
+ALint FrameAt(float seconds, int sampleRate, int64_t frames) {
+    auto frame = static_cast<int64_t>(std::floor(static_cast<double>(seconds) * sampleRate));
+    return static_cast<ALint>(std::clamp<int64_t>(frame, 0, frames - 1));
+}
+
+std::string GroupName(const std::shared_ptr<AudioMixerGroup>& group) {
+    return group ? group->Name() : std::string();
+}
+
+} // namespace
+
+struct AudioSource::VoiceParams {
+    float gain = 1.0f;
+    float pitch = 1.0f;
+    bool relative = true;
+    AudioVector3 at{};
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+
+    void ApplyTo(ALuint id, float volumeScale) const {
+        alSourcef(id, AL_GAIN, gain * volumeScale);
+        alSourcef(id, AL_PITCH, pitch);
+        alSourcei(id, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+        alSource3f(id, AL_POSITION, at.x, at.y, at.z);
+        alSourcef(id, AL_REFERENCE_DISTANCE, minDistance);
+        alSourcef(id, AL_MAX_DISTANCE, maxDistance);
+    }
+};
+
+AudioSource::AudioSource() {
+    AudioBackend::Get().Register(this);
+}
+
+AudioSource::~AudioSource() {
+    AudioBackend& backend = AudioBackend::Get();
+    ReleaseOneShots();
+    backend.DestroyVoice(voice);
+    backend.Unregister(this);
+}
+
+AudioSource::VoiceParams AudioSource::Params() const {
+    VoiceParams params;
+    float listenerGain = ignoreListenerVolume ? 1.0f : Clamped(AudioListener::volume, 0.0f, 1.0f, 1.0f);
+    float groupGain = outputAudioMixerGroup ? outputAudioMixerGroup->Gain() : 1.0f;
+    params.gain = mute ? 0.0f : Clamped(volume, 0.0f, 1.0f, 0.0f) * groupGain * listenerGain;
+    params.pitch = Clamped(pitch, 0.0f, kMaxPitch, 1.0f);
+
+    // OpenAL has no partial spatialisation: a partly 3D source is placed that far along the way from
+    // the listener to its position, so it pans and fades by that share.
+    float blend = Clamped(spatialBlend, 0.0f, 1.0f, 0.0f);
+    params.relative = blend <= 0.0f;
+    if (!params.relative) {
+        const AudioVector3& ear = AudioListener::position;
+        params.at = {ear.x + blend * (position.x - ear.x), ear.y + blend * (position.y - ear.y),
+                     ear.z + blend * (position.z - ear.z)};
+    }
+    params.minDistance = Clamped(minDistance, 0.0f, 1e9f, 1.0f);
+    params.maxDistance = std::max(params.minDistance, Clamped(maxDistance, 0.0f, 1e9f, 500.0f));
+    return params;
+}
+
+int64_t AudioSource::PlayingFrames() const {
+    return playing ? static_cast<int64_t>(playing->samples.size()) / playing->channels : 0;
+}
+
+bool AudioSource::Halted() const {
+    return userPaused || (AudioListener::pause && !ignoreListenerPause);
+}
+
+void AudioSource::Play() {
+    if (!clip) {
+        return;
+    }
+    AudioPlayLog::Add({clip.Name(), name, GroupName(outputAudioMixerGroup), volume, loop, false});
+    float startAt = pendingTime;
+    pendingTime = 0.0f;
+    AudioBackend& backend = AudioBackend::Get();
+    if (!backend.IsOpen()) {
+        return;
+    }
+    if (voice == 0) {
+        voice = backend.CreateVoice();
+    }
+    ALuint buffer = backend.BufferFor(clip);
+    if (voice == 0 || buffer == 0) {
+        return;
+    }
+    alSourceStop(voice);
+    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    playing = clip.data;
+    started = true;
+    userPaused = false;
+    Params().ApplyTo(voice, 1.0f);
+    alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (startAt > 0.0f) {
+        alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(startAt, playing->sampleRate, PlayingFrames()));
+    }
+    alSourcePlay(voice);
+    Reconcile(voice, Halted());
+}
+
+void AudioSource::Stop() {
+    pendingTime = 0.0f;
+    started = false;
+    userPaused = false;
+    if (voice != 0 && AudioBackend::Get().IsOpen()) {
+        alSourceStop(voice);
+    }
+    ReleaseOneShots();
+}
+
+void AudioSource::Pause() {
+    if (userPaused) {
+        return;
+    }
+    const auto& shots = AudioBackend::Get().OneShots();
+    bool anyOneShot =
+        std::any_of(shots.begin(), shots.end(), [this](const auto& shot) { return shot.owner == this; });
+    if (!isPlaying() && !anyOneShot) {
+        return;
+    }
+    userPaused = true;
+    Apply();
+}
+
+void AudioSource::UnPause() {
+    if (!userPaused) {
+        return;
+    }
+    userPaused = false;
+    Apply();
+}
+
+void AudioSource::PlayOneShot(const AudioClip& oneShotClip, float volumeScale) {
+    if (!oneShotClip) {
+        Log::Warning("AudioSource '{}': PlayOneShot without a clip", name);
+        return;
+    }
+    float scale = Clamped(volumeScale, 0.0f, kMaxVolumeScale, 0.0f);
+    AudioPlayLog::Add(
+        {oneShotClip.Name(), name, GroupName(outputAudioMixerGroup), volume * scale, false, true});
+    AudioBackend& backend = AudioBackend::Get();
+    ALuint buffer = backend.BufferFor(oneShotClip);
+    if (buffer == 0) {
+        return;
+    }
+    AudioBackend::OneShot* shot = backend.AcquireOneShot();
+    if (!shot) {
+        return;
+    }
+    shot->owner = this;
+    shot->clip = oneShotClip.data;
+    shot->volumeScale = scale;
+    alSourcei(shot->id, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(shot->id, AL_LOOPING, AL_FALSE);
+    Params().ApplyTo(shot->id, scale);
+    alSourcePlay(shot->id);
+    Reconcile(shot->id, Halted());
+}
+
+bool AudioSource::isPlaying() const {
+    if (!started || voice == 0 || !AudioBackend::Get().IsOpen()) {
+        return false;
+    }
+    ALint state = StateOf(voice);
+    return state == AL_PLAYING || (state == AL_PAUSED && !userPaused);
+}
+
+float AudioSource::time() const {
+    if (started && voice != 0 && playing && AudioBackend::Get().IsOpen()) {
+        ALint state = StateOf(voice);
+        if (state == AL_PLAYING || state == AL_PAUSED) {
+            ALint offset = 0;
+            alGetSourcei(voice, AL_SAMPLE_OFFSET, &offset);
+            return static_cast<float>(static_cast<double>(offset) / playing->sampleRate);
+        }
+    }
+    return pendingTime;
+}
+
+void AudioSource::SetTime(float seconds) {
+    seconds = Clamped(seconds, 0.0f, 1e9f, 0.0f);
+    if (started && voice != 0 && playing && AudioBackend::Get().IsOpen()) {
+        ALint state = StateOf(voice);
+        if (state == AL_PLAYING || state == AL_PAUSED) {
+            alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(seconds, playing->sampleRate, PlayingFrames()));
+            return;
+        }
+    }
+    pendingTime = clip ? std::min(seconds, clip.Length()) : seconds;
+}
+
+void AudioSource::Apply() {
+    AudioBackend& backend = AudioBackend::Get();
+    if (!backend.IsOpen()) {
+        return;
+    }
+    VoiceParams params = Params();
+    bool halted = Halted();
+    if (started && voice != 0) {
+        params.ApplyTo(voice, 1.0f);
+        alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        if (!Reconcile(voice, halted)) {
+            started = false;
+        }
+    }
+    for (AudioBackend::OneShot& shot : backend.OneShots()) {
+        if (shot.owner != this) {
+            continue;
+        }
+        params.ApplyTo(shot.id, shot.volumeScale);
+        if (!Reconcile(shot.id, halted)) {
+            backend.ReleaseOneShot(shot);
+        }
+    }
+}
+
+void AudioSource::ReleaseVoices() {
+    AudioBackend::Get().DestroyVoice(voice);
+    voice = 0;
+    playing.reset();
+    started = false;
+    userPaused = false;
+}
+
+void AudioSource::ReleaseOneShots() {
+    AudioBackend& backend = AudioBackend::Get();
+    for (AudioBackend::OneShot& shot : backend.OneShots()) {
+        if (shot.owner == this) {
+            backend.ReleaseOneShot(shot);
+        }
+    }
+}
+
+} // namespace engine

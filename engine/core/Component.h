@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/core/Message.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+class Collision;
+class GameObject;
+class Transform;
+
+// The base of every behaviour. The engine sets gameObject and transform before Awake; game code
+// reads them and never assigns them. Overrides of the hooks below are called by the engine:
+//   Awake        once, when the object is first active (even if the component is disabled)
+//   OnEnable     each time the component becomes enabled on an active object
+//   Start        once, before the first Update (or FixedUpdate) of an enabled component
+//   FixedUpdate  each fixed step; Update and LateUpdate each frame (enabled, active, started)
+//   OnDisable    when it stops being enabled and active, and before OnDestroy
+//   OnDestroy    once, when destroyed, if Awake ran
+class Component : public Object {
+public:
+    // Reads and assigns like a bool; assigning calls OnEnable/OnDisable as needed.
+    class EnabledFlag {
+    public:
+        EnabledFlag& operator=(bool value);
+        EnabledFlag& operator=(const EnabledFlag& other) { return *this = static_cast<bool>(other); }
+        EnabledFlag(const EnabledFlag&) = delete;
+        operator bool() const { return value; }
+
+    private:
+        friend class Component;
+        friend class World;
+        friend class SceneLoader;
+        explicit EnabledFlag(Component* owner) : owner(owner) {}
+        Component* owner;
+        bool value = true;
+    };
+
+    ~Component() override;
+
+    EnabledFlag enabled{this};
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+
+    bool isActiveAndEnabled() const;
+    bool CompareTag(std::string_view tag) const;
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    std::vector<T*> GetComponents() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+
+    // Starts a routine owned by this component and runs it at once up to its first wait.
+    // On an inactive object nothing starts and the handle is empty.
+    Coroutine StartCoroutine(Routine routine);
+    Coroutine StartCoroutine(std::string_view name, Routine routine);
+    void StopCoroutine(const Coroutine& routine);
+    // Stops every routine of this component started under that name.
+    void StopCoroutine(std::string_view name);
+    void StopAllCoroutines();
+
+    bool SendMessage(std::string_view method, const MessageArg& arg = {},
+                     SendMessageOptions options = SendMessageOptions::DontRequireReceiver) const;
+    bool SendMessageUpwards(std::string_view method, const MessageArg& arg = {},
+                            SendMessageOptions options = SendMessageOptions::DontRequireReceiver) const;
+    bool BroadcastMessage(std::string_view method, const MessageArg& arg = {},
+                          SendMessageOptions options = SendMessageOptions::DontRequireReceiver) const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerStay(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+    virtual void OnCollisionEnter(Collision&) {}
+    virtual void OnCollisionStay(Collision&) {}
+    virtual void OnCollisionExit(Collision&) {}
+
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationFocus(bool focused) { (void)focused; }
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Component();
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class RoutineScheduler;
+
+    void SetEnabled(bool value);
+
+    bool awoken = false;
+    // OnEnable ran without a matching OnDisable yet.
+    bool enableCalled = false;
+    bool started = false;
+    bool startQueued = false;
+    bool destroyed = false;
+    int routineCount = 0;
+};
+
+} // namespace engine
+
+#include "engine/core/GameObject.h"

@@ -1,0 +1,382 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+Engine* current = nullptr;
+uint64_t generation = 0;
+
+void ResetStatics() {
+    Time::deltaTime = 0.0f;
+    Time::unscaledDeltaTime = 0.0f;
+    Time::smoothDeltaTime = 0.0f;
+    Time::timeScale = 1.0f;
+    Time::time = 0.0f;
+    Time::timeAsDouble = 0.0;
+    Time::unscaledTime = 0.0f;
+    Time::realtimeSinceStartup = 0.0f;
+    Time::realtimeSinceStartupAsDouble = 0.0;
+    Time::fixedDeltaTime = 0.02f;
+    Time::fixedTime = 0.0f;
+    Time::maximumDeltaTime = 0.33333334f;
+    Time::frameCount = 0;
+    Time::inFixedTimeStep = false;
+    Application::targetFrameRate = -1;
+    Application::runInBackground = false;
+    Application::isFocused = true;
+    Application::isPlaying = false;
+    Screen::sleepTimeout = Screen::SystemSetting;
+    QualitySettings::vSyncCount = 1;
+    SceneManager::sceneLoaded.Clear();
+    SceneManager::sceneUnloaded.Clear();
+    SceneManager::activeSceneChanged.Clear();
+}
+
+} // namespace
+
+struct Engine::Impl {
+    EngineOptions options;
+    std::unique_ptr<RoutineScheduler> routines;
+    std::unique_ptr<World> world;
+    bool running = true;
+    bool quitRequested = false;
+    bool quitDone = false;
+    bool minimized = false;
+
+    // Clocks in double so long sessions keep their precision; Time gets float copies.
+    double realtime = 0.0;
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    double fixedTime = 0.0;
+    std::chrono::steady_clock::time_point lastFrame;
+    std::chrono::steady_clock::time_point frameStart;
+
+    SDL_Window* window = nullptr;
+    bool sdlStarted = false;
+    int appliedSleepTimeout = Screen::SystemSetting;
+
+    struct Hook {
+        int id;
+        EnginePhase phase;
+        std::function<void()> call;
+    };
+    std::vector<Hook> hooks;
+    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> eventHooks;
+    int nextHookId = 1;
+};
+
+Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
+    impl->options = options;
+    current = this;
+    ++generation;
+    ResetStatics();
+    impl->routines = std::make_unique<RoutineScheduler>(*this);
+    impl->world = std::make_unique<World>(*this);
+    if (options.mode == EngineMode::Windowed) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error("Engine: no video ({}); running without a window", SDL_GetError());
+            impl->options.mode = EngineMode::Headless;
+        } else {
+            impl->sdlStarted = true;
+            impl->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
+                                            SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | options.windowFlags);
+            if (!impl->window) {
+                Log::Error("Engine: no window ({}); running without one", SDL_GetError());
+                impl->options.mode = EngineMode::Headless;
+            }
+        }
+    }
+    impl->lastFrame = std::chrono::steady_clock::now();
+    Application::isPlaying = true;
+}
+
+Engine::~Engine() {
+    // Callbacks during teardown act on this engine, whichever is current.
+    Engine* previous = current;
+    current = this;
+    impl->world->Shutdown();
+    impl->routines->Clear();
+    impl->world.reset();
+    impl->routines.reset();
+    impl->hooks.clear();
+    impl->eventHooks.clear();
+    if (impl->window) {
+        SDL_DestroyWindow(impl->window);
+    }
+    if (impl->sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    ResetStatics();
+    current = previous == this ? nullptr : previous;
+}
+
+Engine* Engine::Current() { return current; }
+
+uint64_t Engine::Generation() { return generation; }
+
+World& Engine::world() { return *impl->world; }
+
+RoutineScheduler& Engine::routines() { return *impl->routines; }
+
+const EngineOptions& Engine::Options() const { return impl->options; }
+
+SDL_Window* Engine::Window() const { return impl->window; }
+
+bool Engine::IsRunning() const { return impl->running; }
+
+void Engine::SetFrameTime(double seconds) { impl->options.frameTime = std::max(0.0, seconds); }
+
+int Engine::AddHook(EnginePhase phase, std::function<void()> hook) {
+    int id = impl->nextHookId++;
+    impl->hooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) {
+    int id = impl->nextHookId++;
+    impl->eventHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    std::erase_if(impl->hooks, [id](const Impl::Hook& h) { return h.id == id; });
+    std::erase_if(impl->eventHooks, [id](const auto& h) { return h.first == id; });
+}
+
+namespace {
+
+template <typename F>
+void Guarded(const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::Error("{} threw: {}", what, e.what());
+    } catch (...) {
+        Log::Error("{} threw", what);
+    }
+}
+
+} // namespace
+
+void Engine::Run(int64_t maxFrames) {
+    for (int64_t n = 0; impl->running && (maxFrames < 0 || n < maxFrames); ++n) {
+        Step();
+    }
+}
+
+void Engine::Quit() {
+    if (!impl->running || impl->quitDone) {
+        return;
+    }
+    impl->quitRequested = true;
+    if (!impl->world->inFrame) {
+        impl->quitDone = true;
+        impl->world->SendToAll("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); }, false);
+        impl->running = false;
+        Application::isPlaying = false;
+    }
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    impl->world->SendToAll("OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); }, true);
+}
+
+void Engine::SendApplicationFocus(bool focused) {
+    Application::isFocused = focused;
+    impl->world->SendToAll("OnApplicationFocus", [focused](Component* c) { c->OnApplicationFocus(focused); }, true);
+}
+
+bool Engine::Step() {
+    if (!impl->running) {
+        return false;
+    }
+    World& world = *impl->world;
+    RoutineScheduler& routines = *impl->routines;
+    auto runHooks = [this](EnginePhase phase) {
+        std::vector<std::function<void()>> calls;
+        for (const auto& h : impl->hooks) {
+            if (h.phase == phase) {
+                calls.push_back(h.call);
+            }
+        }
+        for (auto& call : calls) {
+            Guarded("An engine hook", call);
+        }
+        return !calls.empty();
+    };
+
+    world.inFrame = true;
+    impl->frameStart = std::chrono::steady_clock::now();
+
+    // Clocks.
+    double raw = impl->options.frameTime;
+    if (impl->window) {
+        raw = std::chrono::duration<double>(impl->frameStart - impl->lastFrame).count();
+    }
+    impl->lastFrame = impl->frameStart;
+    impl->realtime += raw;
+    double dt = std::min(raw, static_cast<double>(std::max(0.0f, Time::maximumDeltaTime)));
+    double scale = std::max(0.0f, Time::timeScale);
+    impl->unscaledTime += dt;
+    impl->time += dt * scale;
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = static_cast<float>(dt);
+    Time::deltaTime = static_cast<float>(dt * scale);
+    Time::smoothDeltaTime = Time::frameCount == 1 ? Time::deltaTime
+                                                  : Time::smoothDeltaTime + (Time::deltaTime - Time::smoothDeltaTime) * 0.2f;
+    Time::time = static_cast<float>(impl->time);
+    Time::timeAsDouble = impl->time;
+    Time::unscaledTime = static_cast<float>(impl->unscaledTime);
+    Time::realtimeSinceStartup = static_cast<float>(impl->realtime);
+    Time::realtimeSinceStartupAsDouble = impl->realtime;
+    Time::fixedTime = static_cast<float>(impl->fixedTime);
+
+    // Platform events and input.
+    if (impl->window) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            auto eventHooks = impl->eventHooks;
+            for (auto& [id, hook] : eventHooks) {
+                Guarded("An event hook", [&] { hook(event); });
+            }
+            switch (event.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                Quit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                SendApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SendApplicationPause(false);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    Quit();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!Application::isFocused) {
+                        SendApplicationFocus(true);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (Application::isFocused) {
+                        SendApplicationFocus(false);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!impl->minimized) {
+                        impl->minimized = true;
+                        SendApplicationPause(true);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (impl->minimized) {
+                        impl->minimized = false;
+                        SendApplicationPause(false);
+                    }
+                    break;
+                default:
+                    break;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (Screen::sleepTimeout != impl->appliedSleepTimeout) {
+            impl->appliedSleepTimeout = Screen::sleepTimeout;
+            if (Screen::sleepTimeout == Screen::NeverSleep) {
+                SDL_DisableScreenSaver();
+            } else {
+                SDL_EnableScreenSaver();
+            }
+        }
+    }
+    runHooks(EnginePhase::Input);
+    world.StepAsyncOperations();
+    world.FreeGraveyard();
+    world.FlushStarts();
+
+    // Fixed steps catch the fixed clock up with the scaled one.
+    double fixedStep = std::max(0.0001, static_cast<double>(Time::fixedDeltaTime));
+    while (impl->fixedTime + fixedStep <= impl->time + 1e-9) {
+        impl->fixedTime += fixedStep;
+        Time::inFixedTimeStep = true;
+        Time::deltaTime = static_cast<float>(fixedStep);
+        Time::time = static_cast<float>(impl->fixedTime);
+        Time::timeAsDouble = impl->fixedTime;
+        Time::fixedTime = static_cast<float>(impl->fixedTime);
+        world.RunFixedUpdate();
+        runHooks(EnginePhase::PhysicsStep);
+        runHooks(EnginePhase::Contacts);
+        routines.ResumeFixedUpdate();
+        world.FreeGraveyard();
+        world.FlushStarts();
+    }
+    Time::inFixedTimeStep = false;
+    Time::deltaTime = static_cast<float>(dt * scale);
+    Time::time = static_cast<float>(impl->time);
+    Time::timeAsDouble = impl->time;
+
+    world.FlushStarts();
+    world.RunUpdate();
+    world.FreeGraveyard();
+    routines.ResumeAfterUpdate();
+    world.FreeGraveyard();
+    runHooks(EnginePhase::Animation);
+    world.FreeGraveyard();
+    world.RunLateUpdate();
+    world.FreeGraveyard();
+    bool rendered = runHooks(EnginePhase::Render);
+    if (!rendered && impl->window) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(impl->window)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(impl->window);
+        }
+    }
+    runHooks(EnginePhase::Audio);
+    world.FreeGraveyard();
+    routines.ResumeEndOfFrame();
+    world.ProcessDestroys();
+    world.ApplyPendingSwitches();
+    world.FreeGraveyard();
+    routines.Compact();
+    world.inFrame = false;
+
+    if (impl->quitRequested) {
+        Quit();
+    }
+
+    // Windowed: nothing else paces the loop unless a renderer waits for the display.
+    if (impl->window && impl->running) {
+        int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : (rendered ? 0 : 60);
+        if (fps > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / fps);
+            auto spent = std::chrono::steady_clock::now() - impl->frameStart;
+            if (spent < budget) {
+                SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+            }
+        }
+    }
+    return impl->running;
+}
+
+} // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+class RoutineScheduler;
+
+enum class EngineMode { Headless, Windowed };
+
+struct EngineOptions {
+    EngineMode mode = EngineMode::Headless;
+    // Headless: the manual clock's step, seconds of real time per frame.
+    double frameTime = 1.0 / 60.0;
+    std::string windowTitle = "Quillory";
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    // Extra SDL_CreateWindow flags (the renderer asks for an OpenGL window).
+    uint32_t windowFlags = 0;
+};
+
+// Where other engine modules plug into the frame, in frame order.
+enum class EnginePhase {
+    Input,         // after platform events, before the fixed steps
+    PhysicsStep,   // in each fixed step, after FixedUpdate
+    Contacts,      // in each fixed step, after the physics step: its buffered contact callbacks
+    Animation,     // after Update and the routines it wakes, before LateUpdate
+    Render,        // after LateUpdate
+    Audio,         // after Render
+};
+
+// Owns the world (objects, scenes, routines, clocks) and runs the frame:
+//   platform events, Input hooks, async scene steps
+//   fixed steps: FixedUpdate, PhysicsStep hooks, Contacts hooks, routines waiting for fixed update
+//   Update, routines waiting for a frame / time / a condition, Animation hooks, LateUpdate,
+//   Render hooks (windowed with none: a black clear), Audio hooks,
+//   routines waiting for the end of the frame, deferred destroys, scene switches asked for this frame.
+// The engine built last is the current one, which the static helpers (Object, GameObject, Time,
+// SceneManager, Application) act on; its destruction destroys every object and clears the statics.
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    // Counts engines built in this process; lets find-only caches notice a new engine.
+    static uint64_t Generation();
+
+    // Steps frames until the engine quits or maxFrames have run (negative: no limit).
+    void Run(int64_t maxFrames = -1);
+    // One frame; false once the engine has quit.
+    bool Step();
+    // Quits through the normal path: at the end of the current frame (at once between frames),
+    // OnApplicationQuit on every component, then Run returns and Step does nothing.
+    void Quit();
+    bool IsRunning() const;
+
+    // What the platform would send; for tests and for the windowed event pump.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit() { Quit(); }
+
+    // Headless: changes the manual clock's step.
+    void SetFrameTime(double seconds);
+    const EngineOptions& Options() const;
+    // The window when windowed, else nullptr.
+    SDL_Window* Window() const;
+
+    // Hooks run in the order they were added. Returns an id for RemoveHook.
+    int AddHook(EnginePhase phase, std::function<void()> hook);
+    // Sees every platform event before the engine handles it.
+    int AddEventHook(std::function<void(const SDL_Event&)> hook);
+    void RemoveHook(int id);
+
+    // Engine internals for the core's own code.
+    World& world();
+    RoutineScheduler& routines();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace engine

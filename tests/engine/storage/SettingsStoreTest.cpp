@@ -1,0 +1,317 @@
+#include "engine/storage/SettingsStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+
+namespace engine {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Reads the file as another tool would: straight through SQLite, no store in between.
+class RawDatabase {
+public:
+    explicit RawDatabase(const std::filesystem::path& path) { sqlite3_open(path.string().c_str(), &db); }
+    ~RawDatabase() { sqlite3_close(db); }
+
+    void Exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+
+    // The first column of the first row, as text; nothing when there is no row.
+    std::optional<std::string> Text(const char* sql, std::string_view parameter = {}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            return std::nullopt;
+        }
+        if (!parameter.empty()) {
+            sqlite3_bind_text(statement, 1, parameter.data(), static_cast<int>(parameter.size()),
+                              SQLITE_TRANSIENT);
+        }
+        std::optional<std::string> result;
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            result = std::string(reinterpret_cast<const char*>(text),
+                                 static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* db = nullptr;
+};
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetQuiet(true); }
+    void TearDown() override { Log::SetQuiet(false); }
+
+    SettingsStore OpenStore() {
+        Result<SettingsStore> store = SettingsStore::Open(path);
+        EXPECT_TRUE(store.ok()) << store.error();
+        return std::move(store).value();
+    }
+
+    testing_support::TempDir dir;
+    std::filesystem::path path = dir.Path() / "settings.db";
+};
+
+TEST_F(SettingsStoreTest, KeepsEveryTypeAcrossReopening) {
+    {
+        SettingsStore store = OpenStore();
+        store.SetString("name", "Ada");
+        store.SetString("empty", "");
+        store.SetInt("coins", -2'147'483'647 - 1);
+        store.SetFloat("volume", 0.1f);
+        store.SetString("gone", "soon");
+        ASSERT_TRUE(store.Flush().ok());
+        store.DeleteKey("gone");
+        EXPECT_FALSE(store.HasKey("gone"));
+        ASSERT_TRUE(store.Flush().ok());
+    }
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.GetString("name", "none"), "Ada");
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "none"), "");
+    EXPECT_EQ(store.GetInt("coins", 7), -2'147'483'647 - 1);
+    EXPECT_EQ(store.GetFloat("volume", 7.0f), 0.1f);
+    EXPECT_FALSE(store.HasKey("gone"));
+    EXPECT_EQ(store.GetString("gone", "none"), "none");
+    EXPECT_EQ(store.GetInt("absent", 42), 42);
+}
+
+TEST_F(SettingsStoreTest, WritesBecomeDurableOnlyOnFlush) {
+    {
+        SettingsStore store = OpenStore();
+        store.SetString("record", "old");
+        store.SetInt("kept", 1);
+        ASSERT_TRUE(store.Flush().ok());
+
+        store.SetString("record", "new");
+        store.DeleteKey("kept");
+        store.SetInt("fresh", 5);
+        // This store reads its own pending writes ...
+        EXPECT_EQ(store.GetString("record"), "new");
+        EXPECT_FALSE(store.HasKey("kept"));
+        EXPECT_EQ(store.GetInt("fresh"), 5);
+        // ... while the file, as anyone else opening it sees, still holds the flushed values.
+        SettingsStore other = OpenStore();
+        EXPECT_EQ(other.GetString("record"), "old");
+        EXPECT_EQ(other.GetInt("kept"), 1);
+        EXPECT_FALSE(other.HasKey("fresh"));
+    }
+    // Closed without Flush, as a crash would leave it.
+    SettingsStore reopened = OpenStore();
+    EXPECT_EQ(reopened.GetString("record"), "old");
+    EXPECT_EQ(reopened.GetInt("kept"), 1);
+    EXPECT_FALSE(reopened.HasKey("fresh"));
+
+    reopened.SetString("record", "new");
+    ASSERT_TRUE(reopened.Flush().ok());
+    EXPECT_EQ(OpenStore().GetString("record"), "new");
+}
+
+TEST_F(SettingsStoreTest, StoresTheFixedFormOtherToolsRead) {
+    {
+        SettingsStore store = OpenStore();
+        store.SetString("text", "12");
+        store.SetInt("integer", 12);
+        store.SetFloat("real", 1.5f);
+        ASSERT_TRUE(store.Flush().ok());
+    }
+    RawDatabase raw(path);
+    EXPECT_EQ(raw.Text("SELECT sql FROM sqlite_master WHERE name = 'prefs'"),
+              "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+    const std::pair<const char*, const char*> columnTypes[] = {
+        {"text", "text"}, {"integer", "integer"}, {"real", "real"}};
+    for (const auto& [key, type] : columnTypes) {
+        EXPECT_EQ(raw.Text("SELECT typeof(value) FROM prefs WHERE key = ?1", key), type) << key;
+    }
+    EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'real'"), "1.5");
+}
+
+TEST_F(SettingsStoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
+    {
+        SettingsStore store = OpenStore();
+        store.SetInt("integer", 5);
+        store.SetString("text", "7");
+        store.SetFloat("real", 2.5f);
+        ASSERT_TRUE(store.Flush().ok());
+    }
+    {
+        RawDatabase raw(path);
+        raw.Exec("INSERT INTO prefs(key, value) VALUES('blob', x'0102'), ('wide', 4294967296)");
+    }
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.GetString("integer", "d"), "d");
+    EXPECT_EQ(store.GetFloat("integer", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetInt("text", -1), -1);
+    EXPECT_EQ(store.GetInt("real", -1), -1);
+    EXPECT_EQ(store.GetString("real", "d"), "d");
+    EXPECT_TRUE(store.HasKey("blob"));
+    EXPECT_EQ(store.GetString("blob", "d"), "d");
+    EXPECT_EQ(store.GetInt("wide", -1), -1) << "wider than an int";
+}
+
+TEST_F(SettingsStoreTest, KeysAndValuesAreNeverReadAsSql) {
+    const std::string key = "it's\"; DROP TABLE prefs; --";
+    const std::string value = std::string("a'b\0c", 5) + "'); DELETE FROM prefs; --";
+    {
+        SettingsStore store = OpenStore();
+        store.SetString(key, value);
+        store.SetString("other", "x");
+        ASSERT_TRUE(store.Flush().ok());
+    }
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.GetString(key), value);
+    EXPECT_EQ(store.GetString("other"), "x");
+    store.DeleteKey(key);
+    ASSERT_TRUE(store.Flush().ok());
+    EXPECT_FALSE(OpenStore().HasKey(key));
+    EXPECT_TRUE(OpenStore().HasKey("other"));
+}
+
+// Writes a file of the given kind at path.
+using Damage = void (*)(const std::filesystem::path&);
+
+struct DamageCase {
+    const char* name;
+    Damage make;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedStore : public SettingsStoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStore, IsSetAsideAndReplacedByAFreshStore) {
+    GetParam().make(path);
+    const std::string original = ReadFile(path);
+    ASSERT_FALSE(original.empty());
+
+    LogCapture log;
+    SettingsStore store = OpenStore();
+    store.SetString("after", "works");
+    ASSERT_TRUE(store.Flush().ok());
+    EXPECT_EQ(OpenStore().GetString("after"), "works");
+
+    std::filesystem::path aside = dir.Path() / "settings.db.damaged";
+    EXPECT_EQ(ReadFile(aside), original) << "the damaged file is kept byte for byte";
+    EXPECT_EQ(log.Count("damaged"), 1u);
+    EXPECT_TRUE(log.Contains(aside.string()));
+}
+
+TEST_P(DamagedStore, TakesANumberedNameWhenTheFirstIsTaken) {
+    WriteFile(dir.Path() / "settings.db.damaged", "earlier");
+    WriteFile(dir.Path() / "settings.db.damaged.1", "earlier still");
+    GetParam().make(path);
+    const std::string original = ReadFile(path);
+
+    LogCapture log;
+    SettingsStore store = OpenStore();
+    EXPECT_FALSE(store.HasKey("anything"));
+    EXPECT_EQ(ReadFile(dir.Path() / "settings.db.damaged"), "earlier");
+    EXPECT_EQ(ReadFile(dir.Path() / "settings.db.damaged.1"), "earlier still");
+    EXPECT_EQ(ReadFile(dir.Path() / "settings.db.damaged.2"), original);
+    EXPECT_TRUE(log.Contains("settings.db.damaged.2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedStore,
+    ::testing::Values(
+        DamageCase{"NotADatabase",
+                   [](const std::filesystem::path& p) { WriteFile(p, "these are not the settings\n"); }},
+        DamageCase{"HeaderOverwritten",
+                   [](const std::filesystem::path& p) {
+                       {
+                           RawDatabase raw(p);
+                           raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                                    "INSERT INTO prefs VALUES('coins', 5)");
+                       }
+                       std::string bytes = ReadFile(p);
+                       bytes.replace(0, 16, "garbage garbage!");
+                       WriteFile(p, bytes);
+                   }},
+        DamageCase{"PrefsWithOtherColumns",
+                   [](const std::filesystem::path& p) {
+                       RawDatabase raw(p);
+                       raw.Exec("CREATE TABLE prefs(name, data); INSERT INTO prefs VALUES('coins', 5)");
+                   }},
+        DamageCase{"PrefsWithoutPrimaryKey",
+                   [](const std::filesystem::path& p) {
+                       RawDatabase raw(p);
+                       raw.Exec("CREATE TABLE prefs(key TEXT, value); INSERT INTO prefs VALUES('coins', 5)");
+                   }},
+        DamageCase{"PrefsIsAView",
+                   [](const std::filesystem::path& p) {
+                       RawDatabase raw(p);
+                       raw.Exec("CREATE VIEW prefs AS SELECT 'coins' AS key, 5 AS value");
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, ADatabaseWithoutThePrefsTableGetsOne) {
+    {
+        RawDatabase raw(path);
+        raw.Exec("CREATE TABLE other(x); INSERT INTO other VALUES(1)");
+    }
+    LogCapture log;
+    SettingsStore store = OpenStore();
+    store.SetInt("coins", 3);
+    ASSERT_TRUE(store.Flush().ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.db.damaged"));
+    EXPECT_EQ(log.Count("damaged"), 0u);
+    EXPECT_EQ(RawDatabase(path).Text("SELECT count(*) FROM other"), "1");
+}
+
+TEST_F(SettingsStoreTest, AFolderThatIsNotThereFailsWithoutSettingAnythingAside) {
+    Result<SettingsStore> store = SettingsStore::Open(dir.Path() / "missing" / "settings.db");
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.error().find("missing"), std::string::npos) << store.error();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(SettingsStoreTest, TheSharedStoreLivesInTheDataFolder) {
+    const std::filesystem::path previous = Paths::DataDir();
+    const std::filesystem::path data = dir.Path() / "nested" / "data";
+    Paths::SetDataDir(data);
+    SettingsStore::CloseShared();
+
+    SettingsStore::Shared().SetInt("Crashed", 1);
+    ASSERT_TRUE(SettingsStore::Shared().Flush().ok());
+    EXPECT_EQ(SettingsStore::Shared().Path(), data / "settings.db");
+    EXPECT_TRUE(std::filesystem::exists(data / "settings.db"));
+    SettingsStore::CloseShared();
+    EXPECT_EQ(SettingsStore::Shared().GetInt("Crashed"), 1);
+
+    SettingsStore replacement = SettingsStore::OpenInMemory();
+    replacement.SetString("where", "memory");
+    SettingsStore::SetShared(std::move(replacement));
+    EXPECT_EQ(SettingsStore::Shared().GetString("where"), "memory");
+    EXPECT_TRUE(SettingsStore::Shared().Path().empty());
+
+    SettingsStore::CloseShared();
+    Paths::SetDataDir(previous);
+}
+
+} // namespace
+} // namespace engine
