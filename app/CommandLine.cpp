@@ -76,6 +76,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--scene needs a scene name");
             }
             options.scene = *value;
+        } else if (name == "--profile") {
+            auto value = takeValue();
+            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole", "AndroidNvidiaShield",
+                                                "Editor"};
+            bool known = false;
+            for (const char* kind : kinds) {
+                known = known || (value && *value == kind);
+            }
+            if (!known) {
+                return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
+            }
+            options.profile = *value;
         } else {
             return fail("unknown option: " + arg);
         }
@@ -92,6 +104,8 @@ std::string UsageText(const std::string& program) {
            "  --frames N       quit (the normal way) after N frames\n"
            "  --seed N         seed the game's random generator\n"
            "  --scene NAME     start with scene NAME instead of the start-up scene\n"
+           "  --profile KIND   run as the device profile KIND (also QUILLORY_PROFILE): IOS,\n"
+           "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -14,6 +14,8 @@ struct CommandLine {
     std::optional<int64_t> frames;
     std::optional<int32_t> seed;
     std::optional<std::string> scene;
+    // A device profile to run as (IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor).
+    std::optional<std::string> profile;
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -7,7 +7,7 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
-                                    "--scene", "Menu"});
+                                    "--scene", "Menu", "--profile", "AndroidConsole"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);
@@ -15,6 +15,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.dataDir, "/tmp/q");
     EXPECT_EQ(cl.seed, -7);
     EXPECT_EQ(cl.scene, "Menu");
+    EXPECT_EQ(cl.profile, "AndroidConsole");
     EXPECT_FALSE(cl.showHelp);
 }
 
@@ -39,6 +40,8 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--scene"},
         {"--headless=yes"},
         {"positional"},
+        {"--profile", "Toaster"},
+        {"--profile"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);
