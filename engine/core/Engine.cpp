@@ -57,6 +57,8 @@ struct Engine::Impl {
     bool quitRequested = false;
     bool quitDone = false;
     bool minimized = false;
+    // The window counts as backgrounded while minimised or, on desktops, without focus.
+    bool backgrounded = false;
 
     // Clocks in double so long sessions keep their precision; Time gets float copies.
     double realtime = 0.0;
@@ -85,7 +87,7 @@ Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
     current = this;
     ++generation;
     ResetStatics();
-    impl->routines = std::make_unique<RoutineScheduler>(*this);
+    impl->routines = std::make_unique<RoutineScheduler>();
     impl->world = std::make_unique<World>(*this);
     if (options.mode == EngineMode::Windowed) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -252,7 +254,8 @@ bool Engine::Step() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             auto eventHooks = impl->eventHooks;
-            for (auto& [id, hook] : eventHooks) {
+            for (auto& entry : eventHooks) {
+                auto& hook = entry.second;
                 Guarded("An event hook", [&] { hook(event); });
             }
             switch (event.type) {
@@ -282,16 +285,10 @@ bool Engine::Step() {
                     }
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!impl->minimized) {
-                        impl->minimized = true;
-                        SendApplicationPause(true);
-                    }
+                    impl->minimized = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    if (impl->minimized) {
-                        impl->minimized = false;
-                        SendApplicationPause(false);
-                    }
+                    impl->minimized = false;
                     break;
                 default:
                     break;
@@ -300,6 +297,13 @@ bool Engine::Step() {
             default:
                 break;
             }
+        }
+        // One pause per trip to the background, however many window events led there.
+        const bool background =
+            impl->minimized || (impl->options.pauseOnFocusLoss && !Application::isFocused);
+        if (background != impl->backgrounded) {
+            impl->backgrounded = background;
+            SendApplicationPause(background);
         }
         if (Screen::sleepTimeout != impl->appliedSleepTimeout) {
             impl->appliedSleepTimeout = Screen::sleepTimeout;

@@ -22,6 +22,9 @@ struct EngineOptions {
     std::string windowTitle = "Quillory";
     int windowWidth = 1280;
     int windowHeight = 720;
+    // Windowed: losing the focus sends the game to the background like minimising does, as a
+    // phone does when another app comes to the front.
+    bool pauseOnFocusLoss = true;
     // Extra SDL_CreateWindow flags (the renderer asks for an OpenGL window).
     uint32_t windowFlags = 0;
 };

@@ -66,7 +66,16 @@ TEST_F(WindowedEngineTest, WindowEventsReachTheApplicationHooksAndClosingQuitsNo
     Push(SDL_WINDOWEVENT_FOCUS_GAINED);
     Engine().Step();
     EXPECT_EQ(seen, 4);
-    EXPECT_THAT(Journal(), ElementsAre("blur", "pause", "resume", "focus"));
+    // Losing the focus and minimising in one go is one trip to the background.
+    EXPECT_THAT(Journal(), ElementsAre("blur", "pause", "focus", "resume"));
+
+    // On a desktop the focus alone decides too.
+    Journal().clear();
+    Push(SDL_WINDOWEVENT_FOCUS_LOST);
+    Engine().Step();
+    Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Engine().Step();
+    EXPECT_THAT(Journal(), ElementsAre("blur", "pause", "focus", "resume"));
 
     Journal().clear();
     Push(SDL_WINDOWEVENT_CLOSE);
