@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/settings/BuildPreferences.h"
 
 #include <atomic>
 #include <csignal>
@@ -35,6 +37,9 @@ int RunGame(const CommandLine& options, const std::string& program) {
                      engine::Paths::DataDir().c_str(), ec.message().c_str());
         return 1;
     }
+    if (options.profile) {
+        BuildPreferences::SetProfileOverride(*options.profile);
+    }
     if (options.seed) {
         engine::Random::InitState(*options.seed);
     }
@@ -42,6 +47,8 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::EngineOptions engineOptions;
     engineOptions.mode = options.headless ? engine::EngineMode::Headless : engine::EngineMode::Windowed;
     engine::Engine engine(engineOptions);
+    // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
+    engine::AudioSystem audio(engine);
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();
@@ -76,6 +83,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
         engine::Log::Error("Settings store: {}", flushed.error());
     }
     engine::SettingsStore::CloseShared();
+    audio.Shutdown();
     return 0;
 }
 

@@ -107,15 +107,14 @@ bool Report(bool received, std::string_view method, const std::string& name, Sen
 } // namespace
 
 bool GameObject::SendMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
-    if (destroyed) {
-        return false;
-    }
-    return Report(owner->world().Deliver(this, method, arg), method, name, options);
+    // As the usual engine does, messages are not sent to inactive objects.
+    bool received = activeInHierarchy() && owner->world().Deliver(this, method, arg);
+    return Report(received, method, name, options);
 }
 
 bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
-    if (destroyed) {
-        return false;
+    if (!activeInHierarchy()) {
+        return Report(false, method, name, options);
     }
     std::vector<Ref<GameObject>> chain;
     for (Transform* t = transform; t; t = t->parent()) {
@@ -131,9 +130,6 @@ bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& a
 }
 
 bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
-    if (destroyed) {
-        return false;
-    }
     std::vector<Ref<GameObject>> targets;
     VisitHierarchy(false, [&targets](GameObject* go) {
         targets.emplace_back(go);

@@ -59,8 +59,9 @@ public:
         return index < components.size() ? components[index].get() : nullptr;
     }
 
-    // Calls the method registered under that name on every component of this object that has one.
-    // Returns whether anyone received it; with RequireReceiver a miss is logged as an error.
+    // Calls the method registered under that name on every component of this object that has one
+    // (disabled components too; inactive objects get no messages). Returns whether anyone received
+    // it; with RequireReceiver a miss is logged as an error.
     bool SendMessage(std::string_view method, const MessageArg& arg = {},
                      SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
     // This object, then each parent.

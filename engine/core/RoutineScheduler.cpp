@@ -160,8 +160,6 @@ bool Coroutine::IsRunning() const {
 
 // --- Scheduler ---
 
-RoutineScheduler::RoutineScheduler(Engine& engine) : engine(engine) {}
-
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 void RoutineScheduler::SetWait(RoutineState& state, RoutineWait wait) {

@@ -12,7 +12,6 @@
 namespace engine {
 
 class Component;
-class Engine;
 struct ObjectLife;
 
 class RoutineState {
@@ -34,7 +33,7 @@ public:
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Engine& engine);
+    RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -60,7 +59,6 @@ private:
     void ResumeKind(RoutineWait::Kind kind);
     void StopState(RoutineState& state);
 
-    Engine& engine;
     std::vector<std::shared_ptr<RoutineState>> states;
 };
 

@@ -310,7 +310,6 @@ bool ReadTransform(const json& j, Transform* t, const std::string& path, Context
     static const char* const names[] = {"x", "y", "z"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string at = Join(path, it.key());
-        Vector3 v;
         float f[3] = {0, 0, 0};
         if (it.key() == "position") {
             if (!ReadFloats(it.value(), f, 3, names, "Vector3", at, ctx, 3)) {

@@ -1,4 +1,6 @@
 // Runs the real game binary the way a player or a script would.
+#include "engine/storage/SettingsStore.h"
+#include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,10 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,59 @@ TEST(GameBinary, HeadlessRunLeavesTheSettingsStore) {
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     sqlite3_finalize(stmt);
     sqlite3_close(handle);
+}
+
+TEST(GameBinary, FirstRunStoresTheStartingRecordAndAQuitClearsTheCrashFlag) {
+    testing_support::TempDir dir;
+    GameRun run = RunGame("--headless --frames 30 --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.value().GetInt("Crashed", -1), 0);
+    auto read = quillory::SaveRecordStore(store.value()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read.value().status, quillory::SaveRecordStore::Status::Loaded) << read.value().reason;
+    const quillory::SaveData& record = read.value().data;
+    EXPECT_EQ(static_cast<int>(record.coins), 2000);
+    EXPECT_EQ(record.battery.myValue, record.maxBattery.myValue);
+    EXPECT_EQ(record.battery.salt, record.maxBattery.salt);
+    ASSERT_GE(record.levels.size(), 2u);
+    EXPECT_EQ(record.levels[0].state, quillory::LevelState::bought);
+    EXPECT_EQ(record.levels[1].state, quillory::LevelState::unlocked);
+    EXPECT_EQ(record.appSessionCount, 1);
+}
+
+TEST(GameBinary, AKilledRunLeavesTheCrashFlagRaised) {
+    testing_support::TempDir dir;
+    const std::string db = (dir.Path() / "settings.db").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(QUILLORY_BINARY, QUILLORY_BINARY, "--headless", "--data-dir", dir.Path().c_str(), nullptr);
+        _exit(127);
+    }
+    // Wait until the running game has raised the flag, then end it without any chance to quit.
+    bool raised = false;
+    for (int i = 0; i < 600 && !raised; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(db)) {
+            auto store = engine::SettingsStore::Open(db);
+            raised = store.ok() && store.value().GetInt("Crashed", 0) == 1;
+        }
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(raised);
+
+    auto store = engine::SettingsStore::Open(db);
+    ASSERT_TRUE(store.ok());
+    EXPECT_EQ(store.value().GetInt("Crashed", -1), 1);
+    // The next run starts and quits normally, which lowers the flag again.
+    GameRun next = RunGame("--headless --frames 5 --data-dir " + Quote(dir.Path()));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("did not quit"), std::string::npos) << next.output;
 }
 
 TEST(GameBinary, BadCommandLinesPrintTheUsageAndExitWithTwo) {

@@ -117,6 +117,17 @@ TEST_F(LifecycleTest, DisabledComponentAwakesButGetsNoEnableStartOrUpdate) {
     EXPECT_TRUE(probe->enabled);
 }
 
+TEST_F(LifecycleTest, ComponentDisabledBeforeItsStartWaitsForTheNextEnable) {
+    auto* probe = GameObject::Create("A")->AddComponent<Probe>();
+    probe->enabled = false;
+    StepFrames(2);
+    EXPECT_THAT(Journal(), ElementsAre("A.Awake", "A.OnEnable", "A.OnDisable"));
+    Journal().clear();
+    probe->enabled = true;
+    Engine().Step();
+    EXPECT_THAT(Only("Start"), ElementsAre("A.Start"));
+}
+
 TEST_F(LifecycleTest, ReparentingUnderInactiveParentDisables) {
     GameObject* parent = GameObject::Create("P");
     parent->SetActive(false);

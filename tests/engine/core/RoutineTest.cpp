@@ -53,6 +53,31 @@ TEST_F(RoutineTest, StartingRunsAtOnceUpToTheFirstWait) {
     EXPECT_THAT(Journal(), ElementsAre("tick 1", "tick 2", "tick 3"));
 }
 
+class StartsInUpdate : public Component {
+public:
+    void Update() override {
+        if (!started) {
+            started = true;
+            StartCoroutine(Run());
+        }
+    }
+    Routine Run() {
+        Note("begin " + std::to_string(Time::frameCount));
+        co_yield nullptr;
+        Note("next " + std::to_string(Time::frameCount));
+        co_await WaitUntil([] { return true; });
+        co_await WaitForSeconds(0.0f);
+        Note("after zero seconds " + std::to_string(Time::frameCount));
+    }
+    bool started = false;
+};
+
+TEST_F(RoutineTest, WaitsStartedDuringUpdateResumeInALaterFrame) {
+    GameObject::Create("U")->AddComponent<StartsInUpdate>();
+    StepFrames(4);
+    EXPECT_THAT(Journal(), ElementsAre("begin 2", "next 3", "after zero seconds 4"));
+}
+
 TEST_F(RoutineTest, RoutineWithoutWaitsFinishesInsideStart) {
     auto body = [](Host* h) -> Routine {
         h->counter = 7;

@@ -490,9 +490,17 @@ TEST_F(SceneTest, MessagesReachNamedMethodsUpAndDownTheHierarchy) {
     EXPECT_FALSE(canvas->SendMessageUpwards("Click"));
     EXPECT_TRUE(buttonObject->SendMessageUpwards("Click"));
     EXPECT_EQ(button->clicks, 7);
-    GameObject::Find("Canvas/Panel")->SetActive(false);
+    button->enabled = false;
+    EXPECT_TRUE(buttonObject->SendMessage("Click"));
+    EXPECT_EQ(button->clicks, 8);
+    GameObject* panel = GameObject::Find("Canvas/Panel");
+    panel->SetActive(false);
     EXPECT_FALSE(canvas->BroadcastMessage("Click"));
+    EXPECT_FALSE(buttonObject->SendMessage("Click"));
+    EXPECT_FALSE(buttonObject->SendMessageUpwards("Click"));
+    EXPECT_EQ(button->clicks, 8);
     EXPECT_TRUE(log.Lines().empty());
+    panel->SetActive(true);
 
     EXPECT_FALSE(canvas->SendMessage("Missing", {}, SendMessageOptions::RequireReceiver));
     EXPECT_TRUE(log.Contains("SendMessage Missing has no receiver on \"Canvas\""));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/FieldList.h"
+#include "engine/core/Ref.h"
+#include "game/menu/Screens.h"
+#include "game/menu/UiCarSelector.h"
+#include "game/menu/UiMainBar.h"
+#include "game/utility/Singleton.h"
+
+namespace quillory {
+
+// The menu screen hub, present while the menu scene is loaded. This is the part the rest of the
+// game talks to: its top bar, the screen shown and the pre-round screen's car card.
+class UiManagerMenu : public Singleton<UiManagerMenu> {
+public:
+    engine::Ref<UiMainBar> uiMainBar;
+    engine::Ref<UiCarSelector> uiCarSelector; // the pre-round screen's car card
+    Screens CurrentScreen = Screens::None;
+
+    static void Describe(engine::FieldList<UiManagerMenu>& f);
+
+    void Awake() override;
+    void SwitchToScreen(Screens screen, float delay);
+    // Re-applies the input mode of the build profile (touch or gamepad); counted until the screens exist.
+    void UpdateInputs() { ++inputUpdates; }
+    int inputUpdates = 0;
+};
+
+} // namespace quillory

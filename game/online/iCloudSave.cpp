@@ -1,0 +1,143 @@
+#include "game/online/iCloudSave.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/TimeSpan.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/Serializer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <limits>
+#include <utility>
+
+namespace quillory {
+
+ENGINE_COMPONENT(iCloudSave);
+
+namespace {
+
+// The platform keeps the copy saved most often when two devices disagree.
+constexpr engine::TimeSpan kPlayTimePerSave(0, 1, 0);
+
+std::tm CalendarOf(const engine::DateTime& when) {
+    std::tm calendar{};
+    calendar.tm_year = when.Year() - 1900;
+    calendar.tm_mon = when.Month() - 1;
+    calendar.tm_mday = when.Day();
+    calendar.tm_hour = when.Hour();
+    calendar.tm_min = when.Minute();
+    calendar.tm_sec = when.Second();
+    calendar.tm_wday = static_cast<int>(when.DayOfWeek());
+    calendar.tm_yday = when.DayOfYear() - 1;
+    return calendar;
+}
+
+// The saved game's description, in the general date-and-time form.
+std::string SavedAtText(const engine::DateTime& local) {
+    return fmt::format("Saved at: {:%m/%d/%Y %H:%M:%S}", CalendarOf(local));
+}
+
+} // namespace
+
+std::string iCloudSave::SaveDateText(const engine::DateTime& local) {
+    return fmt::format("{:%A, %d %B %Y %H:%M}", CalendarOf(local));
+}
+
+bool iCloudSave::SaveToCloud() {
+    GameSettings* hub = GameSettings::Instance();
+    if (!hub) {
+        engine::Log::Error("iCloud save: False (there is no settings hub); nothing saved");
+        return false;
+    }
+    hub->SaveAll();
+    const engine::DateTime now = engine::DateTime::Now();
+    // The copy carries its own save date; the local store gets it with the next local save.
+    hub->data.saveDate = SaveDateText(now);
+    engine::SavedGameUpdate update{Serializer::SerializeObject(hub->data), SavedAtText(now),
+                                   kPlayTimePerSave};
+    engine::CloudSaves::Write(SAVE_FILE, std::move(update), [](engine::Result<engine::SavedGame> written) {
+        if (written) {
+            engine::Log::Info("iCloud save: True ({} bytes, played time {} min)", written.value().data.size(),
+                              static_cast<int64_t>(written.value().playedTime.TotalMinutes()));
+        } else {
+            engine::Log::Warning("iCloud save: False ({})", written.error());
+        }
+    });
+    return true;
+}
+
+bool iCloudSave::LoadFromCloud(bool peekOnly) {
+    engine::CloudSaves::Read(SAVE_FILE, [peekOnly](engine::Result<engine::SavedGame> answer) {
+        FinishLoad(std::move(answer), peekOnly);
+    });
+    return false;
+}
+
+std::optional<std::string> iCloudSave::GetiCloudSaveDate() const {
+    GameSettings* hub = GameSettings::Instance();
+    if (!hub || hub->data.saveDate.empty()) {
+        return std::nullopt;
+    }
+    return hub->data.saveDate;
+}
+
+void iCloudSave::FinishLoad(engine::Result<engine::SavedGame> answer, bool peekOnly) {
+    auto unchanged = [](const std::string& why) {
+        engine::Log::Warning("iCloud load: False ({}); the local record is unchanged", why);
+    };
+    if (!answer) {
+        unchanged(answer.error());
+        return;
+    }
+    const std::string& text = answer.value().data;
+    if (text.empty()) {
+        unchanged("the cloud copy is empty");
+        return;
+    }
+    // Read first: a copy that is not a record must never replace the player's own.
+    engine::Result<SaveData> record = Serializer::DeserializeObject(text);
+    if (!record) {
+        unchanged("the cloud copy is not a readable record: " + record.error());
+        return;
+    }
+    GameSettings* hub = GameSettings::Instance();
+    if (!hub) {
+        unchanged("there is no settings hub");
+        return;
+    }
+    if (peekOnly) {
+        hub->data.saveDate = record.value().saveDate;
+        engine::Log::Info("iCloud load: True (peeked: saved \"{}\")", hub->data.saveDate);
+        return;
+    }
+    hub->LoadAllWithData(text);
+    const int credited = CreditRefilledBatteries(*hub);
+    engine::Log::Info("iCloud load: True (restored the record saved \"{}\"; {} batteries refilled)",
+                      hub->data.saveDate, credited);
+}
+
+int iCloudSave::CreditRefilledBatteries(GameSettings& hub) {
+    constexpr int64_t refillSeconds = GameSettings::BATTERY_REFILL_TIME * 60;
+    const engine::DateTime now = engine::DateTime::UtcNow();
+    engine::DateTime due = hub.data.batteryRefillTime;
+    if (due.Kind() == engine::DateTimeKind::Local) {
+        due = due.ToUniversalTime();
+    }
+    // Whole seconds, truncated toward zero.
+    const int64_t seconds = (now - due).Ticks() / engine::TimeSpan::TicksPerSecond;
+    if (seconds <= 0) {
+        return 0;
+    }
+    const int before = hub.data.battery;
+    const int64_t batteries = seconds / refillSeconds + 1;
+    hub.AddBattery(static_cast<int>(std::min<int64_t>(batteries, std::numeric_limits<int32_t>::max())),
+                   false);
+    hub.data.batteryRefillTime = now.AddSeconds(static_cast<double>(refillSeconds - seconds % refillSeconds));
+    return hub.data.battery - before;
+}
+
+} // namespace quillory

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace quillory {
+
+// What gameplay needs from the heads-up display of a round.
+class IGameGui {
+public:
+    virtual ~IGameGui() = default;
+    virtual void SetFuel(float fraction, int playerId) = 0;
+    virtual void SetHealth(float health, int playerId) = 0;
+    virtual void RenderSnapshot() = 0;
+    virtual void UpdateBattery() = 0;
+    virtual bool OutOfGasActive() = 0;
+    virtual void SetOutOfGasState(bool state) = 0;
+    virtual bool LastSaveIsShowing() = 0;
+    virtual void UpdatePaint(float percent) = 0;
+    virtual const std::string& GetStringValue(int value) = 0;
+    // The HUD's top bar counters (coins and blueprints) after a payment in a round.
+    virtual void UpdateWallet() = 0;
+    // Re-applies the input mode of the build profile (touch or gamepad).
+    virtual void UpdateInputs() {}
+};
+
+// Where gameplay finds the HUD of the running round; the HUD registers itself.
+class GuiManager {
+public:
+    static IGameGui* Gui() { return gui; }
+    static void SetGui(IGameGui* value) { gui = value; }
+
+private:
+    static inline IGameGui* gui = nullptr;
+};
+
+} // namespace quillory

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/core/DateTime.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Result.h"
+#include "engine/core/Routine.h"
+#include "game/settings/Rewards.h"
+#include "game/settings/SaveData.h"
+#include "game/utility/Singleton.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class SettingsStore;
+}
+
+namespace quillory {
+
+class LevelPreferences;
+class CarPreferences;
+class DailyBonusPreferences;
+
+// The settings hub: owns the player's save record for the whole run, loads it (or builds it on a
+// first run), saves it, keeps the crash flag, sets frame rate and physics step, and performs every
+// level load. The wallet, battery and price-step rules live in GameSettingsWallet.cpp, the map
+// rewards in GameSettingsRewards.cpp, the car badge in GameSettingsCars.cpp.
+class GameSettings : public Singleton<GameSettings> {
+public:
+    static constexpr float DELTA_TIME_COEFF = 1.0f;
+    // Minutes per battery.
+    static constexpr int BATTERY_REFILL_TIME = 20;
+
+    // Authored.
+    int coinsAtStart = 2000;
+    int maxBatteryAtStart = 8;
+    std::vector<int> lastSavePrices;
+    std::vector<int> batteryPrices;
+
+    // The live save record; construction defaults until the load.
+    SaveData data;
+
+    // Registered by the tables when they wake.
+    engine::Ref<LevelPreferences> levelPreferences;
+    engine::Ref<CarPreferences> carPreferences;
+    engine::Ref<DailyBonusPreferences> dailyBonusPreferences;
+
+    bool appStarted = false;
+    bool crashedLastTime = false;
+    bool isCoinBonusAvailable = false;
+    // 1970-01-01 00:00 UTC converted to the device's local time.
+    engine::DateTime epochTime;
+    int lastReceivedStars = 0;
+    bool ShowedNotifPopups = false;
+    bool unlockedNewCar = false;
+    int dayInSec = 86400;
+
+    // The stored record could not be read at the load; it was kept under damagedRecordKey and the
+    // run started as a first run. The interface tells the player once.
+    bool recordWasDamaged = false;
+    std::string damagedRecordKey;
+
+    static void Describe(engine::FieldList<GameSettings>& f);
+
+    bool UnlimitedBatteries() const { return data.unlimitedBatteries; }
+    void SetUnlimitedBatteries(bool value) { data.unlimitedBatteries = value; }
+    bool CrashedLastTime() const { return crashedLastTime; }
+
+    // Life cycle.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    void LoadAll();
+    void SaveAll();
+    void LoadAllWithData(const std::string& dataString);
+    void SetPerformance();
+    void LoadLevel(bool multiplayer, const std::string& mpLevelName, bool localMP);
+    void ApplicationStarted();
+    void SetCrash(int value);
+    void CheckShowNotifPopup();
+    void ShowEnableNotificationsPopup() {}
+    // Builds and schedules the local notifications.
+    void SetNotifications();
+    // Whole seconds since the local-time 1970 epoch.
+    int GetActualTimeInSeconds() const;
+
+    // Typed access to the enciphered settings store.
+    engine::Result<std::string> GetStringValue(const std::string& stringKey, bool hasDefaultValue,
+                                               const std::string& defaultValue);
+    void SetStringValue(const std::string& stringKey, const std::string& value);
+    int GetIntValue(const std::string& stringKey, bool hasDefaultValue, const std::string& defaultValue);
+    bool GetBoolValue(const std::string& stringKey, bool hasDefaultValue, const std::string& defaultValue);
+    float GetFloatValue(const std::string& stringKey, bool hasDefaultValue, const std::string& defaultValue);
+    void SetIntValue(const std::string& stringKey, int value);
+    void SetBoolValue(const std::string& stringKey, bool value);
+    void SetFloatValue(const std::string& stringKey, float value);
+
+    // Wallet, batteries and price steps (GameSettingsWallet.cpp).
+    void AddCoins(int amount);
+    void AddBlueprint(int value);
+    bool BuyForPrice(int price);
+    bool UnlockForBlueprints(int blueprints);
+    void AddFreeSave(int value);
+    void UseFreeSave();
+    bool IsFreeSaveAvailable() const;
+    int GetLastSavesUsedCount() const;
+    int GetBatteriesBought() const;
+    void AddBattery(int amount, bool addOverMax);
+    void IncreaseBatteryCapacity(int amount);
+    void EnergyReffil();
+    void UseBattery();
+    void CheckBattery();
+    void SetPercentualCoinBonus(int percentualBonus);
+    float GetCoinBonusPercentage() const;
+    // The per-frame steps: battery refill, then the coin bonus expiry.
+    void UpdateBatteryRefill();
+    void UpdateCoinBonus();
+    // Whole days since epochTime, the day reckoning of the coin bonus and the daily bonus.
+    int TodayIndex() const;
+
+    // Map rewards and after-round bookkeeping (GameSettingsRewards.cpp).
+    bool CheckRewards(int levelIndex);
+    void CheckRewardsInAllLevels();
+    void CheckSettingsAfterGame();
+    void ResetTryOldLevelsNotification();
+    bool IsNewRewardCompleted(int levelIndex, Rewards rewardtype);
+
+    // The car-icon badge (GameSettingsCars.cpp).
+    void SetCarIconNotification(int index, CarState previousState, CarState currentState, bool hasEnoughtCoins);
+
+    // The store the hub reads and writes: the shared one unless a test gives another.
+    engine::SettingsStore& Store();
+    void UseStore(engine::SettingsStore* store) { storeOverride = store; }
+
+private:
+    void FirstStartRecord();
+    void AfterLoad();
+    // Brings a loaded record in line with the tables before anything reads it.
+    void NormaliseRecord();
+    void LoadTablesFromRecord();
+    engine::Routine IE_LoadLevel(std::string sceneName, std::string hudScene);
+
+    engine::SettingsStore* storeOverride = nullptr;
+    // A damaged record that could not be set aside is never overwritten.
+    bool savingBlocked = false;
+};
+
+} // namespace quillory
