@@ -192,15 +192,10 @@ void CarPreferences::FirstStart() {
     CheckAndSetStates();
 }
 
-void CarPreferences::Load() {
-    GameSettings* hub = Hub();
-    if (!hub) {
-        return;
-    }
-    SaveData& data = hub->data;
-    const size_t cars = carSettings.size();
+namespace {
 
-    // A table grown since the record was written: the new cars start locked and un-notified.
+// The per-car arrays of the record, at least one entry per car of the table.
+void GrowCarArrays(SaveData& data, size_t cars) {
     if (data.cars.size() < cars) {
         data.cars.resize(cars, CarState::locked);
     }
@@ -210,6 +205,20 @@ void CarPreferences::Load() {
     if (data.carsNotifiedEnoughtEarlyAccessCoins.size() < cars) {
         data.carsNotifiedEnoughtEarlyAccessCoins.resize(cars, false);
     }
+}
+
+} // namespace
+
+void CarPreferences::Load() {
+    GameSettings* hub = Hub();
+    if (!hub) {
+        return;
+    }
+    SaveData& data = hub->data;
+    const size_t cars = carSettings.size();
+
+    // A table grown since the record was written: the new cars start locked and un-notified.
+    GrowCarArrays(data, cars);
     for (size_t i = 0; i < cars; ++i) {
         carSettings[i].state = data.cars[i];
         carSettings[i].carsNotifiedEnoughtCoins = data.carsNotifiedEnoughtCoins[i];
@@ -292,15 +301,7 @@ void CarPreferences::Save() {
     }
     SaveData& data = hub->data;
     const size_t cars = carSettings.size();
-    if (data.cars.size() < cars) {
-        data.cars.resize(cars, CarState::locked);
-    }
-    if (data.carsNotifiedEnoughtCoins.size() < cars) {
-        data.carsNotifiedEnoughtCoins.resize(cars, false);
-    }
-    if (data.carsNotifiedEnoughtEarlyAccessCoins.size() < cars) {
-        data.carsNotifiedEnoughtEarlyAccessCoins.resize(cars, false);
-    }
+    GrowCarArrays(data, cars);
     if (data.selectedSkin.size() < cars) {
         data.selectedSkin.resize(cars, -1);
     }

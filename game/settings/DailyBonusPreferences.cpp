@@ -62,16 +62,7 @@ std::string RewardText(const DailyBonusPreferences::DailyBonusData& data) {
 } // namespace
 
 void DailyBonusPreferences::DailyBonusData::Describe(engine::FieldList<DailyBonusData>& f) {
-    f.EnumNames<Rewards>({{"Coins", Rewards::Coins},
-                          {"UnlockMap", Rewards::UnlockMap},
-                          {"FreeSave", Rewards::FreeSave},
-                          {"UnlockCarPrice", Rewards::UnlockCarPrice},
-                          {"EnergyRefill", Rewards::EnergyRefill},
-                          {"EnergyIncrease", Rewards::EnergyIncrease},
-                          {"PercentualCoinBonus", Rewards::PercentualCoinBonus},
-                          {"FreeCar", Rewards::FreeCar},
-                          {"Blueprint", Rewards::Blueprint},
-                          {"none", Rewards::none}});
+    NameRewards(f);
     f.Field("reward", &DailyBonusData::reward)
         .Field("value", &DailyBonusData::value)
         .Field("image", &DailyBonusData::image)

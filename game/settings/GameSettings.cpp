@@ -336,19 +336,7 @@ void GameSettings::LoadAllWithData(const std::string& dataString) {
         return;
     }
     data = restored.value();
-    if (levelPreferences) {
-        levelPreferences->Load();
-    }
-    if (carPreferences) {
-        carPreferences->Load();
-    }
-    if (dailyBonusPreferences) {
-        dailyBonusPreferences->Load();
-    }
-    if (AchievementsPreferences* chain = AchievementsPreferences::Instance()) {
-        chain->Load();
-    }
-    NormaliseRecord();
+    LoadTablesFromRecord();
 }
 
 void GameSettings::SetPerformance() {

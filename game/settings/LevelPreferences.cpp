@@ -20,19 +20,6 @@ namespace {
 
 constexpr size_t kRewards = LevelSettings::REWARDS_PER_LEVEL;
 
-void DescribeEnums(engine::FieldList<RewardStruct>& f) {
-    f.EnumNames<Rewards>({{"Coins", Rewards::Coins},
-                          {"UnlockMap", Rewards::UnlockMap},
-                          {"FreeSave", Rewards::FreeSave},
-                          {"UnlockCarPrice", Rewards::UnlockCarPrice},
-                          {"EnergyRefill", Rewards::EnergyRefill},
-                          {"EnergyIncrease", Rewards::EnergyIncrease},
-                          {"PercentualCoinBonus", Rewards::PercentualCoinBonus},
-                          {"FreeCar", Rewards::FreeCar},
-                          {"Blueprint", Rewards::Blueprint},
-                          {"none", Rewards::none}});
-}
-
 // A record entry for a map it has never seen: locked, no goal animated or granted.
 SL_Level FreshLevelRecord() {
     SL_Level entry;
@@ -56,7 +43,7 @@ bool IsKnownPowerUp(PowerUpType kind) {
 // ---- RewardStruct
 
 void RewardStruct::Describe(engine::FieldList<RewardStruct>& f) {
-    DescribeEnums(f);
+    NameRewards(f);
     f.Field("rewardType", &RewardStruct::rewardType)
         .Field("unlockPercent", &RewardStruct::unlockPercent)
         .Field("coinsReward", &RewardStruct::coinsReward)

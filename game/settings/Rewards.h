@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/FieldList.h"
+
 #include <cstdint>
 
 namespace quillory {
@@ -17,5 +19,20 @@ enum class Rewards : int32_t {
     Blueprint = 8,
     none = 9,
 };
+
+// The names scene data gives the kinds, for every table that authors rewards.
+template <typename T>
+void NameRewards(engine::FieldList<T>& f) {
+    f.template EnumNames<Rewards>({{"Coins", Rewards::Coins},
+                                   {"UnlockMap", Rewards::UnlockMap},
+                                   {"FreeSave", Rewards::FreeSave},
+                                   {"UnlockCarPrice", Rewards::UnlockCarPrice},
+                                   {"EnergyRefill", Rewards::EnergyRefill},
+                                   {"EnergyIncrease", Rewards::EnergyIncrease},
+                                   {"PercentualCoinBonus", Rewards::PercentualCoinBonus},
+                                   {"FreeCar", Rewards::FreeCar},
+                                   {"Blueprint", Rewards::Blueprint},
+                                   {"none", Rewards::none}});
+}
 
 } // namespace quillory

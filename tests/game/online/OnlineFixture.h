@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/game/GameFixture.h"
+
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
@@ -56,25 +58,15 @@ constexpr const char* kLoaderScene = R"({
 // A headless engine on a first run with the managers above, an in-memory settings store, the
 // game's own terms in English, a fresh notification service and the clock pinned at
 // 2026-03-10 12:00 UTC in a zone one hour east of UTC.
-class OnlineFixture : public testing_support::EngineFixture {
+class OnlineFixture : public testing_support::GameFixture {
 protected:
     static inline const engine::DateTime kStart{2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc};
 
     OnlineFixture() {
-        engine::Log::SetQuiet(true);
-        // The record is stored enciphered; the test's assets folder needs the build's cipher.
-        std::filesystem::create_directories(AssetsDir() / "config");
-        std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "cipher.json",
-                                   AssetsDir() / "config" / "cipher.json");
-        (void)quillory::AESKrypto::ReloadConfig();
-        engine::SettingsStore::SetShared(engine::SettingsStore::OpenInMemory());
         engine::Localization::LoadFile(std::filesystem::path(QUILLORY_ASSETS_DIR) / "text" / "terms.json");
         engine::Localization::SetCurrentLanguage("English");
     }
     ~OnlineFixture() override {
-        engine::SettingsStore::CloseShared();
-        (void)quillory::AESKrypto::ReloadConfig();
-        engine::Log::SetQuiet(false);
     }
 
     void SetUp() override {

@@ -16,7 +16,7 @@
 #include "game/settings/Serializer.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,23 +61,14 @@ constexpr const char* kLoaderScene = R"({
 constexpr const char* kEmptyScene = R"({ "objects": [] })";
 constexpr const char* kMenuScene = R"({ "objects": [ { "name": "Menu", "components": [ { "type": "UiManagerMenu" } ] } ] })";
 
-class GameSettingsTest : public testing_support::EngineFixture {
+class GameSettingsTest : public testing_support::GameFixture {
 protected:
-    GameSettingsTest() {
-        // The cipher settings are part of the build; the test's assets folder needs them too.
-        std::filesystem::create_directories(AssetsDir() / "config");
-        std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "cipher.json",
-                                   AssetsDir() / "config" / "cipher.json");
-        (void)AESKrypto::ReloadConfig();
-        engine::SettingsStore::CloseShared();
+    // The store lives in the data folder so that a test can restart the game on it.
+    GameSettingsTest() : GameFixture(StoreKind::DataFolder, false) {
         WriteScene("Loader", kLoaderScene);
         WriteScene("Menu", kMenuScene);
         WriteScene("TestLevel", kEmptyScene);
         WriteScene("GameGUI", kEmptyScene);
-    }
-    ~GameSettingsTest() override {
-        engine::SettingsStore::CloseShared();
-        (void)AESKrypto::ReloadConfig();
     }
 
     GameSettings& StartGame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/game/GameFixture.h"
 #include "tests/support/AuthoredScene.h"
 
 // The start-up managers the progress rules live with (upgrade chain, daily bonus, daily task),
@@ -129,7 +130,7 @@ inline std::string FragmentComponent(const std::string& type) {
     return testing_support::AuthoredComponent(type);
 }
 
-class ProgressFixture : public testing_support::EngineFixture {
+class ProgressFixture : public testing_support::GameFixture {
 protected:
     // 2026-03-10 12:00 UTC, two hours east of UTC: the day number turns at 02:00 UTC.
     static inline const engine::DateTime kStart{2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc};
@@ -138,20 +139,10 @@ protected:
 
     // Each test starts on an empty store of its own, so its first start is a first run.
     ProgressFixture() : previousServices(engine::GameServices::Install(&services)) {
-        engine::Log::SetQuiet(true);
         engine::AudioPlayLog::Clear();
-        // The record is stored enciphered; the test's assets folder needs the build's cipher.
-        std::filesystem::create_directories(AssetsDir() / "config");
-        std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "cipher.json",
-                                   AssetsDir() / "config" / "cipher.json");
-        (void)quillory::AESKrypto::ReloadConfig();
-        engine::SettingsStore::SetShared(engine::SettingsStore::OpenInMemory());
     }
     ~ProgressFixture() override {
-        engine::SettingsStore::CloseShared();
-        (void)quillory::AESKrypto::ReloadConfig();
         engine::GameServices::Install(previousServices);
-        engine::Log::SetQuiet(false);
     }
 
     // The start-up scene on a first run: the tables first, the hub last, as the loader orders them.

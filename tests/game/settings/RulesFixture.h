@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/game/GameFixture.h"
 #include "tests/support/AuthoredScene.h"
 
 #include "engine/core/DateTime.h"
@@ -139,25 +140,15 @@ inline std::vector<int> Identity(int count) {
 
 // A headless engine with the rule tables and the hub of the start-up scene on a first run, the
 // wall clock pinned (2026-03-10 12:00 UTC, one hour east of UTC unless a test says otherwise).
-class RulesFixture : public testing_support::EngineFixture {
+class RulesFixture : public testing_support::GameFixture {
 protected:
     static inline const engine::DateTime kStart{2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc};
 
     // Each test starts on an empty store of its own, so every start is a first run. The record is
     // stored enciphered, so the test's assets folder gets the build's cipher.
-    RulesFixture() {
-        engine::Log::SetQuiet(true);
-        std::filesystem::create_directories(AssetsDir() / "config");
-        std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "cipher.json",
-                                   AssetsDir() / "config" / "cipher.json");
-        (void)quillory::AESKrypto::ReloadConfig();
-        engine::SettingsStore::SetShared(engine::SettingsStore::OpenInMemory());
-    }
+    RulesFixture() = default;
     ~RulesFixture() override {
         quillory::GuiManager::SetGui(nullptr);
-        engine::SettingsStore::CloseShared();
-        (void)quillory::AESKrypto::ReloadConfig();
-        engine::Log::SetQuiet(false);
     }
 
     // Loads the start-up objects: the two tables, then the hub, which builds a first-start record.
