@@ -148,7 +148,8 @@ engine::TimeSpan DailyTaskPreferences::RemainingTime() const {
 }
 
 bool DailyTaskPreferences::IsAvailable() const {
-    return RemainingTime().Ticks() / engine::TimeSpan::TicksPerSecond <= 0;
+    // Not cut to whole seconds: half a second still to wait is still a cooldown.
+    return RemainingTime().TotalSeconds() <= 0.0;
 }
 
 bool DailyTaskPreferences::IsDailyTaskFinished(int extra) const {

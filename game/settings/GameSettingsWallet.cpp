@@ -57,6 +57,7 @@ engine::DateTime AsUtc(const engine::DateTime& value) {
     return value.Kind() == engine::DateTimeKind::Local ? value.ToUniversalTime() : value;
 }
 
+// Counters saturate rather than wrap, so a huge reward can never turn the wallet negative.
 int32_t ClampToInt(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -119,7 +120,9 @@ void GameSettings::AddFreeSave(int value) { data.freeSaves = ClampToInt(static_c
 
 void GameSettings::UseFreeSave() {
     if (data.freeSaves > 0) {
-        --data.freeSaves;
+        // Only the battery count re-masks through the shared generator; a revive spent in a round
+        // must not shift the round's draws.
+        data.freeSaves = data.freeSaves - 1;
     }
 }
 

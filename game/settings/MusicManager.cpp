@@ -352,9 +352,10 @@ void MusicManager::PlayOneShotSound(AudioSourceComponent* source, SoundType type
 
 void MusicManager::PlayOnChannel(AudioSourceComponent* channel, SoundType type, bool loop, float atTime,
                                  float volume) {
-    if (!channel || !InTable(type)) {
+    if (!channel) {
         return;
     }
+    // The channel is cleared whatever the number: a caller may end a loop this way.
     channel->Stop();
     const Sound* row = Row(type);
     if (!row) {

@@ -169,10 +169,11 @@ public:
     // The same on a source of the caller's (a car's own 3D source).
     void PlayOneShotSound(engine::AudioSourceComponent* source, SoundType type, float atTime = 0.0f,
                           float volume = 0.0f);
-    // Replaces what the sound channel plays.
+    // Replaces what the sound channel plays; a number without a sound just stops it.
     void PlaySound(SoundType type, bool loop = false, float atTime = 0.0f, float volume = 0.0f);
     void StopSound();
-    // Replaces what the power-up channel plays: a new power-up sound cuts the previous one.
+    // Replaces what the power-up channel plays: a new power-up sound cuts the previous one, and a
+    // number without a sound just stops it.
     void PlayPowerUPSound(SoundType type, bool loop = false, float atTime = 0.0f, float volume = 0.0f);
     // The table row: an empty one (no clip) for a number outside the table.
     Sound GetSound(SoundType type);

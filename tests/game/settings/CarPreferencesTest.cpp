@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"AfterAnUnlockedCar", {B, U, L, L, L, L}, {B, U, E, L, L, L}, 2},
                       WalkCase{"NotOnceTwoInARowCame", {B, E, L, B, L, L}, {B, E, L, B, L, L}, -1},
                       WalkCase{"AnEarlyCarAfterUnlockedCounts", {B, U, E, U, L, L}, {B, U, E, U, L, L}, -1},
+                      // After an unlocked car, earlier locked neighbours do not matter.
+                      WalkCase{"AfterUnlockedEvenOnceTwoInARowCame", {B, E, L, U, L, L}, {B, E, L, U, E, L}, 4},
+                      // An early-access car after a bought one is not the walk's one car.
+                      WalkCase{"AnEarlyCarAfterBoughtDoesNotCount", {B, E, U, L, L, L}, {B, E, U, E, L, L}, 3},
                       WalkCase{"AfterTwoBoughtCars", {B, B, L, L, L, L}, {B, B, E, L, L, L}, 2},
                       WalkCase{"LaterUnlockedCarStillPromotes", {B, B, B, U, L, L}, {B, B, B, U, E, L}, 4},
                       WalkCase{"EverythingOwned", {B, B, B, B, B, B}, {B, B, B, B, B, B}, -1}),

@@ -79,7 +79,10 @@ TEST_F(DailyTaskTest, ClaimsUseTheRewardsInTurnWithACooldown) {
         Advance(TimeSpan(11, 59, 59));
         EXPECT_FALSE(task->IsAvailable());
         EXPECT_EQ(task->RemainingTime(), TimeSpan(0, 0, 1));
-        Advance(TimeSpan(0, 0, 1));
+        // The last fraction of a second still counts.
+        Advance(TimeSpan::FromTicks(TimeSpan::TicksPerSecond - 1));
+        EXPECT_FALSE(task->IsAvailable());
+        Advance(TimeSpan::FromTicks(1));
         EXPECT_TRUE(task->IsAvailable());
     }
 }

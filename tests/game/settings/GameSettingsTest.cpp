@@ -1,12 +1,18 @@
 // The settings hub as a player meets it: first run, later runs, damaged records, the crash flag,
-// going to the background and coming back, and level loads.
+// going to the background and coming back, level loads, and the start-up path (first round, consent,
+// language).
 #include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/WallClock.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/text/Localization.h"
+#include "engine/text/SystemLocale.h"
+#include "game/menu/UiManagerMenu.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/EncipheredSettings.h"
@@ -14,12 +20,14 @@
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
+#include "game/settings/Tutorial.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 #include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +90,17 @@ protected:
     engine::SettingsStore& Store() { return engine::SettingsStore::Shared(); }
     int Crashed() { return Store().GetInt("Crashed", -1); }
 
+    // The next start finds no record, as on a new device.
+    void ForgetRecord() {
+        Store().DeleteKey(EncipheredSettings::StoredKey("savedata").value());
+        ASSERT_TRUE(Store().Flush().ok());
+    }
+
+    static bool SceneIsLoaded(const std::string& name) {
+        auto names = engine::SceneManager::LoadedSceneNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
     SaveData StoredRecord() {
         auto read = SaveRecordStore(Store()).Read();
         EXPECT_TRUE(read.ok());
@@ -97,6 +116,19 @@ protected:
         RestartEngine();
         return StartGame();
     }
+
+    static inline const engine::DateTime kStart{2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc};
+    engine::FixedWallClock clock{kStart, engine::TimeSpan(1, 0, 0)};
+    engine::ScopedWallClock pinned{clock};
+};
+
+// A device profile for one test; the detected one comes back afterwards, also when the test fails.
+class ScopedProfile {
+public:
+    explicit ScopedProfile(const std::string& kind) { BuildPreferences::SetProfileOverride(kind); }
+    ~ScopedProfile() { BuildPreferences::SetProfileOverride(""); }
+    ScopedProfile(const ScopedProfile&) = delete;
+    ScopedProfile& operator=(const ScopedProfile&) = delete;
 };
 
 TEST_F(GameSettingsTest, FirstRunBuildsAndStoresTheStartingRecord) {
@@ -118,6 +150,19 @@ TEST_F(GameSettingsTest, FirstRunBuildsAndStoresTheStartingRecord) {
     EXPECT_TRUE(stored.options.sound);
     EXPECT_TRUE(stored.options.music);
     EXPECT_FALSE(stored.carIconNotification.show);
+    EXPECT_TRUE(stored.notificationsEnabled);
+    EXPECT_EQ(stored.batteryRefillTime, kStart);
+    EXPECT_EQ(stored.batteryRefillTime.Kind(), engine::DateTimeKind::Utc);
+    EXPECT_EQ(stored.tutorial.state, TutorialState::GoToGame);
+    // The counters the first start sets are freshly masked zeros; the coin bonus keeps its plain
+    // construction pair.
+    for (const SecuredInt* counter : {&stored.bonusCoinsDate, &stored.lastSavesUsed, &stored.batteriesBought,
+                                      &stored.freeSaves}) {
+        EXPECT_EQ(static_cast<int>(*counter), 0);
+        EXPECT_NE(counter->salt, 0);
+    }
+    EXPECT_EQ(stored.bonusCoinsPercentage.myValue, 0);
+    EXPECT_EQ(stored.bonusCoinsPercentage.salt, 0);
 
     EXPECT_EQ(hub.data.appSessionCount, 1);
     EXPECT_EQ(hub.data.applicationStartupsCount, 1);
@@ -225,18 +270,40 @@ TEST_F(GameSettingsTest, BatterySaverSetsFrameRateAndPhysicsStep) {
 }
 
 TEST_F(GameSettingsTest, LevelLoadsCountThePlayAndBringTheInterface) {
+    WriteScene("MapThree", kEmptyScene);
+    WriteScene("MP_03", kEmptyScene);
+    WriteScene("MP_02", kEmptyScene);
+    WriteScene("MPLocalGameGUI", kEmptyScene);
+    WriteScene("MPGameGUI", kEmptyScene);
     GameSettings& hub = StartGame();
     StepFrames(3);
-    hub.levelPreferences->SetSelectedLevelIndex(0);
-    const int played = hub.levelPreferences->CurrentLevel().playedCount;
-    hub.LoadLevel(false, "", false);
-    ASSERT_TRUE(StepUntil([] {
-        auto names = engine::SceneManager::LoadedSceneNames();
-        return std::find(names.begin(), names.end(), "GameGUI") != names.end();
-    }));
-    EXPECT_EQ(hub.levelPreferences->CurrentLevel().playedCount, played + 1);
-    auto names = engine::SceneManager::LoadedSceneNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "TestLevel"), names.end());
+    hub.levelPreferences->levelSettings[2].resourceName = "MapThree";
+    hub.levelPreferences->SetSelectedLevelIndex(2);
+
+    struct Case {
+        bool multiplayer;
+        const char* mpLevelName;
+        bool localMP;
+        const char* scene;
+        const char* hud;
+        int played; // added to the selected map's count
+    };
+    // Each case's interface differs from the one before, so its arrival shows.
+    for (const Case& c : {Case{true, "MP_03", true, "MP_03", "MPLocalGameGUI", 0},
+                          Case{true, "MP_02", false, "MP_02", "MPGameGUI", 0},
+                          Case{false, "", false, "MapThree", "GameGUI", 1}}) {
+        SCOPED_TRACE(c.hud);
+        std::vector<int> before;
+        for (const auto& level : hub.levelPreferences->levelSettings) {
+            before.push_back(level.playedCount);
+        }
+        hub.LoadLevel(c.multiplayer, c.mpLevelName, c.localMP);
+        ASSERT_TRUE(StepUntil([&] { return SceneIsLoaded(c.hud); }));
+        EXPECT_TRUE(SceneIsLoaded(c.scene));
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(hub.levelPreferences->levelSettings[i].playedCount, before[i] + (i == 2 ? c.played : 0)) << i;
+        }
+    }
 }
 
 TEST_F(GameSettingsTest, AMissingLevelSceneReturnsToTheMenu) {
@@ -253,17 +320,82 @@ TEST_F(GameSettingsTest, AMissingLevelSceneReturnsToTheMenu) {
     EXPECT_TRUE(log.Contains("NoSuchLevel"));
 }
 
-TEST_F(GameSettingsTest, TheFirstStartGoesIntoARoundAndLaterStartsToTheMenu) {
+TEST_F(GameSettingsTest, TheFirstRoundRepeatsUntilItIsOverAndTheMenuArrivalEndsTheTutorial) {
     StartGame();
-    StepFrames(5);
-    // The first map's scene exists here, so the first run is in a round.
-    auto names = engine::SceneManager::LoadedSceneNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "TestLevel"), names.end());
+    ASSERT_TRUE(StepUntil([] { return SceneIsLoaded("GameGUI"); }));
+    EXPECT_TRUE(SceneIsLoaded("TestLevel"));
 
-    GameSettings& hub = QuitAndRestart();
-    hub.data.tutorial.state = TutorialState::GoToMainMenu;
-    UiLoader::Instance()->LoadNextScene();
+    // Quitting during the first round: the next start goes into a round again.
+    QuitAndRestart();
+    EXPECT_EQ(Tutorial::Instance()->State(), TutorialState::GoToGame);
+    ASSERT_TRUE(StepUntil([] { return SceneIsLoaded("GameGUI"); }));
+    EXPECT_FALSE(SceneIsLoaded("Menu"));
+
+    // The round is over, but the player quits before the menu opens.
+    Tutorial::Instance()->SetState(TutorialState::GoToMainMenu);
+    QuitAndRestart();
     ASSERT_TRUE(StepUntil([] { return UiLoader::Instance()->sceneLoaded == SceneType::Menu; }));
+    EXPECT_FALSE(SceneIsLoaded("TestLevel"));
+    EXPECT_EQ(UiManagerMenu::Instance()->CurrentScreen, Screens::MainMenu);
+    EXPECT_EQ(Tutorial::Instance()->State(), TutorialState::Done);
+
+    QuitAndRestart();
+    ASSERT_TRUE(StepUntil([] { return UiLoader::Instance()->sceneLoaded == SceneType::Menu; }));
+    EXPECT_EQ(Tutorial::Instance()->State(), TutorialState::Done);
+}
+
+TEST_F(GameSettingsTest, OnAnIPhoneWithoutConsentTheStartWaitsForTheConsentPopup) {
+    ScopedProfile iPhone("IOS");
+    GameSettings& first = StartGame();
+    StepFrames(5);
+    EXPECT_FALSE(SceneIsLoaded("TestLevel"));
+    ASSERT_NE(PopupManager::Instance(), nullptr);
+    EXPECT_TRUE(PopupManager::Instance()->IsQueued(PopupType::GDPR));
+
+    // Consent given and stored: the next start goes on to the first round.
+    first.data.gdprAccepted = true;
+    QuitAndRestart();
+    ASSERT_TRUE(StepUntil([] { return SceneIsLoaded("GameGUI"); }));
+    EXPECT_FALSE(PopupManager::Instance()->IsQueued(PopupType::GDPR));
+}
+
+TEST_F(GameSettingsTest, AFirstStartOnATraditionalChineseDeviceSwitchesToEnglish) {
+    struct TermsBack {
+        ~TermsBack() { engine::Localization::LoadFile(std::string(QUILLORY_ASSETS_DIR) + "/text/terms.json"); }
+    } termsBack;
+    const auto loadTerms = [] {
+        engine::Localization::LoadText(R"({"languages": [
+            {"name": "English", "code": "en-US", "region": "United States"},
+            {"name": "German", "code": "de-DE", "region": "Germany"},
+            {"name": "ChineseTraditional", "code": "zh-Hant-TW", "region": "Taiwan"}],
+            "terms": {}})",
+                                       "test terms");
+    };
+    struct Case {
+        const char* locale;
+        const char* language; // after the first start
+        bool switched;
+    };
+    for (const Case& c : {Case{"zh_TW.UTF-8", "English", true}, Case{"zh_HK.UTF-8", "English", true},
+                          Case{"de_DE.UTF-8", "German", false}}) {
+        SCOPED_TRACE(c.locale);
+        engine::SystemLocale::ScopedOverride device(c.locale);
+        engine::SettingsStore::CloseShared();
+        RestartEngine();
+        ForgetRecord();
+        loadTerms();
+        engine::LogCapture log;
+        StartGame();
+        EXPECT_EQ(engine::Localization::CurrentLanguage(), c.language);
+        EXPECT_EQ(log.Contains("Language - switch from chinese to english"), c.switched);
+    }
+
+    // Later starts leave the language alone.
+    engine::SystemLocale::ScopedOverride device("zh_TW.UTF-8");
+    loadTerms();
+    ASSERT_EQ(engine::Localization::CurrentLanguage(), "ChineseTraditional");
+    QuitAndRestart();
+    EXPECT_EQ(engine::Localization::CurrentLanguage(), "ChineseTraditional");
 }
 
 } // namespace
@@ -273,7 +405,7 @@ namespace quillory {
 namespace {
 
 TEST_F(GameSettingsTest, OnAndroidTheFirstLoadTurnsNotificationsOffOnce) {
-    BuildPreferences::SetProfileOverride("AndroidMobile");
+    ScopedProfile android("AndroidMobile");
     GameSettings& first = StartGame();
     EXPECT_FALSE(first.data.notificationsEnabled);
     EXPECT_TRUE(first.data.isAndroidDefaultNotificationsTurnedOff);
@@ -283,7 +415,6 @@ TEST_F(GameSettingsTest, OnAndroidTheFirstLoadTurnsNotificationsOffOnce) {
     first.data.notificationsEnabled = true;
     GameSettings& second = QuitAndRestart();
     EXPECT_TRUE(second.data.notificationsEnabled);
-    BuildPreferences::SetProfileOverride("");
 }
 
 } // namespace

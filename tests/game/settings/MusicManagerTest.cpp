@@ -197,7 +197,7 @@ TEST_F(MusicManagerTest, GivenVolumeReplacesTheRowsAndAtTimeSetsThePosition) {
     EXPECT_FLOAT_EQ(music->soundAudioSource->volume, 0.4f);
 }
 
-TEST_F(MusicManagerTest, NoneAndNumbersOutsideTheTablePlayNothing) {
+TEST_F(MusicManagerTest, NoneAndNumbersOutsideTheTablePlayNothingButStillClearAReplacingChannel) {
     MusicManager* music = Load();
     MakeSteady(music, SoundType::CoinsLoop, 0.1f);
     MakeSteady(music, SoundType::PUPCopFreezerLoop, 0.1f);
@@ -206,24 +206,38 @@ TEST_F(MusicManagerTest, NoneAndNumbersOutsideTheTablePlayNothing) {
     float before = SettledLevel();
     ASSERT_GT(before, 0.0f);
 
+    const int numbers[] = {58, -1, 59, 1000, INT_MIN, INT_MAX};
     engine::LogCapture log;
     AudioPlayLog::Clear();
-    for (int number : {58, -1, 59, 1000, INT_MIN, INT_MAX}) {
+    for (int number : numbers) {
         SCOPED_TRACE(number);
         auto type = static_cast<SoundType>(number);
         music->PlayOneShotSound(type);
         music->PlayOneShotSound(music->powerUpAudioSource.Get(), type, 0.5f, 1.0f);
-        music->PlaySound(type, true);
-        music->PlayPowerUPSound(type, true);
         MusicManager::Sound row = music->GetSound(type);
         EXPECT_FALSE(row.audioClip);
         EXPECT_FLOAT_EQ(row.volume, 1.0f);
     }
     EXPECT_TRUE(AudioPlayLog::Entries().empty());
-    // What was playing goes on untouched.
+    // A one-shot of no sound leaves what was playing untouched.
     EXPECT_TRUE(music->soundAudioSource->isPlaying());
     EXPECT_TRUE(music->powerUpAudioSource->isPlaying());
     EXPECT_NEAR(SettledLevel(), before, before * 0.01f);
+
+    // The replacing channels are cleared before the row is looked up, so None ends a loop.
+    for (int number : numbers) {
+        SCOPED_TRACE(number);
+        auto type = static_cast<SoundType>(number);
+        music->PlaySound(SoundType::CoinsLoop, true);
+        music->PlayPowerUPSound(SoundType::PUPCopFreezerLoop, true);
+        AudioPlayLog::Clear();
+        music->PlaySound(type, true);
+        music->PlayPowerUPSound(type, true);
+        EXPECT_TRUE(AudioPlayLog::Entries().empty());
+        EXPECT_FALSE(music->soundAudioSource->isPlaying());
+        EXPECT_FALSE(music->powerUpAudioSource->isPlaying());
+    }
+    EXPECT_EQ(SettledLevel(), 0.0f);
     // None is how callers say "no sound"; other numbers are reported, once each.
     EXPECT_EQ(log.Count("no sound number 58"), 0u);
     EXPECT_EQ(log.Count("no sound number -1 "), 1u);

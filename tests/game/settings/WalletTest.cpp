@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace rules_tests {
 namespace {
@@ -176,6 +182,43 @@ TEST_F(WalletTest, FreeSavesNeverGoBelowZero) {
     hub->UseFreeSave();
     EXPECT_TRUE(hub->IsFreeSaveAvailable());
     EXPECT_EQ(static_cast<int>(hub->data.freeSaves), 1);
+}
+
+// Counters take a fresh mask of their own on every change; only the battery count's step up and
+// down re-masks from the shared generator, so nothing else may shift the game's draws.
+TEST_F(WalletTest, OnlyTheBatteryStepsDrawFromTheSharedGenerator) {
+    struct Case {
+        const char* name;
+        std::function<void(quillory::GameSettings&)> change;
+        bool drawsShared;
+    };
+    const std::vector<Case> cases = {
+        {"UseFreeSave", [](quillory::GameSettings& h) { h.UseFreeSave(); }, false},
+        {"AddFreeSave", [](quillory::GameSettings& h) { h.AddFreeSave(1); }, false},
+        {"AddCoins", [](quillory::GameSettings& h) { h.AddCoins(5); }, false},
+        {"BuyForPrice", [](quillory::GameSettings& h) { EXPECT_TRUE(h.BuyForPrice(5)); }, false},
+        {"AddBattery", [](quillory::GameSettings& h) { h.AddBattery(1, false); }, false},
+        {"UseBattery", [](quillory::GameSettings& h) { h.UseBattery(); }, true},
+        {"FrameRefill", [](quillory::GameSettings& h) { h.UpdateBatteryRefill(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBattery(5, 8);
+        hub->data.batteryRefillTime = Now();
+        hub->data.freeSaves = 2;
+        hub->data.coins = 500;
+        engine::Random::InitState(11);
+        const engine::Random::State before = engine::Random::GetState();
+        c.change(*hub);
+        const engine::Random::State after = engine::Random::GetState();
+        EXPECT_EQ(std::equal(std::begin(before.s), std::end(before.s), std::begin(after.s)), !c.drawsShared);
+    }
+
+    hub->data.freeSaves = 2;
+    hub->UseFreeSave();
+    EXPECT_EQ(static_cast<int>(hub->data.freeSaves), 1);
+    EXPECT_GE(hub->data.freeSaves.salt, 1000);
+    EXPECT_LE(hub->data.freeSaves.salt, 3999);
 }
 
 // ---- price steps
