@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/InputActivity.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -49,6 +50,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::Engine engine(engineOptions);
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
+    engine::InputActivity input(engine);
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();

@@ -1,5 +1,7 @@
 #include "game/settings/BuildPreferences.h"
 
+#include "engine/input/InputActivity.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/menu/UiManagerMenu.h"
@@ -96,6 +98,13 @@ void BuildPreferences::Describe(engine::FieldList<BuildPreferences>& f) {
 }
 
 void BuildPreferences::Awake() {
+    // The platform's input unless something else (a test, a replay) feeds the switch.
+    if (!anyPadInput) {
+        anyPadInput = [] { return engine::InputActivity::AnyPadInput(); };
+    }
+    if (!anyTouchInput) {
+        anyTouchInput = [] { return engine::InputActivity::AnyTouchInput(); };
+    }
     instance = this;
     mPlatformSettings = PlatformSettings{};
     // A kind asked for by the player or a tester wins over the authored one: that is what it is for.

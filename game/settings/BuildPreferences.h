@@ -66,7 +66,7 @@ public:
     PlatformSettings mPlatformSettings;
     PlatformSettingsType mPlatformSettingsType = PlatformSettingsType::Autodetect;
 
-    // What the input layer reports each frame; unset means no input of that sort.
+    // What the input layer reports each frame; at creation an unset hook reads the platform's input.
     // Any pad button or stick input this frame.
     std::function<bool()> anyPadInput;
     // A touch on the screen, or the left mouse button went down this frame.
