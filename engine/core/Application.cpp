@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace engine {
 
 RuntimePlatform Application::platform() {
@@ -40,30 +42,26 @@ void Application::Quit() {
     }
 }
 
-int Screen::width() {
+namespace {
+
+// The window's size, or the size asked for when there is no window (headless).
+std::pair<int, int> ScreenSize() {
     Engine* engine = Engine::Current();
     if (!engine) {
-        return 0;
+        return {0, 0};
     }
     if (SDL_Window* window = engine->Window()) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
-        return w;
+        return {w, h};
     }
-    return engine->Options().windowWidth;
+    return {engine->Options().windowWidth, engine->Options().windowHeight};
 }
 
-int Screen::height() {
-    Engine* engine = Engine::Current();
-    if (!engine) {
-        return 0;
-    }
-    if (SDL_Window* window = engine->Window()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return h;
-    }
-    return engine->Options().windowHeight;
-}
+} // namespace
+
+int Screen::width() { return ScreenSize().first; }
+
+int Screen::height() { return ScreenSize().second; }
 
 } // namespace engine
