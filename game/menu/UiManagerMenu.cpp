@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/UiLoader.h"
 
 namespace quillory {
@@ -22,12 +23,35 @@ void UiManagerMenu::Awake() {
         }
         return;
     }
+    Screens first = Screens::MainMenu;
     if (UiLoader* loader = UiLoader::Instance()) {
         loader->MenuLoaded();
-        CurrentScreen = loader->loadUiScreen == Screens::None ? Screens::MainMenu : loader->loadUiScreen;
+        if (loader->loadUiScreen != Screens::None) {
+            first = loader->loadUiScreen;
+        }
     }
+    SwitchToScreen(first, 0.3f);
 }
 
-void UiManagerMenu::SwitchToScreen(Screens screen, float) { CurrentScreen = screen; }
+void UiManagerMenu::SwitchToScreen(Screens screen, float delay) {
+    StopCoroutine("IE_SwitchToScreen");
+    StartCoroutine("IE_SwitchToScreen", IE_SwitchToScreen(screen, delay));
+}
+
+engine::Routine UiManagerMenu::IE_SwitchToScreen(Screens screen, float delay) {
+    if (delay > 0) {
+        co_await engine::WaitForSeconds(delay);
+    }
+    CurrentScreen = screen;
+    if (uiMainBar) {
+        uiMainBar->UpdateCoins(false, false);
+        uiMainBar->UpdateBlueprints(false, false);
+        uiMainBar->UpdateBattery();
+    }
+    // Every switch ends with the daily bonus check, so an unclaimed bonus keeps being offered.
+    if (DailyBonusPreferences* bonus = DailyBonusPreferences::Instance()) {
+        bonus->CheckDailyBonus();
+    }
+}
 
 } // namespace quillory

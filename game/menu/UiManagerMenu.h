@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "game/menu/Screens.h"
 #include "game/menu/UiCarSelector.h"
 #include "game/menu/UiMainBar.h"
@@ -20,10 +21,14 @@ public:
     static void Describe(engine::FieldList<UiManagerMenu>& f);
 
     void Awake() override;
+    // Shows the screen after the delay, refreshes the top bar and checks the daily bonus.
     void SwitchToScreen(Screens screen, float delay);
     // Re-applies the input mode of the build profile (touch or gamepad); counted until the screens exist.
     void UpdateInputs() { ++inputUpdates; }
     int inputUpdates = 0;
+
+private:
+    engine::Routine IE_SwitchToScreen(Screens screen, float delay);
 };
 
 } // namespace quillory

@@ -21,6 +21,7 @@
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "game/settings/Tutorial.h"
+#include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 #include "tests/game/GameFixture.h"
@@ -336,7 +337,8 @@ TEST_F(GameSettingsTest, TheFirstRoundRepeatsUntilItIsOverAndTheMenuArrivalEndsT
     QuitAndRestart();
     ASSERT_TRUE(StepUntil([] { return UiLoader::Instance()->sceneLoaded == SceneType::Menu; }));
     EXPECT_FALSE(SceneIsLoaded("TestLevel"));
-    EXPECT_EQ(UiManagerMenu::Instance()->CurrentScreen, Screens::MainMenu);
+    // The menu opens its first screen a moment after it arrives.
+    EXPECT_TRUE(StepUntil([] { return UiManagerMenu::Instance()->CurrentScreen == Screens::MainMenu; }, 60));
     EXPECT_EQ(Tutorial::Instance()->State(), TutorialState::Done);
 
     QuitAndRestart();
@@ -415,6 +417,39 @@ TEST_F(GameSettingsTest, OnAndroidTheFirstLoadTurnsNotificationsOffOnce) {
     first.data.notificationsEnabled = true;
     GameSettings& second = QuitAndRestart();
     EXPECT_TRUE(second.data.notificationsEnabled);
+}
+
+} // namespace
+} // namespace quillory
+
+namespace quillory {
+namespace {
+
+TEST_F(GameSettingsTest, TheFirstMenuScreenChecksTheDailyBonus) {
+    // A daily bonus table of five days, so the check has something to offer.
+    std::string scene = kLoaderScene;
+    const std::string bonus = R"({ "name": "Bonus", "keepAlive": true, "components": [ { "type": "DailyBonusPreferences",
+      "dailyBonusPreferences": [ { "reward": "Coins", "value": 100 }, { "reward": "Coins", "value": 150 },
+        { "reward": "FreeSave", "value": 1 }, { "reward": "Coins", "value": 250 }, { "reward": "Blueprint", "value": 3 } ] } ] },
+    )";
+    scene.insert(scene.find(R"({ "name": "Tutorial")"), bonus);
+    WriteScene("Loader", scene);
+    GameSettings& hub = StartGame();
+    hub.data.tutorial.state = TutorialState::GoToMainMenu;
+    UiLoader::Instance()->LoadMenu(Screens::MainMenu);
+    ASSERT_TRUE(StepUntil([] { return UiLoader::Instance()->sceneLoaded == SceneType::Menu; }));
+    PopupManager* popups = PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    popups->queue.clear();
+
+    // The first screen opens 0.3 s after the menu arrives; its switch queues the bonus once.
+    ASSERT_TRUE(StepUntil([&] { return popups->IsQueued(PopupType::DailyBonus); }, 60));
+    UiManagerMenu::Instance()->SwitchToScreen(Screens::Lobby, 0.0f);
+    StepFrames(2);
+    EXPECT_EQ(std::count_if(popups->queue.begin(), popups->queue.end(),
+                            [](const PopupManager::Request& r) { return r.type == PopupType::DailyBonus; }),
+              1);
+    EXPECT_EQ(UiManagerMenu::Instance()->CurrentScreen, Screens::Lobby);
 }
 
 } // namespace
