@@ -1,6 +1,7 @@
 #include "engine/core/Image.h"
 
-#include <fstream>
+#include "engine/core/Files.h"
+
 #include <system_error>
 
 // The one place the PNG writer is compiled; static so no other user of it can clash.
@@ -74,30 +75,8 @@ Result<void> Image::SavePng(const std::filesystem::path& path) const {
         png.empty()) {
         return Error("the PNG encoder failed");
     }
-    // Write beside the target and rename, so a crash never leaves half a picture under the real name.
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return Error("cannot create " + temporary.string());
-        }
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return Error("cannot write " + temporary.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Error("cannot replace " + path.string() + ": " + ec.message());
-    }
-    return Ok();
+    // Never half a picture under the real name, whatever happens while writing.
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 } // namespace engine

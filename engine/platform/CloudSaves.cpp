@@ -1,20 +1,18 @@
 #include "engine/platform/CloudSaves.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/crypto/Base64.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -68,10 +66,6 @@ std::string Sha256Hex(std::string_view bytes) {
         text.push_back(hex[digest[i] & 0x0F]);
     }
     return text;
-}
-
-std::string ErrnoText(int error) {
-    return std::error_code(error, std::generic_category()).message();
 }
 
 Result<std::string> ReadWholeFile(const std::filesystem::path& file) {
@@ -170,19 +164,7 @@ void CloudSaves::Write(const std::string& name, SavedGameUpdate update, WriteDon
     });
 }
 
-bool CloudSaves::IsValidName(std::string_view name) {
-    if (name.empty() || name.size() > 64 || name[0] == '.') {
-        return false;
-    }
-    for (char c : name) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '.';
-        if (!plain) {
-            return false;
-        }
-    }
-    return true;
-}
+bool CloudSaves::IsValidName(std::string_view name) { return IsPlainFileName(name, 64); }
 
 size_t CloudSaves::PendingCount() {
     return Queue().pending.size();
@@ -280,52 +262,5 @@ Result<SavedGame> LocalCloudSaves::WriteGame(const std::string& name, const Save
     return game;
 }
 
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return Error(fmt::format("cannot create {}: {}", temporary.string(), ErrnoText(errno)));
-    }
-    auto fail = [&](std::string what, int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return Result<void>::Fail(fmt::format("{} {}: {}", what, temporary.string(), ErrnoText(error)));
-    };
-    const char* next = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, next, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail("cannot write", errno);
-        }
-        next += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        return fail("cannot flush", errno);
-    }
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return Error(fmt::format("cannot close {}: {}", temporary.string(), ErrnoText(error)));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return Error(fmt::format("cannot replace {}: {}", file.string(), ErrnoText(error)));
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    std::filesystem::path folder =
-        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return Ok();
-}
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/DateTime.h"
+#include "engine/core/Files.h"
 #include "engine/core/Result.h"
 #include "engine/core/TimeSpan.h"
 
@@ -78,10 +79,5 @@ protected:
     Result<SavedGame> ReadGame(const std::string& name) override;
     Result<SavedGame> WriteGame(const std::string& name, const SavedGameUpdate& update) override;
 };
-
-// Replaces the file with the bytes so that a reader (or a crash) sees the old content or the new,
-// never a part: the bytes go to <file>.tmp, reach the disk, and the temporary file is renamed over
-// the file. On failure the old file is untouched and no temporary file is left.
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 } // namespace engine

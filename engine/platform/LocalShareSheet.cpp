@@ -1,5 +1,6 @@
 #include "engine/platform/LocalShareSheet.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -7,31 +8,12 @@
 
 namespace engine {
 
-namespace {
-
-// A plain file name: it must not climb out of the shared folder or hide itself.
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name[0] == '.') {
-        return false;
-    }
-    for (char c : name) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '.';
-        if (!plain) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 std::filesystem::path LocalShareSheet::SharedFolder() {
     return Paths::DataDir() / "shared";
 }
 
 bool LocalShareSheet::Present(const ShareRequest& request) {
-    if (!IsPlainFileName(request.fileName)) {
+    if (!IsPlainFileName(request.fileName, 128)) {
         Log::Error("ShareSheet: \"{}\" is not a usable picture name (letters, digits, '-', '_', '.'); "
                    "nothing shared",
                    request.fileName);

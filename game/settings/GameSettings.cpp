@@ -49,6 +49,14 @@ bool IsIosProfile() {
     return profile && profile->platformSettingsType == PlatformSettingsType::IOS;
 }
 
+// A level that cannot be loaded must not leave the player on a loading screen.
+void BackToMenu(const std::string& why) {
+    engine::Log::Error("{}", why);
+    if (UiLoader* loader = UiLoader::Instance()) {
+        loader->LoadMenu(Screens::MainMenu);
+    }
+}
+
 bool IsDesktop() {
     switch (engine::Application::platform()) {
     case engine::RuntimePlatform::LinuxPlayer:
@@ -145,7 +153,9 @@ void GameSettings::OnApplicationPause(bool paused) {
     SetCrash(0);
 }
 
-void GameSettings::OnApplicationQuit() { OnApplicationPause(true); }
+void GameSettings::OnApplicationQuit() {
+    OnApplicationPause(true);
+}
 
 void GameSettings::ApplicationStarted() {
     appStarted = true;
@@ -253,7 +263,8 @@ void GameSettings::FirstStartRecord() {
         level.rewardingAnimation.assign(3, false);
         level.isRewarded.assign(3, false);
     }
-    const size_t carCount = static_cast<size_t>(std::max(carPreferences ? carPreferences->carSettingsCount : 0, 0));
+    const size_t carCount =
+        static_cast<size_t>(std::max(carPreferences ? carPreferences->carSettingsCount : 0, 0));
     data.cars.assign(carCount, CarState::locked);
     data.carsNotifiedEnoughtCoins.assign(carCount, false);
     data.carsNotifiedEnoughtEarlyAccessCoins.assign(carCount, false);
@@ -356,10 +367,7 @@ void GameSettings::LoadLevel(bool multiplayer, const std::string& mpLevelName, b
     std::string sceneName = mpLevelName;
     if (sceneName.empty()) {
         if (!levelPreferences || levelPreferences->levelSettings.empty()) {
-            engine::Log::Error("GameSettings: no map table to load a level from");
-            if (UiLoader* loader = UiLoader::Instance()) {
-                loader->LoadMenu(Screens::MainMenu);
-            }
+            BackToMenu("GameSettings: no map table to load a level from");
             return;
         }
         LevelSettings& level = levelPreferences->CurrentLevel();
@@ -372,11 +380,8 @@ void GameSettings::LoadLevel(bool multiplayer, const std::string& mpLevelName, b
 
 engine::Routine GameSettings::IE_LoadLevel(std::string sceneName, std::string hudScene) {
     if (!engine::SceneManager::Exists(sceneName)) {
-        // A missing map must not leave the player on a loading screen for ever.
-        engine::Log::Error("GameSettings: the level scene \"{}\" does not exist; back to the menu", sceneName);
-        if (UiLoader* loader = UiLoader::Instance()) {
-            loader->LoadMenu(Screens::MainMenu);
-        }
+        BackToMenu(
+            fmt::format("GameSettings: the level scene \"{}\" does not exist; back to the menu", sceneName));
         co_return;
     }
     auto loading = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Single);
@@ -384,10 +389,8 @@ engine::Routine GameSettings::IE_LoadLevel(std::string sceneName, std::string hu
         co_await engine::WaitForEndOfFrame{};
     }
     if (!loading->error.empty()) {
-        engine::Log::Error("GameSettings: the level scene \"{}\" could not be loaded: {}", sceneName, loading->error);
-        if (UiLoader* loader = UiLoader::Instance()) {
-            loader->LoadMenu(Screens::MainMenu);
-        }
+        BackToMenu(fmt::format("GameSettings: the level scene \"{}\" could not be loaded: {}", sceneName,
+                               loading->error));
         co_return;
     }
     if (!engine::SceneManager::Exists(hudScene)) {
@@ -398,8 +401,10 @@ engine::Routine GameSettings::IE_LoadLevel(std::string sceneName, std::string hu
 }
 
 void GameSettings::CheckShowNotifPopup() {
-    const double waitDays = data.showedNotifPopupCounter < 3 ? 1.0 : (data.showedNotifPopupCounter < 6 ? 2.0 : 3.0);
-    const engine::DateTime due = engine::DateTime::UnixEpoch.AddSeconds(data.showedNotifPopupTime).AddDays(waitDays);
+    const double waitDays =
+        data.showedNotifPopupCounter < 3 ? 1.0 : (data.showedNotifPopupCounter < 6 ? 2.0 : 3.0);
+    const engine::DateTime due =
+        engine::DateTime::UnixEpoch.AddSeconds(data.showedNotifPopupTime).AddDays(waitDays);
     ShowedNotifPopups = !(due < engine::DateTime::UtcNow());
 }
 
@@ -427,11 +432,13 @@ void GameSettings::SetStringValue(const std::string& stringKey, const std::strin
     ReportUnstored(stringKey, EncipheredSettings(Store()).SetStringValue(stringKey, value));
 }
 
-int GameSettings::GetIntValue(const std::string& stringKey, bool hasDefaultValue, const std::string& defaultValue) {
+int GameSettings::GetIntValue(const std::string& stringKey, bool hasDefaultValue,
+                              const std::string& defaultValue) {
     return EncipheredSettings(Store()).GetIntValue(stringKey, hasDefaultValue, defaultValue);
 }
 
-bool GameSettings::GetBoolValue(const std::string& stringKey, bool hasDefaultValue, const std::string& defaultValue) {
+bool GameSettings::GetBoolValue(const std::string& stringKey, bool hasDefaultValue,
+                                const std::string& defaultValue) {
     return EncipheredSettings(Store()).GetBoolValue(stringKey, hasDefaultValue, defaultValue);
 }
 
