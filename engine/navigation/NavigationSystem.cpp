@@ -1,0 +1,48 @@
+#include "engine/navigation/NavigationSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/navigation/NavigationWorld.h"
+
+namespace engine {
+
+struct NavigationSystem::State {
+    Engine* engine = nullptr;
+    uint64_t generation = 0;
+    int hookId = 0;
+    bool running = false;
+
+    void Frame() {
+        if (running) {
+            NavigationWorld::Get().Step(Time::deltaTime);
+        }
+    }
+};
+
+NavigationSystem::NavigationSystem(Engine& engine) : state(std::make_shared<State>()) {
+    state->engine = &engine;
+    state->generation = Engine::Generation();
+    state->running = true;
+    // The hook holds the state, not this object, so it stays harmless if it outlives the system.
+    state->hookId = engine.AddHook(EnginePhase::Animation, [s = state] { s->Frame(); });
+}
+
+NavigationSystem::~NavigationSystem() {
+    Shutdown();
+}
+
+void NavigationSystem::Shutdown() {
+    if (!state->running) {
+        return;
+    }
+    state->running = false;
+    if (Engine::Current() == state->engine && Engine::Generation() == state->generation) {
+        state->engine->RemoveHook(state->hookId);
+    }
+}
+
+bool NavigationSystem::IsRunning() const {
+    return state->running;
+}
+
+} // namespace engine

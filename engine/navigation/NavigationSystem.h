@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+class Engine;
+
+// Moves the navigation agents once a frame, in the engine's Animation phase (after Update and
+// the routines it wakes, before LateUpdate), by the scaled frame time: agents resync to objects
+// that something else moved, the crowd steps, and the agents write their objects back. Queries
+// (NavMesh, NavMeshAgent) work without it; only movement needs it. From construction to Shutdown
+// (or destruction).
+class NavigationSystem {
+public:
+    explicit NavigationSystem(Engine& engine);
+    ~NavigationSystem();
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    void Shutdown();
+    bool IsRunning() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+} // namespace engine

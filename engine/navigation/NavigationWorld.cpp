@@ -1,0 +1,65 @@
+#include "engine/navigation/NavigationWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/navigation/NavMeshSurface.h"
+
+namespace engine {
+
+NavigationWorld& NavigationWorld::Get() {
+    static NavigationWorld world;
+    return world;
+}
+
+void NavigationWorld::Refresh() {
+    if (!dirty) {
+        return;
+    }
+    dirty = false;
+    ++version;
+    crowd.reset();
+    mesh.reset();
+    if (surfaces.empty()) {
+        return;
+    }
+    NavMeshBuildInput input;
+    for (const NavMeshSurface* surface : surfaces) {
+        surface->AddGeometry(input);
+    }
+    for (const NavMeshObstacle* obstacle : obstacles) {
+        input.markers.push_back(obstacle->WorldBox());
+    }
+    const NavMeshSurface& first = *surfaces.front();
+    auto built = NavMeshBuilder::Build(first.BuildSettings(), input);
+    if (!built) {
+        Log::Error("NavMeshSurface '{}': no navigation mesh: {}; agents stay parked", first.gameObject->name,
+                   built.error());
+        return;
+    }
+    mesh = built.value();
+    crowd = std::make_unique<NavCrowd>(mesh);
+}
+
+void NavigationWorld::Step(float deltaTime) {
+    Refresh();
+    // Copied: a log listener or a transform write must not disturb the walk.
+    const std::vector<NavMeshAgent*> active = agents;
+    for (NavMeshAgent* agent : active) {
+        if (agent->gameObject && agent->isActiveAndEnabled()) {
+            agent->BeforeCrowd();
+        }
+    }
+    if (crowd) {
+        crowd->Update(deltaTime);
+    }
+    for (NavMeshAgent* agent : active) {
+        if (agent->gameObject && agent->isActiveAndEnabled()) {
+            agent->AfterCrowd(deltaTime);
+        }
+    }
+}
+
+} // namespace engine
