@@ -77,7 +77,7 @@ bool NavMeshAgent::PlaceAt(Vector3 position) {
     NavCrowd* crowd = world.Crowd();
     LeaveCrowd();
     if (!crowd) {
-        Park(position, "the scene has no navigation mesh");
+        Park(position, "the scene has no navigation mesh; its object is at");
         return false;
     }
     if ((!(radius > 0.0f) || !(height > 0.0f)) && !warnedShape) {
