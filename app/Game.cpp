@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputActivity.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -51,6 +52,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
     engine::InputActivity input(engine);
+    engine::NavigationSystem navigation(engine);
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();

@@ -1,7 +1,9 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/navigation/NavMeshWalker.h"
 #include "engine/navigation/NavigationWorld.h"
 
 namespace engine {
@@ -20,6 +22,9 @@ struct NavigationSystem::State {
 };
 
 NavigationSystem::NavigationSystem(Engine& engine) : state(std::make_shared<State>()) {
+    // Scenes name the testbed's walker only as text; naming its type here links it in with the
+    // system (the surface, obstacle and agent are linked in by the frame's own use of them).
+    (void)ComponentRegistry::Find(typeid(NavMeshWalker));
     state->engine = &engine;
     state->generation = Engine::Generation();
     state->running = true;

@@ -121,6 +121,13 @@ TEST(GameBinary, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     EXPECT_NE(bogus.output.find("Usage:"), std::string::npos) << bogus.output;
 }
 
+TEST(GameBinary, NavigationTestbedLoadsAndRunsWithoutComplaint) {
+    testing_support::TempDir dir;
+    GameRun run = RunGame("--headless --frames 60 --scene NavTestbed --data-dir " + Quote(dir.Path()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("NavMesh"), std::string::npos) << run.output;
+}
+
 TEST(GameBinary, HelpAndVersionExitCleanly) {
     GameRun help = RunGame("--help");
     EXPECT_EQ(help.status, 0);
