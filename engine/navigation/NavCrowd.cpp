@@ -258,9 +258,16 @@ bool NavCrowd::HasTarget(int id) const {
 
 bool NavCrowd::PathPending(int id) const {
     const dtCrowdAgent* agent = impl->Agent(id);
-    return agent && (agent->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-                     agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-                     agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH || agent->targetReplan);
+    // A replan keeps following the old corridor meanwhile, so only a first search is pending.
+    return agent && !agent->targetReplan &&
+           (agent->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+            agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+            agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+}
+
+bool NavCrowd::PathFailed(int id) const {
+    const dtCrowdAgent* agent = impl->Agent(id);
+    return agent && agent->targetState == DT_CROWDAGENT_TARGET_FAILED;
 }
 
 bool NavCrowd::PathPartial(int id) const {

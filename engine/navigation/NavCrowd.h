@@ -46,6 +46,8 @@ public:
     bool HasTarget(int id) const;
     // The path to the target is still being searched.
     bool PathPending(int id) const;
+    // No path to the target could be found.
+    bool PathFailed(int id) const;
     // The corridor ends short of the target, which cannot be reached.
     bool PathPartial(int id) const;
     // The agent's position, then the corners of its corridor up to its end.

@@ -63,6 +63,7 @@ void NavMeshAgent::LeaveCrowd() {
 void NavMeshAgent::Park(Vector3 position, const char* why) {
     LeaveCrowd();
     if (!parked) {
+        warnedDestination = false;
         Log::Warning("NavMeshAgent '{}': {} at ({}, {}, {}); it stays parked until it is near the mesh",
                      Name(), why, position.x, position.y, position.z);
     }
@@ -131,38 +132,42 @@ bool NavMeshAgent::isOnNavMesh() {
 }
 
 bool NavMeshAgent::SetDestination(Vector3 wanted) {
+    // Game code may ask every frame; one warning until a destination is taken as asked is enough.
+    auto warnOnce = [this](const std::string& line) {
+        if (!warnedDestination) {
+            Log::Warning("NavMeshAgent '{}': {}", Name(), line);
+            warnedDestination = true;
+        }
+    };
     if (!Placed()) {
-        Log::Warning("NavMeshAgent '{}': SetDestination needs an enabled agent on the navigation mesh",
-                     Name());
+        warnOnce("SetDestination needs an enabled agent on the navigation mesh");
         return false;
     }
     NavigationWorld& world = NavigationWorld::Get();
     const NavMeshData& mesh = *world.Mesh();
     const Vector3 extents = mesh.QueryExtents();
     NavMeshHit hit = mesh.SamplePosition(wanted, std::max(extents.x, extents.y), areaMask);
-    if (!hit.hit) {
+    const bool asked = hit.hit;
+    if (!asked) {
         hit = mesh.SamplePosition(wanted, DestinationFallbackReach, areaMask);
         if (!hit.hit) {
-            Log::Warning(
-                "NavMeshAgent '{}': destination ({}, {}, {}) has no navigation mesh within {}; keeping the "
-                "old one",
-                Name(), wanted.x, wanted.y, wanted.z, DestinationFallbackReach);
+            warnOnce(
+                fmt::format("destination ({}, {}, {}) has no navigation mesh within {}; keeping the old one",
+                            wanted.x, wanted.y, wanted.z, DestinationFallbackReach));
             return false;
         }
-        if (!warnedDestination) {
-            Log::Warning(
-                "NavMeshAgent '{}': destination ({}, {}, {}) is off the navigation mesh; heading for the "
-                "nearest mesh point ({}, {}, {})",
-                Name(), wanted.x, wanted.y, wanted.z, hit.position.x, hit.position.y, hit.position.z);
-            warnedDestination = true;
-        }
-    } else {
-        warnedDestination = false;
+        warnOnce(
+            fmt::format("destination ({}, {}, {}) is off the navigation mesh; heading for the nearest mesh "
+                        "point ({}, {}, {})",
+                        wanted.x, wanted.y, wanted.z, hit.position.x, hit.position.y, hit.position.z));
     }
     if (!world.Crowd()->SetTarget(crowdId, hit.position)) {
-        Log::Warning("NavMeshAgent '{}': cannot head for ({}, {}, {}) with area mask {}", Name(),
-                     hit.position.x, hit.position.y, hit.position.z, areaMask);
+        warnOnce(fmt::format("cannot head for ({}, {}, {}) with area mask {}", hit.position.x, hit.position.y,
+                             hit.position.z, areaMask));
         return false;
+    }
+    if (asked) {
+        warnedDestination = false;
     }
     hasDestination = true;
     target = hit.position;

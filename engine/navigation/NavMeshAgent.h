@@ -56,7 +56,8 @@ public:
     bool isOnNavMesh();
     // Heads for the mesh point nearest to target. A target with no mesh near is replaced by the
     // nearest mesh point within 100 units (with a warning); false when there is none, or when
-    // the agent is disabled or off the mesh.
+    // the agent is disabled or off the mesh. Warnings come once until a destination is taken
+    // as asked, as game code may set one every frame.
     bool SetDestination(Vector3 target);
     // The mesh point it heads for (its position when it has none).
     Vector3 destination();

@@ -253,9 +253,15 @@ TEST_F(NavMeshAgentTest, DestinationOffTheMeshHeadsForTheNearestMeshPoint) {
     EXPECT_GT(agent->destination().x, 13.0f);
     EXPECT_TRUE(StepUntil([&] { return agent->transform->position().x > 13.5f; }, 600));
 
+    ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
     const Vector3 before = agent->destination();
-    EXPECT_FALSE(agent->SetDestination({500, 0, 0}));
+    const size_t lines = logLines.size();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(agent->SetDestination({500, 0, 0}));
+        StepFrames(1);
+    }
     EXPECT_TRUE(Logged("has no navigation mesh within"));
+    EXPECT_EQ(logLines.size(), lines + 1) << "asked every frame, warned once";
     EXPECT_EQ(agent->destination().x, before.x);
 }
 
@@ -317,6 +323,51 @@ TEST_F(NavMeshAgentTest, AgentWithoutARadiusIsWarnedAboutAndStillWalks) {
     EXPECT_TRUE(Logged("agent radius -2"));
     EXPECT_TRUE(Logged("'Thin': radius 0"));
     EXPECT_TRUE(StepUntil([&] { return Flat(agent->transform->position(), {5, 0, 0}) < 0.2f; }, 600));
+}
+
+TEST_F(NavMeshAgentTest, RebuildingTheMeshKeepsAgentsGoingToTheirDestinations) {
+    Ground();
+    Obstacle({0, 1, 0}, {14, 2, 1});
+    NavMeshAgent* agent = Agent("Walker", {0, 0, -6});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+    StepFrames(10);
+    const float around = agent->remainingDistance();
+    ASSERT_GT(around, 14.0f);
+
+    GameObject::Find("Wall")->SetActive(false);
+    StepFrames(3);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_LT(agent->remainingDistance(), around - 2.0f) << "the straight way is open now";
+    EXPECT_TRUE(StepUntil([&] { return Flat(agent->transform->position(), {0, 0, 6}) < 0.2f; }, 600));
+}
+
+TEST_F(NavMeshAgentTest, AreaMaskKeepsAnAgentOffAStripOfAnotherArea) {
+    NavMeshSurface* surface = Ground({0, 0, 0});
+    surface->boxes = {{{0, -0.5f, -8}, {30, 1, 14}, engine::NavMeshAreas::Walkable},
+                      {{0, -0.5f, 0}, {30, 1, 2}, 3},
+                      {{0, -0.5f, 8}, {30, 1, 14}, engine::NavMeshAreas::Walkable}};
+    NavMeshAgent* careful = Agent("Careful", {-2, 0, -8});
+    careful->areaMask = 1 << engine::NavMeshAreas::Walkable;
+    NavMeshAgent* bold = Agent("Bold", {2, 0, -8});
+    ASSERT_TRUE(careful->SetDestination({-2, 0, 8}));
+    ASSERT_TRUE(bold->SetDestination({2, 0, 8}));
+    StepFrames(400);
+    EXPECT_LT(Flat(bold->transform->position(), {2, 0, 8}), 0.2f);
+    EXPECT_LT(careful->transform->position().z, -0.9f);
+    EXPECT_EQ(careful->path().status, engine::NavMeshPathStatus::PathPartial);
+}
+
+TEST_F(NavMeshAgentTest, AnAgentWithoutSpeedPlansButStays) {
+    Ground();
+    Obstacle({0, 1, 0}, {14, 2, 1});
+    NavMeshAgent* planner = Agent("Planner", {0, 0, -6});
+    planner->speed = 0.0f;
+    ASSERT_TRUE(planner->SetDestination({0, 0, 6}));
+    StepFrames(30);
+    const NavMeshPath path = planner->path();
+    ASSERT_GE(path.corners.size(), 3u);
+    EXPECT_GE(std::abs(path.corners[1].x), 7.0f) << "the next corner is at an end of the wall";
+    EXPECT_LT(Flat(planner->transform->position(), {0, 0, -6}), 1e-3f);
 }
 
 } // namespace
