@@ -211,6 +211,24 @@ void NavCrowd::SetParams(int id, const NavCrowdAgentParams& params) {
     impl->crowd->updateAgentParameters(slot->index, &detourParams);
 }
 
+bool NavCrowd::Move(int id, Vector3 position) {
+    Slot* slot = impl->Find(id);
+    if (!slot) {
+        return false;
+    }
+    dtCrowdAgent* agent = impl->crowd->getEditableAgent(slot->index);
+    if (agent->state != DT_CROWDAGENT_STATE_WALKING) {
+        return false;
+    }
+    const float pos[3] = {position.x, position.y, position.z};
+    if (!agent->corridor.movePosition(pos, impl->mesh->impl().query,
+                                      impl->crowd->getFilter(agent->params.queryFilterType))) {
+        return false;
+    }
+    dtVcopy(agent->npos, agent->corridor.getPos());
+    return true;
+}
+
 bool NavCrowd::SetTarget(int id, Vector3 target) {
     Slot* slot = impl->Find(id);
     if (!slot) {

@@ -36,6 +36,9 @@ public:
     bool CanPlace(Vector3 position, int areaMask) const;
     void Remove(int id);
     void SetParams(int id, const NavCrowdAgentParams& params);
+    // Slides the agent over the mesh towards position, stopping at walls, and keeps its path;
+    // for moves of a few radii at most. False when it could not move at all.
+    bool Move(int id, Vector3 position);
     // Heads for the mesh point nearest to target within the query extents; false when none.
     bool SetTarget(int id, Vector3 target);
     void ResetTarget(int id);

@@ -264,8 +264,19 @@ void NavMeshAgent::BeforeCrowd() {
         return;
     }
     const Vector3 now = transform->position();
-    if ((now - lastWritten).sqrMagnitude() > ResyncTolerance * ResyncTolerance && !PlaceAt(now)) {
-        return;
+    const Vector3 moved = now - lastWritten;
+    if (moved.sqrMagnitude() > ResyncTolerance * ResyncTolerance) {
+        // Something else moved the object. A nudge (a shove, a correction) slides the agent along
+        // with its path; a jump places it afresh where the object now is.
+        NavCrowd& crowd = *NavigationWorld::Get().Crowd();
+        const float nudge = std::max(2.0f * radius, 1.0f);
+        const bool slid = moved.sqrMagnitude() <= nudge * nudge && crowd.Move(crowdId, now);
+        if (slid) {
+            transform->SetPosition(crowd.Position(crowdId));
+            lastWritten = transform->position();
+        } else if (!PlaceAt(now)) {
+            return;
+        }
     }
     NavCrowd& crowd = *NavigationWorld::Get().Crowd();
     NavCrowdAgentParams params;

@@ -24,10 +24,13 @@ namespace engine {
 // Who moves the object. The agent moves its object in the navigation phase, after Update and
 // before LateUpdate: it sets the world position to its place on the mesh and turns the object
 // about the vertical towards its velocity. If anything else moved the object since (game code,
-// a dynamic rigid body shoved by a ram, a parent), the agent follows: before steering it jumps to
-// the mesh point nearest the object's new position, as Warp does but keeping its destination,
-// and drives on from there. So a car whose body is made dynamic for a ram and whose agent stays
-// enabled, or is enabled again the next frame, carries on from where the shove left it.
+// a dynamic rigid body shoved by a ram, a parent), the agent follows before it steers: a move of
+// up to two radii (at least 1 unit) slides it over the mesh to the object's new position, up to a
+// wall, keeping its path; a longer one places it at the mesh point nearest the object's new
+// position, as Warp does but keeping its destination. Either way the object is put where the
+// agent now is and the agent drives on from there. So a car whose body is made dynamic for a ram
+// and whose agent stays enabled, or is enabled again the next frame, carries on from where the
+// shove left it.
 //
 // Off the mesh. An agent that finds no mesh near its object (on enabling, after a resync, or
 // when the scene has no mesh) parks: isOnNavMesh is false, it leaves its object alone, logs a

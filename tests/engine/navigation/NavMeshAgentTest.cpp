@@ -189,7 +189,15 @@ TEST_F(NavMeshAgentTest, AgentFollowsItsObjectWhenGameCodeMovesIt) {
     ASSERT_TRUE(agent->SetDestination(goal));
     StepFrames(20);
 
-    // A shove, as a dynamic body would give it: the agent carries on from there.
+    // A nudge, as a dynamic body shoved for a frame would give it: the agent slides along with
+    // its path and carries on from there.
+    const Vector3 nudged = agent->transform->position() + Vector3(0.6f, 0, -0.6f);
+    agent->transform->SetPosition(nudged);
+    StepFrames(1);
+    EXPECT_LT(Flat(agent->transform->position(), nudged), 0.2f);
+    EXPECT_TRUE(agent->hasPath());
+
+    // A jump: placed afresh where the object now is, still heading for the same destination.
     agent->transform->SetPosition({8, 0, -8});
     StepFrames(1);
     EXPECT_LT(Flat(agent->transform->position(), {8, 0, -8}), 0.2f);
@@ -210,6 +218,20 @@ TEST_F(NavMeshAgentTest, AgentFollowsItsObjectWhenGameCodeMovesIt) {
     // Back near the mesh it goes on to its destination.
     agent->transform->SetPosition({0, 0.3f, 0});
     EXPECT_TRUE(StepUntil([&] { return Flat(agent->transform->position(), goal) < 0.2f; }, 600));
+}
+
+TEST_F(NavMeshAgentTest, AgentNudgedIntoAWallIsPutBackAtTheWall) {
+    Ground();
+    Obstacle({0, 1, 0}, {14, 2, 1});
+    NavMeshAgent* agent = Agent("Car", {0, 0, -3});
+    ASSERT_TRUE(agent->SetDestination({-3, 0, -3}));
+    StepFrames(5);
+    agent->transform->SetPosition({agent->transform->position().x, 0, -0.2f});
+    StepFrames(1);
+    // The mesh keeps the radius (0.5) from the wall, whose face is at z = -0.5.
+    EXPECT_LT(agent->transform->position().z, -0.9f);
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_TRUE(StepUntil([&] { return Flat(agent->transform->position(), {-3, 0, -3}) < 0.2f; }, 600));
 }
 
 TEST_F(NavMeshAgentTest, ADisabledAgentLeavesItsObjectAloneAndStartsWhereItIsWhenEnabled) {
