@@ -78,7 +78,7 @@ bool NavMeshAgent::PlaceAt(Vector3 position) {
     NavCrowd* crowd = world.Crowd();
     LeaveCrowd();
     if (!crowd) {
-        Park(position, "the scene has no navigation mesh; its object is at");
+        Park(position, "the scene has no navigation mesh; its object is");
         return false;
     }
     if ((!(radius > 0.0f) || !(height > 0.0f)) && !warnedShape) {
@@ -94,7 +94,7 @@ bool NavMeshAgent::PlaceAt(Vector3 position) {
     params.areaMask = areaMask;
     const int id = crowd->Add(position, params);
     if (id < 0) {
-        Park(position, "no navigation mesh near");
+        Park(position, "no navigation mesh near its object");
         return false;
     }
     crowdId = id;
@@ -179,7 +179,11 @@ Vector3 NavMeshAgent::destination() {
 }
 
 bool NavMeshAgent::hasPath() {
-    return Placed() && hasDestination && !NavigationWorld::Get().Crowd()->PathPending(crowdId);
+    if (!Placed() || !hasDestination) {
+        return false;
+    }
+    const NavCrowd& crowd = *NavigationWorld::Get().Crowd();
+    return !crowd.PathPending(crowdId) && !crowd.PathFailed(crowdId);
 }
 
 bool NavMeshAgent::pathPending() {
@@ -193,8 +197,12 @@ NavMeshPath NavMeshAgent::path() {
     }
     NavCrowd& crowd = *NavigationWorld::Get().Crowd();
     crowd.Corners(crowdId, result.corners);
-    result.status =
-        crowd.PathPartial(crowdId) ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    if (crowd.PathFailed(crowdId)) {
+        result.status = NavMeshPathStatus::PathInvalid;
+    } else {
+        result.status =
+            crowd.PathPartial(crowdId) ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    }
     return result;
 }
 

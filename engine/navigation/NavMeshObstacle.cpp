@@ -25,6 +25,13 @@ NavMeshBox NavMeshObstacle::WorldBox() const {
     return box;
 }
 
+NavMeshObstacle::~NavMeshObstacle() {
+    // Also when it goes without a last OnDisable: the mesh must never read a dead component.
+    if (std::erase(NavigationWorld::Get().obstacles, this) > 0) {
+        NavigationWorld::Get().MarkDirty();
+    }
+}
+
 void NavMeshObstacle::OnEnable() {
     NavigationWorld::Get().obstacles.push_back(this);
     NavigationWorld::Get().MarkDirty();

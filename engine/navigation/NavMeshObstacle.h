@@ -17,6 +17,8 @@ public:
     Vector3 center;
     Vector3 size{1.0f, 1.0f, 1.0f};
 
+    ~NavMeshObstacle() override;
+
     static void Describe(FieldList<NavMeshObstacle>& f);
 
     // The carved box in world space.

@@ -51,6 +51,13 @@ void NavMeshSurface::AddGeometry(NavMeshBuildInput& input) const {
     }
 }
 
+NavMeshSurface::~NavMeshSurface() {
+    // Also when it goes without a last OnDisable: the mesh must never read a dead component.
+    if (std::erase(NavigationWorld::Get().surfaces, this) > 0) {
+        NavigationWorld::Get().MarkDirty();
+    }
+}
+
 void NavMeshSurface::OnEnable() {
     NavigationWorld::Get().surfaces.push_back(this);
     NavigationWorld::Get().MarkDirty();

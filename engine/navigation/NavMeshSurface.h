@@ -42,6 +42,8 @@ public:
     int minRegionArea = 8;
     std::vector<NavMeshSurfaceBox> boxes;
 
+    ~NavMeshSurface() override;
+
     static void Describe(FieldList<NavMeshSurface>& f);
 
     NavMeshBuildSettings BuildSettings() const;

@@ -41,6 +41,8 @@ void NavigationWorld::Refresh() {
     }
     mesh = built.value();
     crowd = std::make_unique<NavCrowd>(mesh);
+    Log::Info("Navigation mesh: {} polygons from {} surfaces and {} obstacles", mesh->PolygonCount(),
+              surfaces.size(), obstacles.size());
 }
 
 void NavigationWorld::Step(float deltaTime) {
