@@ -2,13 +2,13 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputActivity.h"
-#include "engine/navigation/NavigationSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/BuildPreferences.h"
 
