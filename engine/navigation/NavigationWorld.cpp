@@ -33,6 +33,14 @@ void NavigationWorld::Refresh() {
         input.markers.push_back(obstacle->WorldBox());
     }
     const NavMeshSurface& first = *surfaces.front();
+    for (const NavMeshSurface* other : surfaces) {
+        if (other->agentRadius != first.agentRadius || other->agentHeight != first.agentHeight ||
+            other->maxClimb != first.maxClimb || other->maxSlope != first.maxSlope ||
+            other->cellSize != first.cellSize) {
+            Log::Warning("NavMeshSurface '{}': one mesh serves the scene, built with the settings of '{}'",
+                         other->gameObject->name, first.gameObject->name);
+        }
+    }
     auto built = NavMeshBuilder::Build(first.BuildSettings(), input);
     if (!built) {
         Log::Error("NavMeshSurface '{}': no navigation mesh: {}; agents stay parked", first.gameObject->name,

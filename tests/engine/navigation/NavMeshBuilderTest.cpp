@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,33 @@ TEST(NavMeshBuilder, BadInputFailsOrIsPutRightWithAMessage) {
         EXPECT_TRUE(log.Has(c.warning)) << c.what;
         EXPECT_TRUE(built.value()->SamplePosition({0, 0, 0}, 0.5f, All).hit) << c.what;
     }
+}
+
+TEST(NavMeshBuilder, ExtremeGeometryBuildsOrFailsWithoutHarm) {
+    struct Case {
+        const char* what;
+        Vector3 floorSize;
+        Vector3 markerSize;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"a floor thinner than a cell", {20, 1e-4f, 20}, {0, 0, 0}, true},
+        {"a floor narrower than the agent", {0.6f, 1, 0.6f}, {0, 0, 0}, false},
+        {"a marker of no size", {20, 1, 20}, {0, 0, 0}, true},
+        {"a marker far larger than the floor", {20, 1, 20}, {1e7f, 1e7f, 1e7f}, false},
+    };
+    for (const Case& c : cases) {
+        NavMeshBuildInput input;
+        input.AddSolidBox(Box({0, -c.floorSize.y * 0.5f, 0}, c.floorSize));
+        input.markers.push_back(Box({0, 0, 0}, c.markerSize, Areas::NotWalkable));
+        auto built = NavMeshBuilder::Build(Settings(), input);
+        EXPECT_EQ(built.ok(), c.builds) << c.what << (built ? "" : ": " + built.error());
+    }
+    NavMeshBuildInput notANumber = Floor();
+    notANumber.vertices[0].x = std::numeric_limits<float>::quiet_NaN();
+    auto nan = NavMeshBuilder::Build(Settings(), notANumber);
+    ASSERT_FALSE(nan.ok());
+    EXPECT_NE(nan.error().find("not a finite number"), std::string::npos);
 }
 
 } // namespace
