@@ -100,18 +100,25 @@ std::string DescKey(const FontDesc& desc) {
 }
 
 uint64_t GlyphKey(char32_t c, int size, FontStyle style) {
-    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(size) << 21) | (static_cast<uint64_t>(style) << 32);
+    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(size) << 21) |
+           (static_cast<uint64_t>(style) << 32);
 }
 
-bool WantsBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldAndItalic; }
-bool WantsItalic(FontStyle s) { return s == FontStyle::Italic || s == FontStyle::BoldAndItalic; }
+bool WantsBold(FontStyle s) {
+    return s == FontStyle::Bold || s == FontStyle::BoldAndItalic;
+}
+bool WantsItalic(FontStyle s) {
+    return s == FontStyle::Italic || s == FontStyle::BoldAndItalic;
+}
 
 } // namespace
 
 Font::Font() = default;
 Font::~Font() = default;
 
-int Font::ClampSize(int sizePx) { return std::clamp(sizePx, 1, kMaxSize); }
+int Font::ClampSize(int sizePx) {
+    return std::clamp(sizePx, 1, kMaxSize);
+}
 
 std::shared_ptr<Font> Font::Get(const FontDesc& desc) {
     auto& fonts = SharedFonts();
@@ -125,15 +132,17 @@ std::shared_ptr<Font> Font::Get(const FontDesc& desc) {
     return font;
 }
 
-void Font::ClearCache() { SharedFonts().clear(); }
+void Font::ClearCache() {
+    SharedFonts().clear();
+}
 
 std::shared_ptr<Font> Font::Load(const FontDesc& desc) {
     std::shared_ptr<Font> font(new Font());
     std::string error;
     if (auto m = MatchFontFamily(desc.family, desc.style)) {
         if (!m->exactFamily) {
-            Log::Warning("Font: family \"{}\" is not installed; using \"{}\" ({}) instead", desc.family, m->family,
-                         m->file.string());
+            Log::Warning("Font: family \"{}\" is not installed; using \"{}\" ({}) instead", desc.family,
+                         m->family, m->file.string());
             font->missing.push_back(desc.family);
         }
         if (auto face = OpenFace(m->file, m->index, &error)) {
@@ -143,20 +152,23 @@ std::shared_ptr<Font> Font::Load(const FontDesc& desc) {
                        desc.family, error);
         }
     } else {
-        Log::Error("Font: no installed font can stand in for \"{}\"; its texts will show nothing", desc.family);
+        Log::Error("Font: no installed font can stand in for \"{}\"; its texts will show nothing",
+                   desc.family);
     }
     for (const auto& family : desc.fallbacks) {
         // The primary's style, so a bold font gets the bold design of its fallbacks where there is one.
         auto m = MatchFontFamily(family, desc.style);
         if (!m || !m->exactFamily) {
-            Log::Warning("Font: fallback family \"{}\" of \"{}\" is not installed; skipped", family, desc.family);
+            Log::Warning("Font: fallback family \"{}\" of \"{}\" is not installed; skipped", family,
+                         desc.family);
             font->missing.push_back(family);
             continue;
         }
         if (auto face = OpenFace(m->file, m->index, &error)) {
             font->faces.push_back(std::move(face));
         } else {
-            Log::Warning("Font: cannot load {} for fallback \"{}\" ({}); skipped", m->file.string(), family, error);
+            Log::Warning("Font: cannot load {} for fallback \"{}\" ({}); skipped", m->file.string(), family,
+                         error);
         }
     }
     font->name = desc.family + (desc.style.empty() ? "" : " " + desc.style);
@@ -166,7 +178,8 @@ std::shared_ptr<Font> Font::Load(const FontDesc& desc) {
     return font;
 }
 
-std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file, const std::vector<std::string>& fallbacks) {
+std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file,
+                                     const std::vector<std::string>& fallbacks) {
     std::string error;
     if (OpenFace(file, 0, &error) == nullptr) {
         // The configuration's default family is whatever the machine reads best with.
@@ -187,7 +200,8 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file, const st
             face = OpenFace(m->file, m->index, &error);
         }
         if (face == nullptr) {
-            Log::Warning("Font: fallback family \"{}\" of {} is not installed; skipped", family, file.string());
+            Log::Warning("Font: fallback family \"{}\" of {} is not installed; skipped", family,
+                         file.string());
             font->missing.push_back(family);
             continue;
         }
@@ -197,7 +211,9 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file, const st
     return font;
 }
 
-std::string Font::Name() const { return name; }
+std::string Font::Name() const {
+    return name;
+}
 
 std::vector<std::filesystem::path> Font::Files() const {
     std::vector<std::filesystem::path> files;
@@ -262,7 +278,9 @@ Font::Resolved Font::Resolve(char32_t c) {
     return r;
 }
 
-bool Font::HasCharacter(char32_t c) { return !Resolve(c).missing; }
+bool Font::HasCharacter(char32_t c) {
+    return !Resolve(c).missing;
+}
 
 bool Font::LoadGlyph(const Resolved& r, int sizePx, FontStyle style) {
     if (r.face < 0) {

@@ -7,10 +7,21 @@ namespace engine {
 
 namespace {
 
+// Built once: scanning the font folders is the slow part, and the set does not change while we run.
+// Released at exit so leak checkers see fontconfig's own caches go too.
+struct SharedConfig {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~SharedConfig() {
+        if (config != nullptr) {
+            FcConfigDestroy(config);
+            FcFini();
+        }
+    }
+};
+
 FcConfig* Config() {
-    // Built once: scanning the font folders is the slow part, and the set does not change while we run.
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    static SharedConfig shared;
+    return shared.config;
 }
 
 // Family names compare as the font configuration does: without blanks and case.
@@ -24,7 +35,9 @@ std::string Folded(std::string_view name) {
     return out;
 }
 
-bool SameFamily(std::string_view a, std::string_view b) { return Folded(a) == Folded(b); }
+bool SameFamily(std::string_view a, std::string_view b) {
+    return Folded(a) == Folded(b);
+}
 
 } // namespace
 

@@ -10,8 +10,8 @@ namespace engine {
 // The installed face the system's font configuration picks for a family and style.
 struct FontMatch {
     std::filesystem::path file;
-    int index = 0;          // face index within the file (collections hold several)
-    std::string family;     // the matched face's first family name
+    int index = 0;            // face index within the file (collections hold several)
+    std::string family;       // the matched face's first family name
     bool exactFamily = false; // false when the configuration substituted another family
 };
 

@@ -36,12 +36,14 @@ std::optional<FontDesc> ReadDesc(const json& node, std::string_view origin, cons
     }
     if (auto fallbacks = node.find("fallbacks"); fallbacks != node.end()) {
         if (!fallbacks->is_array()) {
-            Log::Error("FontSettings: {}: {}.fallbacks must be a list of family names; ignored", origin, path);
+            Log::Error("FontSettings: {}: {}.fallbacks must be a list of family names; ignored", origin,
+                       path);
         } else {
             for (size_t i = 0; i < fallbacks->size(); ++i) {
                 const json& f = (*fallbacks)[i];
                 if (!f.is_string() || f.get<std::string>().empty()) {
-                    Log::Error("FontSettings: {}: {}.fallbacks[{}] must be a family name; skipped", origin, path, i);
+                    Log::Error("FontSettings: {}: {}.fallbacks[{}] must be a family name; skipped", origin,
+                               path, i);
                     continue;
                 }
                 desc.fallbacks.push_back(f.get<std::string>());
@@ -53,7 +55,9 @@ std::optional<FontDesc> ReadDesc(const json& node, std::string_view origin, cons
 
 } // namespace
 
-std::filesystem::path FontSettings::DefaultPath() { return Paths::AssetsDir() / "config" / "fonts.json"; }
+std::filesystem::path FontSettings::DefaultPath() {
+    return Paths::AssetsDir() / "config" / "fonts.json";
+}
 
 FontSettings FontSettings::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -96,7 +100,8 @@ FontSettings FontSettings::FromJson(std::string_view text, std::string_view orig
         }
         Entry entry{std::move(*desc), 1.0f};
         if (auto scale = node.find("sizeScale"); scale != node.end()) {
-            if (!scale->is_number() || !(scale->get<double>() > 0.0) || !std::isfinite(scale->get<double>())) {
+            if (!scale->is_number() || !(scale->get<double>() > 0.0) ||
+                !std::isfinite(scale->get<double>())) {
                 Log::Error("FontSettings: {}: {}.sizeScale must be a positive number; using 1", origin, path);
             } else {
                 entry.sizeScale = scale->get<float>();

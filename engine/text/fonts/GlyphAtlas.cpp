@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 
 uint64_t Key(char32_t c, int size, FontStyle style) {
-    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(size) << 21) | (static_cast<uint64_t>(style) << 32);
+    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(size) << 21) |
+           (static_cast<uint64_t>(style) << 32);
 }
 
 int RoundUpPowerOfTwo(int v) {
@@ -86,7 +87,8 @@ const AtlasGlyph& GlyphAtlas::Get(char32_t c, int sizePx, FontStyle style) {
         }
         Page& p = pages[page];
         for (int row = 0; row < bitmap.height; ++row) {
-            std::memcpy(p.pixels.data() + static_cast<size_t>(y + kPadding + row) * static_cast<size_t>(p.width) +
+            std::memcpy(p.pixels.data() +
+                            static_cast<size_t>(y + kPadding + row) * static_cast<size_t>(p.width) +
                             static_cast<size_t>(x + kPadding),
                         bitmap.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(bitmap.width),
                         static_cast<size_t>(bitmap.width));

@@ -14,9 +14,13 @@ namespace {
 constexpr float kEpsilon = 1e-3f;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 // Zero-width characters that place nothing: controls other than the line break.
-bool IsInvisible(char32_t c) { return (c < 0x20 && c != U'\n') || c == 0x7F; }
+bool IsInvisible(char32_t c) {
+    return (c < 0x20 && c != U'\n') || c == 0x7F;
+}
 
 bool IsCjk(char32_t c) {
     return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
@@ -181,8 +185,12 @@ int BestFit(Font& font, const std::u32string& text, const TextSettings& s, Vecto
     return good;
 }
 
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}
 
 } // namespace
 
@@ -200,7 +208,8 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
     size = Font::ClampSize(size);
     result.fontSize = size;
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
-    auto lines = BreakLines(font, text, size, settings.fontStyle, wrap ? std::max(rectSize.x, kEpsilon) : 0.0f);
+    auto lines =
+        BreakLines(font, text, size, settings.fontStyle, wrap ? std::max(rectSize.x, kEpsilon) : 0.0f);
     const FontMetrics metrics = font.Metrics(size);
     const float advance = metrics.lineHeight * settings.lineSpacing;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
@@ -294,10 +303,12 @@ float TextLayout::PreferredWidth(Font& font, std::string_view utf8, const TextSe
     if (settings.fontSize <= 0) {
         return 0.0f;
     }
-    return WidestLine(BreakLines(font, DecodeUtf8(utf8), Font::ClampSize(settings.fontSize), settings.fontStyle, 0.0f));
+    return WidestLine(
+        BreakLines(font, DecodeUtf8(utf8), Font::ClampSize(settings.fontSize), settings.fontStyle, 0.0f));
 }
 
-float TextLayout::PreferredHeight(Font& font, std::string_view utf8, const TextSettings& settings, float width) {
+float TextLayout::PreferredHeight(Font& font, std::string_view utf8, const TextSettings& settings,
+                                  float width) {
     if (settings.fontSize <= 0) {
         return 0.0f;
     }
@@ -308,7 +319,8 @@ float TextLayout::PreferredHeight(Font& font, std::string_view utf8, const TextS
     return BlockHeight(lines.size(), font.Metrics(size), settings.lineSpacing);
 }
 
-int TextLayout::BestFitSize(Font& font, std::string_view utf8, const TextSettings& settings, Vector2 rectSize) {
+int TextLayout::BestFitSize(Font& font, std::string_view utf8, const TextSettings& settings,
+                            Vector2 rectSize) {
     return BestFit(font, DecodeUtf8(utf8), settings, rectSize);
 }
 

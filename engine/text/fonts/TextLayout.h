@@ -80,7 +80,8 @@ public:
     // The size the text would need at settings.fontSize: the widest line unwrapped, and the height when
     // wrapped at the width (unwrapped when the settings overflow horizontally). Nothing is rasterised.
     static float PreferredWidth(Font& font, std::string_view utf8, const TextSettings& settings);
-    static float PreferredHeight(Font& font, std::string_view utf8, const TextSettings& settings, float width);
+    static float PreferredHeight(Font& font, std::string_view utf8, const TextSettings& settings,
+                                 float width);
 
     // The best fit's size choice for the rectangle (see TextSettings).
     static int BestFitSize(Font& font, std::string_view utf8, const TextSettings& settings, Vector2 rectSize);

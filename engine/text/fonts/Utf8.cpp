@@ -42,7 +42,8 @@ std::u32string DecodeUtf8(std::string_view text) {
             }
             cp = (cp << 6) | (next & 0x3F);
         }
-        if (j < static_cast<size_t>(length) || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (j < static_cast<size_t>(length) || cp < minimum || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
             // Resynchronise on the first byte that was not part of the sequence.
             out.push_back(kReplacementCharacter);
             i += j < static_cast<size_t>(length) ? j : static_cast<size_t>(length);
