@@ -236,20 +236,19 @@ Font::Face* Font::SizedFace(int face, int sizePx) {
 
 FontMetrics Font::Metrics(int sizePx) {
     sizePx = ClampSize(sizePx);
-    if (faces.empty()) {
-        const auto s = static_cast<float>(sizePx);
-        return {s * 0.8f, s * 0.2f, s};
+    auto it = metrics.find(sizePx);
+    if (it != metrics.end()) {
+        return it->second;
     }
-    Face* f = SizedFace(0, sizePx);
-    if (f == nullptr) {
-        const auto s = static_cast<float>(sizePx);
-        return {s * 0.8f, s * 0.2f, s};
+    const auto s = static_cast<float>(sizePx);
+    FontMetrics out{s * 0.8f, s * 0.2f, s};
+    if (Face* f = faces.empty() ? nullptr : SizedFace(0, sizePx)) {
+        const FT_Size_Metrics& m = f->face->size->metrics;
+        out.ascent = std::ceil(static_cast<float>(m.ascender) / 64.0f);
+        out.descent = std::ceil(static_cast<float>(-m.descender) / 64.0f);
+        out.lineHeight = std::max(std::ceil(static_cast<float>(m.height) / 64.0f), out.ascent + out.descent);
     }
-    const FT_Size_Metrics& m = f->face->size->metrics;
-    FontMetrics out;
-    out.ascent = std::ceil(static_cast<float>(m.ascender) / 64.0f);
-    out.descent = std::ceil(static_cast<float>(-m.descender) / 64.0f);
-    out.lineHeight = std::max(std::ceil(static_cast<float>(m.height) / 64.0f), out.ascent + out.descent);
+    metrics.emplace(sizePx, out);
     return out;
 }
 
@@ -282,7 +281,7 @@ bool Font::HasCharacter(char32_t c) {
     return !Resolve(c).missing;
 }
 
-bool Font::LoadGlyph(const Resolved& r, int sizePx, FontStyle style) {
+bool Font::LoadGlyph(char32_t c, const Resolved& r, int sizePx, FontStyle style) {
     if (r.face < 0) {
         return false;
     }
@@ -290,7 +289,10 @@ bool Font::LoadGlyph(const Resolved& r, int sizePx, FontStyle style) {
     if (f == nullptr) {
         return false;
     }
-    if (FT_Load_Glyph(f->face, r.glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
+    // Light hinting keeps Latin and Cyrillic stems on the pixel grid; CJK glyphs render unhinted, because
+    // hinting their dense strokes triples the cost of a glyph and gains little at interface sizes.
+    const FT_Int32 hinting = IsCjkCharacter(c) ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_LIGHT;
+    if (FT_Load_Glyph(f->face, r.glyph, FT_LOAD_NO_BITMAP | hinting) != 0) {
         return false;
     }
     if (f->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -314,7 +316,7 @@ float Font::Advance(char32_t c, int sizePx, FontStyle style) {
     }
     float advance = 0.0f;
     const Resolved r = Resolve(c);
-    if (LoadGlyph(r, sizePx, style)) {
+    if (LoadGlyph(c, r, sizePx, style)) {
         advance = static_cast<float>(faces[static_cast<size_t>(r.face)]->face->glyph->advance.x) / 64.0f;
     }
     advances.emplace(key, advance);
@@ -322,17 +324,23 @@ float Font::Advance(char32_t c, int sizePx, FontStyle style) {
 }
 
 float Font::Kerning(char32_t left, char32_t right, int sizePx) {
-    const Resolved a = Resolve(left);
-    const Resolved b = Resolve(right);
-    if (a.face < 0 || a.face != b.face || !faces[static_cast<size_t>(a.face)]->kerning) {
-        return 0.0f;
+    const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
+    auto it = kerning.find(key);
+    if (it == kerning.end()) {
+        float ems = 0.0f;
+        const Resolved a = Resolve(left);
+        const Resolved b = Resolve(right);
+        if (a.face >= 0 && a.face == b.face && faces[static_cast<size_t>(a.face)]->kerning) {
+            FT_Vector delta{0, 0};
+            if (FT_Get_Kerning(faces[static_cast<size_t>(a.face)]->face, a.glyph, b.glyph,
+                               FT_KERNING_UNSCALED, &delta) == 0) {
+                ems = static_cast<float>(delta.x) /
+                      static_cast<float>(faces[static_cast<size_t>(a.face)]->face->units_per_EM);
+            }
+        }
+        it = kerning.emplace(key, ems).first;
     }
-    Face* f = SizedFace(a.face, ClampSize(sizePx));
-    FT_Vector delta{0, 0};
-    if (f == nullptr || FT_Get_Kerning(f->face, a.glyph, b.glyph, FT_KERNING_DEFAULT, &delta) != 0) {
-        return 0.0f;
-    }
-    return static_cast<float>(delta.x) / 64.0f;
+    return it->second * static_cast<float>(ClampSize(sizePx));
 }
 
 GlyphBitmap Font::Render(char32_t c, int sizePx, FontStyle style) {
@@ -340,7 +348,7 @@ GlyphBitmap Font::Render(char32_t c, int sizePx, FontStyle style) {
     GlyphBitmap out;
     const Resolved r = Resolve(c);
     out.missing = r.missing;
-    if (!LoadGlyph(r, sizePx, style)) {
+    if (!LoadGlyph(c, r, sizePx, style)) {
         return out;
     }
     FT_GlyphSlot slot = faces[static_cast<size_t>(r.face)]->face->glyph;

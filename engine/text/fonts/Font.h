@@ -106,13 +106,16 @@ private:
     };
     Resolved Resolve(char32_t c);
     Face* SizedFace(int face, int sizePx);
-    bool LoadGlyph(const Resolved& r, int sizePx, FontStyle style);
+    bool LoadGlyph(char32_t c, const Resolved& r, int sizePx, FontStyle style);
 
     std::vector<std::shared_ptr<Face>> faces;
     std::vector<std::string> missing;
     std::string name;
     std::unordered_map<char32_t, Resolved> resolved;
     std::unordered_map<uint64_t, float> advances;
+    std::unordered_map<int, FontMetrics> metrics;
+    // Kerning in ems by character pair; scaling it to a size needs no face resize.
+    std::unordered_map<uint64_t, float> kerning;
     std::unique_ptr<GlyphAtlas> atlas;
 };
 

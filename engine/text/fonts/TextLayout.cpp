@@ -4,6 +4,7 @@
 #include "engine/text/fonts/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -22,27 +23,30 @@ bool IsInvisible(char32_t c) {
     return (c < 0x20 && c != U'\n') || c == 0x7F;
 }
 
-bool IsCjk(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+template <size_t N> constexpr std::array<char32_t, N> Sorted(std::array<char32_t, N> a) {
+    std::sort(a.begin(), a.end());
+    return a;
 }
 
 // Characters a line must not start with: closing punctuation, small kana, the length mark.
 bool NoBreakBefore(char32_t c) {
-    static constexpr std::u32string_view kClosing =
-        U"、。，．・：；？！ー」』）】〉》〕ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ"
-        U".,!?:;)]}%";
-    return kClosing.find(c) != std::u32string_view::npos;
+    static constexpr auto kClosing =
+        Sorted<51>({U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'」', U'』', U'）',
+                    U'】', U'〉', U'》', U'〕', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ',
+                    U'ゎ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ',
+                    U'々', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U'.',  U',',  U'!',  U'?',  U':',  U')',  U'%'});
+    return std::binary_search(kClosing.begin(), kClosing.end(), c) || c == U';' || c == U']' || c == U'}';
 }
 
 // Characters a line must not end with: opening brackets.
 bool NoBreakAfter(char32_t c) {
-    static constexpr std::u32string_view kOpening = U"「『（【〈《〔([{";
-    return kOpening.find(c) != std::u32string_view::npos;
+    static constexpr auto kOpening =
+        Sorted<10>({U'「', U'『', U'（', U'【', U'〈', U'《', U'〔', U'(', U'[', U'{'});
+    return std::binary_search(kOpening.begin(), kOpening.end(), c);
 }
 
 bool BreakBetween(char32_t a, char32_t b) {
-    return (IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !NoBreakAfter(a);
+    return (IsCjkCharacter(a) || IsCjkCharacter(b)) && !NoBreakBefore(b) && !NoBreakAfter(a);
 }
 
 struct LineRange {
@@ -278,7 +282,7 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
                     PlacedGlyph p;
                     p.character = c;
                     p.page = g.page;
-                    p.x = pen + static_cast<float>(g.left);
+                    p.x = std::round(pen) + static_cast<float>(g.left);
                     p.y = line.baseline - static_cast<float>(g.top);
                     p.width = static_cast<float>(g.width);
                     p.height = static_cast<float>(g.height);
