@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/text/Localization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -57,6 +59,11 @@ std::optional<FontDesc> ReadDesc(const json& node, std::string_view origin, cons
 
 std::filesystem::path FontSettings::DefaultPath() {
     return Paths::AssetsDir() / "config" / "fonts.json";
+}
+
+const FontSettings& FontSettings::Shared() {
+    static const FontSettings settings = LoadFile(DefaultPath());
+    return settings;
 }
 
 FontSettings FontSettings::LoadFile(const std::filesystem::path& file) {
@@ -118,8 +125,13 @@ FontSettings::Choice FontSettings::ForLanguage(std::string_view language, const 
     if (it == languages.end()) {
         return {authored, authoredSize};
     }
-    const int size = static_cast<int>(std::lround(static_cast<double>(authoredSize) * it->second.sizeScale));
+    const double scaled = static_cast<double>(authoredSize) * it->second.sizeScale;
+    const int size = static_cast<int>(std::lround(std::clamp(scaled, -1e6, 1e6)));
     return {it->second.font, size};
+}
+
+FontSettings::Choice FontSettings::ForCurrentLanguage(const FontDesc& authored, int authoredSize) const {
+    return ForLanguage(Localization::CurrentLanguage(), authored, authoredSize);
 }
 
 } // namespace engine

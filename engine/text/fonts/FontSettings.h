@@ -28,6 +28,8 @@ public:
     };
 
     static std::filesystem::path DefaultPath();
+    // The game's settings, read from DefaultPath() on first use.
+    static const FontSettings& Shared();
     // A missing or unreadable file is logged and gives the built-in settings (the system's sans-serif).
     static FontSettings LoadFile(const std::filesystem::path& file);
     // `origin` names the settings in log lines.
@@ -37,6 +39,8 @@ public:
     const std::map<std::string, Entry, std::less<>>& Languages() const { return languages; }
 
     Choice ForLanguage(std::string_view language, const FontDesc& authored, int authoredSize) const;
+    // For the language the game currently shows.
+    Choice ForCurrentLanguage(const FontDesc& authored, int authoredSize) const;
 
 private:
     FontDesc defaultFont{"sans-serif", "Regular", {}};

@@ -1,6 +1,7 @@
 #include "engine/text/fonts/FontSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/text/Localization.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TEST(FontSettings, AMissingFileGivesTheBuiltInFont) {
     EXPECT_EQ(log.Count("fonts.json"), 1u);
     EXPECT_FALSE(settings.DefaultFont().family.empty());
     EXPECT_TRUE(settings.Languages().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FontSettings, TheCurrentLanguageChoosesTheFont) {
+    const auto settings = engine::FontSettings::FromJson(kSettings, "fonts.json");
+    const engine::FontDesc authored{"Authored Face", "Regular", {}};
+    const std::string before = engine::Localization::CurrentLanguage();
+    ASSERT_TRUE(engine::Localization::SetCurrentLanguage("Japanese"));
+    EXPECT_EQ(settings.ForCurrentLanguage(authored, 40).font.fallbacks,
+              (std::vector<std::string>{"MotoyaLMaru"}));
+    EXPECT_EQ(settings.ForCurrentLanguage(authored, 40).size, 36);
+    ASSERT_TRUE(engine::Localization::SetCurrentLanguage("German"));
+    EXPECT_EQ(settings.ForCurrentLanguage(authored, 40).font, authored);
+    engine::Localization::SetCurrentLanguage(before);
 }
 
 } // namespace
