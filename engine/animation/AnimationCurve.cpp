@@ -76,6 +76,10 @@ float AnimationCurve::Evaluate(float time) const {
         time = static_cast<float>(
             first + (mode == WrapMode::Loop ? Repeat(time - first, span) : PingPong(time - first, span)));
     }
+    // On the last key a step has reached it.
+    if (time >= last) {
+        return keys.back().value;
+    }
     // The segment whose start is the last key at or before time; a plain bisection stays in range
     // even when authored keys are out of order.
     size_t lo = 0;
