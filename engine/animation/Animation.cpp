@@ -31,6 +31,7 @@ Animation::~Animation() {
 }
 
 void Animation::Describe(FieldList<Animation>& f) {
+    NameWrapModes(f);
     f.Field("clip", &Animation::clipName)
         .Field("clips", &Animation::clipNames)
         .Field("playAutomatically", &Animation::playAutomatically)

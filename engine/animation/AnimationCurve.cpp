@@ -45,12 +45,7 @@ void Keyframe::Describe(FieldList<Keyframe>& f) {
 }
 
 void AnimationCurve::Describe(FieldList<AnimationCurve>& f) {
-    f.EnumNames<WrapMode>({{"Default", WrapMode::Default},
-                           {"Once", WrapMode::Once},
-                           {"Clamp", WrapMode::Clamp},
-                           {"Loop", WrapMode::Loop},
-                           {"PingPong", WrapMode::PingPong},
-                           {"ClampForever", WrapMode::ClampForever}});
+    NameWrapModes(f);
     f.Field("keys", &AnimationCurve::keys)
         .Field("preWrapMode", &AnimationCurve::preWrapMode)
         .Field("postWrapMode", &AnimationCurve::postWrapMode);

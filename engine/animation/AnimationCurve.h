@@ -10,6 +10,16 @@ namespace engine {
 // (a clip in Once stops at its end; in ClampForever it stays playing on its last frame).
 enum class WrapMode { Default = 0, Once = 1, Clamp = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
 
+// Names WrapMode's values for the scene loader, for every type with such a field.
+template <typename T> void NameWrapModes(FieldList<T>& f) {
+    f.template EnumNames<WrapMode>({{"Default", WrapMode::Default},
+                                    {"Once", WrapMode::Once},
+                                    {"Clamp", WrapMode::Clamp},
+                                    {"Loop", WrapMode::Loop},
+                                    {"PingPong", WrapMode::PingPong},
+                                    {"ClampForever", WrapMode::ClampForever}});
+}
+
 // One key of a curve. Tangents are slopes (value per second); an infinite tangent on either side of
 // a segment makes it a step that holds the earlier key's value until the next key.
 struct Keyframe {

@@ -244,7 +244,7 @@ protected:
     GameObject* LoadRoot(bool playAutomatically) {
         const std::string scene =
             std::string(R"({"objects": [{"name": "Root", "components": [{"type": "EventLog"},
-            {"type": "Animation", "clip": "Slide", "clips": ["Blink"], "playAutomatically": )") +
+            {"type": "Animation", "clip": "Slide", "clips": ["Blink"], "wrapMode": "Default", "playAutomatically": )") +
             (playAutomatically ? "true" : "false") + R"(}],
             "children": [{"name": "Panel", "children": [{"name": "Icon"},
                 {"name": "Badge", "active": false, "components": [{"type": "FakeSprite"}]}]}]}]})";

@@ -1,11 +1,11 @@
 #include "engine/animation/Tween.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "tests/engine/animation/AnimationFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -23,7 +23,9 @@ using TweenTest = animation_testing::AnimationFixture;
 TEST_F(TweenTest, AValueTweenRunsToItsEndAndCallsBackOnce) {
     std::vector<float> seen;
     int completed = 0;
-    Tween tween = Tweens::Value(0.0f, 10.0f, 1.0f, [&](float v) { seen.push_back(v); }).OnComplete([&] { ++completed; });
+    Tween tween = Tweens::Value(0.0f, 10.0f, 1.0f, [&](float v) { seen.push_back(v); }).OnComplete([&] {
+        ++completed;
+    });
     EXPECT_TRUE(tween.IsActive());
     StepFrames(6);
     EXPECT_EQ(seen, (std::vector<float>{2.5f, 5.0f, 7.5f, 10.0f}));
