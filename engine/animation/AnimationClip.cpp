@@ -273,7 +273,10 @@ void AnimationClip::CollectEvents(double from, double to, bool includeFrom, Wrap
     double first = std::floor(from / len);
     const double last = std::floor(to / len);
     first = std::max(first, last - MaxPassesPerStep);
-    for (double pass = first; pass <= last; pass += 1.0) {
+    // Counted in whole steps: far out, adding 1 to a double no longer changes it.
+    const int count = static_cast<int>(last - first);
+    for (int k = 0; k <= count; ++k) {
+        const double pass = first + k;
         const double start = pass * len;
         const bool backwards = mode == WrapMode::PingPong && std::fmod(pass, 2.0) != 0.0;
         if (!backwards) {

@@ -117,6 +117,11 @@ TEST(AnimationClipTest, AVeryLongFrameOverATinyLoopStaysBounded) {
     clip->CollectEvents(0.0, 1e6, false, out);
     EXPECT_LE(out.size(), 1001u);
     EXPECT_GT(out.size(), 0u);
+    // So far out that one more pass is not a different number.
+    out.clear();
+    auto tiny = EventClip(1e-30f, WrapMode::PingPong, {0.5e-30f});
+    tiny->CollectEvents(1e20, 1e21, false, out);
+    EXPECT_LE(out.size(), 1001u);
 }
 
 TEST(AnimationClipTest, ReadsCurvesKeysEventsAndALengthFromTheLastKey) {
