@@ -146,6 +146,9 @@ void Animator::Update(float deltaTime) {
     }
     fired.clear();
     machine.Update(deltaTime * speed, fired);
+    if (const AnimatorStateMachine::Left* left = machine.LeftThisUpdate()) {
+        BindingFor(left->clip).Apply(left->time);
+    }
     if (const AnimatorState* st = machine.currentState(); st && st->motion) {
         BindingFor(st->motion).Apply(machine.ClipTime());
     }

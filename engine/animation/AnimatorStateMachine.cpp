@@ -19,6 +19,7 @@ void AnimatorStateMachine::SetController(std::shared_ptr<const AnimatorControlle
 
 void AnimatorStateMachine::Reset() {
     values.clear();
+    left = {};
     current = 0;
     time = 0.0;
     fresh = true;
@@ -199,6 +200,7 @@ void AnimatorStateMachine::Enter(int state, double startTime, std::vector<Fired>
 }
 
 void AnimatorStateMachine::Update(float deltaTime, std::vector<Fired>& events) {
+    left = {};
     if (!HasStates()) {
         return;
     }
@@ -236,6 +238,15 @@ void AnimatorStateMachine::Update(float deltaTime, std::vector<Fired>& events) {
     }
     if (!taken) {
         return;
+    }
+    if (st.motion) {
+        double leaveAt = time;
+        if (taken->hasExitTime) {
+            const double exit = taken->exitTime;
+            leaveAt = std::min(
+                time, (st.motion->isLooping() ? exit + std::floor(nowNormalized - exit) : exit) * len);
+        }
+        left = {st.motion, st.motion->WrapTime(leaveAt)};
     }
     for (const AnimatorCondition& c : taken->conditions) {
         if (ctrl->parameters[static_cast<size_t>(c.parameter)].type ==

@@ -17,6 +17,7 @@ namespace engine {
 // conditions all hold and, with an exit time, whose source has reached it (a looping clip crosses it
 // once per loop; a clip that plays once stays past it). Taking a transition consumes the triggers
 // in its conditions and starts the destination at time 0, whose events at 0 are crossed at once.
+// What the left state drove keeps the pose it had when it was left.
 // A trigger that no transition takes stays set until one does or it is reset.
 class AnimatorStateMachine {
 public:
@@ -47,6 +48,15 @@ public:
     // Advances by seconds of state time (before the state's own speed); appends crossed events.
     void Update(float deltaTime, std::vector<Fired>& events);
 
+    // The state the last update left, shown once more at the time it was left (with an exit time,
+    // that time itself, so a clip cut short by a long frame still ends on its final pose); null
+    // when the last update took no transition.
+    struct Left {
+        std::shared_ptr<const AnimationClip> clip;
+        float time = 0.0f;
+    };
+    const Left* LeftThisUpdate() const { return left.clip ? &left : nullptr; }
+
     bool HasStates() const { return ctrl && !ctrl->states.empty(); }
     const AnimatorState* currentState() const;
     // Seconds since the current state began (times its speed), unwrapped.
@@ -73,6 +83,7 @@ private:
     double time = 0.0;
     // The next update also crosses events exactly at the state's start time.
     bool fresh = true;
+    Left left;
 };
 
 } // namespace engine
