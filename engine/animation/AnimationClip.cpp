@@ -197,7 +197,7 @@ bool ParseEvent(const json& j, AnimationEvent& out, const std::string& path, Rep
                 return false;
             }
             out.functionName = v.get<std::string>();
-        } else if (key == "int" || key == "float" || key == "string" || key == "bool") {
+        } else if (key == "int" || key == "float" || key == "string" || key == "bool" || key == "object") {
             if (hasArgument) {
                 report.Add(at, "an event takes one argument at most");
                 return false;
@@ -213,8 +213,15 @@ bool ParseEvent(const json& j, AnimationEvent& out, const std::string& path, Rep
                 out.argument = MessageArg(v.get<std::string>());
             } else if (key == "bool" && v.is_boolean()) {
                 out.argument = MessageArg(v.get<bool>());
+            } else if (key == "object" && v.is_string()) {
+                out.objectPath = v.get<std::string>();
             } else {
-                report.Expected(at, key == "string" ? "a text" : (key == "bool" ? "a bool" : "an " + key), v);
+                report.Expected(at,
+                                key == "string"   ? "a text"
+                                : key == "bool"   ? "a bool"
+                                : key == "object" ? "an object path"
+                                                  : "an " + key,
+                                v);
                 return false;
             }
         } else {
@@ -366,6 +373,7 @@ AnimationClip::ParseResult AnimationClip::Parse(std::string name, std::string_vi
             }
             for (size_t i = 0; i < v.size(); ++i) {
                 AnimationEvent event;
+                event.where = fmt::format("{}: {}", label, At(key, i));
                 if (ParseEvent(v[i], event, At(key, i), report)) {
                     events.emplace_back(i, std::move(event));
                 }

@@ -5,6 +5,7 @@
 #include "engine/core/Message.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ struct AnimationEvent {
     float time = 0.0f;
     std::string functionName;
     MessageArg argument;
+    // Set when the argument is an object: its path below the animated object ("" for itself),
+    // found when the event fires.
+    std::optional<std::string> objectPath;
+    // Where it was authored ("animations/Pop.json: events[1]"), for errors found when it fires.
+    std::string where;
 };
 
 // An animation asset: curves, events, a length and how it wraps. Plain data; playing it on an

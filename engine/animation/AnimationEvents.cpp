@@ -1,6 +1,7 @@
 #include "engine/animation/AnimationEvents.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -12,7 +13,17 @@ void SendAnimationEvents(Component& player, const std::vector<const AnimationEve
         if (!alive || !alive->gameObject || !alive->gameObject->activeInHierarchy()) {
             return;
         }
-        alive->gameObject->SendMessage(e->functionName, e->argument, SendMessageOptions::RequireReceiver);
+        if (!e->objectPath) {
+            alive->gameObject->SendMessage(e->functionName, e->argument, SendMessageOptions::RequireReceiver);
+            continue;
+        }
+        Transform* t = e->objectPath->empty() ? alive->transform : alive->transform->Find(*e->objectPath);
+        if (!t) {
+            Log::Error("{}.object: no object \"{}\" under \"{}\"", e->where, *e->objectPath,
+                       alive->gameObject->name);
+        }
+        alive->gameObject->SendMessage(e->functionName, t ? MessageArg(t->gameObject) : MessageArg(nullptr),
+                                       SendMessageOptions::RequireReceiver);
     }
 }
 

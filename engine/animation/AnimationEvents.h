@@ -10,7 +10,8 @@
 namespace engine {
 
 // Sends each event's method by name to the components of the player's object, in order. Stops when
-// the player is destroyed or its object is no longer active; a method nobody has is logged.
+// the player is destroyed or its object is no longer active; a method nobody has, or an object
+// argument's path that leads nowhere (the method then gets none), is logged.
 void SendAnimationEvents(Component& player, const std::vector<const AnimationEvent*>& events);
 
 } // namespace engine

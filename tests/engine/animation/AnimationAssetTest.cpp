@@ -18,7 +18,10 @@ std::shared_ptr<AnimationClip> EventClip(float length, WrapMode mode, std::vecto
     clip->length = length;
     clip->wrapMode = mode;
     for (size_t i = 0; i < times.size(); ++i) {
-        clip->events.push_back({times[i], "E" + std::to_string(i), {}});
+        engine::AnimationEvent event;
+        event.time = times[i];
+        event.functionName = "E" + std::to_string(i);
+        clip->events.push_back(event);
     }
     clip->Finish(true);
     return clip;
@@ -191,6 +194,8 @@ TEST(AnimationClipTest, BadPiecesAreReportedByFileAndPathAndLeftOut) {
          "events[0].int: expected an int, got a number", 0, 0},
         {"{\"events\": [{\"time\": 0.5, \"function\": \"Count\", \"int\": 1, \"string\": \"x\"}]}",
          "an event takes one argument at most", 0, 0},
+        {"{\"events\": [{\"time\": 0.5, \"function\": \"Hit\", \"object\": 5}]}",
+         "events[0].object: expected an object path, got a number", 0, 0},
         {"{\"length\": 1, \"events\": [{\"time\": 2, \"function\": \"Ping\"}, {\"time\": 1, \"function\": "
          "\"Ping\"}]}",
          "events[0].time: after the end of the clip", 0, 1},

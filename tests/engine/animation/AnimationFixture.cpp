@@ -21,6 +21,7 @@ void EventLog::Describe(engine::FieldList<EventLog>& f) {
         .Method("Count", &EventLog::Count)
         .Method("Say", &EventLog::Say)
         .Method("Level", &EventLog::Level)
+        .Method("Hit", &EventLog::Hit)
         .Method("Deactivate", &EventLog::Deactivate);
 }
 

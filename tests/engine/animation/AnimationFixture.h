@@ -29,6 +29,9 @@ public:
     void Count(int n) { calls.push_back("Count:" + std::to_string(n)); }
     void Say(std::string text) { calls.push_back("Say:" + text); }
     void Level(float v) { calls.push_back("Level:" + std::to_string(v)); }
+    void Hit(engine::GameObject* target) {
+        calls.push_back("Hit:" + (target ? target->name : std::string("none")));
+    }
     // Disables its object from inside an event, as a popup's end-of-fade event does.
     void Deactivate() {
         calls.push_back("Deactivate");

@@ -326,6 +326,22 @@ TEST_F(AnimationPlayerTest, AnEventThatDeactivatesItsObjectStopsTheRest) {
     EXPECT_FALSE(player->Play("Close"));
 }
 
+TEST_F(AnimationPlayerTest, EventsPassTheirArgumentsIncludingAnObjectByPath) {
+    engine::LogCapture capture;
+    WriteClip("Args", R"({"length": 1, "events": [
+        {"time": 0.25, "function": "Level", "float": 0.5}, {"time": 0.25, "function": "Hit", "object": "Panel/Icon"},
+        {"time": 0.5, "function": "Hit", "object": ""}, {"time": 0.5, "function": "Hit", "object": "Panel/Nope"},
+        {"time": 0.75, "function": "Nobody"}]})");
+    LoadRoot(false);
+    player->AddClip(AnimationAssets::FindClip("Args"));
+    ASSERT_TRUE(player->Play("Args"));
+    StepFrames(3);
+    EXPECT_EQ(log->calls, (Calls{"Level:0.500000", "Hit:Icon", "Hit:Root", "Hit:none"}));
+    EXPECT_TRUE(
+        capture.Contains("animations/Args.json: events[3].object: no object \"Panel/Nope\" under \"Root\""));
+    EXPECT_TRUE(capture.Contains("Nobody"));
+}
+
 TEST_F(AnimationPlayerTest, AMissingPathOrComponentIsReportedByClipFileAndCurve) {
     engine::LogCapture capture;
     WriteClip("Lost", R"({"length": 1, "curves": [
