@@ -288,7 +288,7 @@ void AnimationClip::CollectEvents(double from, double to, bool includeFrom, Wrap
         const bool backwards = mode == WrapMode::PingPong && std::fmod(pass, 2.0) != 0.0;
         if (!backwards) {
             for (const AnimationEvent& e : events) {
-                // An event at the very end of a loop belongs to the pass it closes, not the next one.
+                // Ping-pong passes its turn once: an event at the end fires on the way back only.
                 if (e.time < len || mode == WrapMode::Loop) {
                     if (crossed(start + e.time)) {
                         out.push_back(&e);

@@ -205,6 +205,11 @@ TEST_F(AnimatorTest, AnAnimatorAuthoredInASceneLoadsItsController) {
     authored->gameObject->SendMessage("SetTrigger", "FadeIn");
     StepFrames(1);
     EXPECT_EQ(authored->GetCurrentAnimatorStateInfo().name, "Shown");
+    // A copy starts from its own default state with the same controller.
+    GameObject* copy = engine::Object::Instantiate(authored->gameObject);
+    auto* copied = copy->GetComponent<Animator>();
+    EXPECT_EQ(copied->runtimeAnimatorController(), authored->runtimeAnimatorController());
+    EXPECT_EQ(copied->GetCurrentAnimatorStateInfo().name, "Hidden");
 }
 
 TEST_F(AnimatorTest, AMissingControllerOrClipIsReportedOnceAndNothingBreaks) {
