@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputActivity.h"
 #include "engine/core/Application.h"
@@ -51,6 +52,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::Engine engine(engineOptions);
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
+    engine::AnimationSystem animation(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
 
@@ -87,6 +89,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
         engine::Log::Error("Settings store: {}", flushed.error());
     }
     engine::SettingsStore::CloseShared();
+    animation.Shutdown();
     audio.Shutdown();
     return 0;
 }

@@ -173,6 +173,13 @@ bool ReadValue(const json& j, const TypeDesc& type, void* dst, const std::string
         return true;
     }
     case ValueKind::Float:
+        // JSON has no infinity; curves need it for steps.
+        if (j.is_string() && (j.get_ref<const std::string&>() == "Infinity" ||
+                              j.get_ref<const std::string&>() == "-Infinity")) {
+            const float inf = std::numeric_limits<float>::infinity();
+            *static_cast<float*>(dst) = j.get_ref<const std::string&>()[0] == '-' ? -inf : inf;
+            return true;
+        }
         if (!j.is_number()) {
             return ctx.Expected(path, "float", j);
         }
