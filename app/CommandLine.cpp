@@ -7,8 +7,7 @@ namespace quillory {
 
 namespace {
 
-template <typename T>
-std::optional<T> ParseWhole(const std::string& text) {
+template <typename T> std::optional<T> ParseWhole(const std::string& text) {
     T value{};
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -76,16 +75,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--scene needs a scene name");
             }
             options.scene = *value;
+        } else if (name == "--input-script") {
+            auto value = takeValue();
+            if (!value || value->empty()) {
+                return fail("--input-script needs a file");
+            }
+            options.inputScript = *value;
         } else if (name == "--profile") {
             auto value = takeValue();
-            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole", "AndroidNvidiaShield",
-                                                "Editor"};
+            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole",
+                                                "AndroidNvidiaShield", "Editor"};
             bool known = false;
             for (const char* kind : kinds) {
                 known = known || (value && *value == kind);
             }
             if (!known) {
-                return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
+                return fail(
+                    "--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
             }
             options.profile = *value;
         } else {
@@ -96,7 +102,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "\n"
            "  --data-dir DIR   keep the player's data in DIR (also QUILLORY_DATA_DIR;\n"
            "                   default $XDG_DATA_HOME/quillory or ~/.local/share/quillory)\n"
@@ -106,6 +113,8 @@ std::string UsageText(const std::string& program) {
            "  --scene NAME     start with scene NAME instead of the start-up scene\n"
            "  --profile KIND   run as the device profile KIND (also QUILLORY_PROFILE): IOS,\n"
            "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
+           "  --input-script FILE\n"
+           "                   play the key, mouse, touch and pad events of FILE (JSON)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

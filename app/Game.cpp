@@ -1,13 +1,15 @@
 #include "app/Game.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/InputActivity.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/InputActivity.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/BuildPreferences.h"
 
@@ -23,7 +25,9 @@ namespace {
 
 std::atomic<bool> quitRequested{false};
 
-extern "C" void OnQuitSignal(int) { quitRequested = true; }
+extern "C" void OnQuitSignal(int) {
+    quitRequested = true;
+}
 
 } // namespace
 
@@ -51,6 +55,15 @@ int RunGame(const CommandLine& options, const std::string& program) {
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
     engine::InputActivity input(engine);
+    engine::InputSystem devices(engine);
+    if (options.inputScript) {
+        auto script = engine::InputScript::Load(*options.inputScript);
+        if (!script) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), script.error().c_str());
+            return 2;
+        }
+        devices.Play(std::move(script).value());
+    }
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();
