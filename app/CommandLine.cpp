@@ -7,7 +7,8 @@ namespace quillory {
 
 namespace {
 
-template <typename T> std::optional<T> ParseWhole(const std::string& text) {
+template <typename T>
+std::optional<T> ParseWhole(const std::string& text) {
     T value{};
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -83,15 +84,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.inputScript = *value;
         } else if (name == "--profile") {
             auto value = takeValue();
-            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole",
-                                                "AndroidNvidiaShield", "Editor"};
+            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole", "AndroidNvidiaShield",
+                                                "Editor"};
             bool known = false;
             for (const char* kind : kinds) {
                 known = known || (value && *value == kind);
             }
             if (!known) {
-                return fail(
-                    "--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
+                return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
             }
             options.profile = *value;
         } else {
@@ -102,8 +102,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program +
-           " [options]\n"
+    return "Usage: " + program + " [options]\n"
            "\n"
            "  --data-dir DIR   keep the player's data in DIR (also QUILLORY_DATA_DIR;\n"
            "                   default $XDG_DATA_HOME/quillory or ~/.local/share/quillory)\n"

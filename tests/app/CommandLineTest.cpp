@@ -6,9 +6,8 @@ namespace quillory {
 namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto result =
-        ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7", "--scene",
-                          "Menu", "--profile", "AndroidConsole", "--input-script", "run.json"});
+    auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
+                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script", "run.json"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);
@@ -31,11 +30,20 @@ TEST(CommandLine, NoArgumentsMeansDefaults) {
 
 TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},        {"--frames"},        {"--frames", "ten"},
-        {"--frames", "-1"}, {"--frames", "12x"}, {"--seed", "99999999999"},
-        {"--data-dir"},     {"--data-dir="},     {"--scene"},
-        {"--headless=yes"}, {"positional"},      {"--profile", "Toaster"},
-        {"--profile"},      {"--input-script"},
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--frames", "12x"},
+        {"--seed", "99999999999"},
+        {"--data-dir"},
+        {"--data-dir="},
+        {"--scene"},
+        {"--headless=yes"},
+        {"positional"},
+        {"--profile", "Toaster"},
+        {"--profile"},
+        {"--input-script"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);
