@@ -173,7 +173,8 @@ void PlayerInput::UpdateAll(const InputState& state) {
     auto players = Live();
     for (PlayerInput* p : players) {
         // A message handler may have destroyed another player on the way.
-        if (std::find(Live().begin(), Live().end(), p) == Live().end() || !p->gameObject) {
+        if (std::find(Live().begin(), Live().end(), p) == Live().end() || !p->gameObject ||
+            !p->isActiveAndEnabled()) {
             continue;
         }
         p->Update(state);

@@ -5,7 +5,9 @@
 #include "tests/engine/input/InputFixture.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace engine;
@@ -292,6 +294,45 @@ TEST_F(InputDevicesTest, ScriptedEventsReachEveryEventHookLikeThePlatformsDo) {
     StepFrames(3);
     EXPECT_TRUE(pad);
     EXPECT_TRUE(touch);
+}
+
+// The platform's own event pump, on SDL's dummy video driver.
+class WindowedInputTest : public testing_support::EngineFixture {
+protected:
+    WindowedInputTest() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        EngineOptions options;
+        options.mode = EngineMode::Windowed;
+        options.windowWidth = 320;
+        options.windowHeight = 200;
+        RestartEngine(options);
+        system.emplace(Engine());
+    }
+    ~WindowedInputTest() override { system.reset(); }
+    std::optional<InputSystem> system;
+};
+
+TEST_F(WindowedInputTest, PumpedKeysAndClicksReadAsTheirKeysAndScreenPoints) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_LEFT;
+    SDL_Event repeat = key;
+    repeat.key.repeat = 1;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = 30;
+    click.button.y = 50;
+    SDL_PushEvent(&key);
+    SDL_PushEvent(&click);
+    Engine().Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftArrow));
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_EQ(Input::mousePosition(), Vector2(30, 150)) << "y counts up from the bottom of the window";
+    SDL_PushEvent(&repeat);
+    Engine().Step();
+    EXPECT_TRUE(Input::GetKey(KeyCode::LeftArrow));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftArrow)) << "a held key's repeats are not presses";
 }
 
 } // namespace
