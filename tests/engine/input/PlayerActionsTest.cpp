@@ -2,10 +2,13 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/input/PlayerInputManager.h"
 #include "tests/engine/input/InputFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -325,6 +328,27 @@ TEST_F(PlayersTest, PadPlayersAliveBeforeTheManagerStartsAreReportedAsJoins) {
     StepFrames(1);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], joins[0]);
+}
+
+class BadActionsTest : public testing_support::EngineFixture {};
+
+TEST_F(BadActionsTest, ABrokenActionsFileIsReportedAndPlayersRunWithoutActions) {
+    std::filesystem::create_directories(AssetsDir() / "config");
+    std::ofstream(AssetsDir() / "config" / "input.json") << R"({"maps": [{"name": "Steering", "actions": [
+        {"name": "SteerLeft", "bindings": ["Gamepad/leftStick/sideways"]}]}]})";
+    LogCapture log;
+    InputSystem input(Engine());
+    EXPECT_TRUE(log.Contains("config/input.json: maps[0].actions[0].bindings[0].path"))
+        << "the file and the path";
+    EXPECT_TRUE(input.Actions()->maps.empty());
+    auto* player = GameObject::Create("P1")->AddComponent<PlayerInput>();
+    player->SwitchCurrentActionMap("Steering");
+    InputScript script;
+    script.KeyDown(0, KeyCode::A);
+    input.Play(script);
+    StepFrames(2);
+    EXPECT_EQ(player->actions().FindAction("SteerLeft"), nullptr);
+    EXPECT_TRUE(log.Contains("no action map \"Steering\""));
 }
 
 } // namespace
