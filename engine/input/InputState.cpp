@@ -322,15 +322,4 @@ float InputState::GetPadAxis(int slot, GamepadAxis axis) const {
     return 0.0f;
 }
 
-void InputState::Reset() {
-    keyHeld.fill(false);
-    heldKeys = 0;
-    mouseHeld.fill(false);
-    touches.clear();
-    for (PadRecord& p : pads) {
-        p.pad.held.fill(false);
-        p.pad.axes.fill(0.0f);
-    }
-}
-
 } // namespace engine

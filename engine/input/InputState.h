@@ -92,9 +92,6 @@ public:
     Event<int, int> padConnected;
     Event<int, int> padRemoved;
 
-    // Forgets every device's state (pads stay connected, with nothing held).
-    void Reset();
-
 private:
     struct TouchRecord {
         int64_t source = 0;
