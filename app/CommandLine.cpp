@@ -76,6 +76,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--scene needs a scene name");
             }
             options.scene = *value;
+        } else if (name == "--input-script") {
+            auto value = takeValue();
+            if (!value || value->empty()) {
+                return fail("--input-script needs a file");
+            }
+            options.inputScript = *value;
         } else if (name == "--profile") {
             auto value = takeValue();
             static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole", "AndroidNvidiaShield",
@@ -106,6 +112,8 @@ std::string UsageText(const std::string& program) {
            "  --scene NAME     start with scene NAME instead of the start-up scene\n"
            "  --profile KIND   run as the device profile KIND (also QUILLORY_PROFILE): IOS,\n"
            "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
+           "  --input-script FILE\n"
+           "                   play the key, mouse, touch and pad events of FILE (JSON)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

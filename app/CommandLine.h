@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> scene;
     // A device profile to run as (IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor).
     std::optional<std::string> profile;
+    // Device events to play from the first frame (a JSON input script).
+    std::optional<std::string> inputScript;
     bool showVersion = false;
     bool showHelp = false;
 };

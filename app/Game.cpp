@@ -3,6 +3,8 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputActivity.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -55,6 +57,15 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::AnimationSystem animation(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
+    engine::InputSystem devices(engine);
+    if (options.inputScript) {
+        auto script = engine::InputScript::Load(*options.inputScript);
+        if (!script) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), script.error().c_str());
+            return 2;
+        }
+        devices.Play(std::move(script).value());
+    }
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();

@@ -57,6 +57,7 @@ struct AudioSource::VoiceParams {
     AudioVector3 at{};
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
+    float rolloff = 1.0f;
 
     void ApplyTo(ALuint id, float volumeScale) const {
         alSourcef(id, AL_GAIN, gain * volumeScale);
@@ -65,6 +66,7 @@ struct AudioSource::VoiceParams {
         alSource3f(id, AL_POSITION, at.x, at.y, at.z);
         alSourcef(id, AL_REFERENCE_DISTANCE, minDistance);
         alSourcef(id, AL_MAX_DISTANCE, maxDistance);
+        alSourcef(id, AL_ROLLOFF_FACTOR, rolloff);
     }
 };
 
@@ -97,6 +99,19 @@ AudioSource::VoiceParams AudioSource::Params() const {
     }
     params.minDistance = Clamped(minDistance, 0.0f, 1e9f, 1.0f);
     params.maxDistance = std::max(params.minDistance, Clamped(maxDistance, 0.0f, 1e9f, 500.0f));
+    if (!params.relative && rolloffMode == AudioRolloffMode::Linear) {
+        // The device fades every source one way; a linear source fades itself and is only panned.
+        params.rolloff = 0.0f;
+        const AudioVector3& ear = AudioListener::position;
+        float dx = params.at.x - ear.x;
+        float dy = params.at.y - ear.y;
+        float dz = params.at.z - ear.z;
+        float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float span = params.maxDistance - params.minDistance;
+        float fade = span > 0.0f ? 1.0f - (distance - params.minDistance) / span
+                                 : (distance <= params.minDistance ? 1.0f : 0.0f);
+        params.gain *= std::clamp(fade, 0.0f, 1.0f);
+    }
     return params;
 }
 

@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// How a placed source fades with distance: Logarithmic as minDistance / distance, Linear from
+// full volume at minDistance down to silence at maxDistance.
+enum class AudioRolloffMode { Logarithmic, Linear };
+
 // A voice: plays one clip at a time (Play) plus any number of overlapping one-shots (PlayOneShot),
 // each of those on its own OpenAL source from the device's pool. The fields are plain: they reach
 // OpenAL when the source starts and on every AudioDevice::Update, so change them freely.
@@ -35,7 +39,8 @@ public:
     float spatialBlend = 0.0f;
     AudioVector3 position{};
     float minDistance = 1.0f;   // full volume up to here
-    float maxDistance = 500.0f; // no quieter beyond here
+    float maxDistance = 500.0f; // no quieter beyond here (Logarithmic), silent from here (Linear)
+    AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
 
     // Starts clip from the beginning (or from a time set while stopped).
     void Play();

@@ -33,6 +33,8 @@ AudioSourceComponent::~AudioSourceComponent() {
 }
 
 void AudioSourceComponent::Describe(FieldList<AudioSourceComponent>& f) {
+    f.EnumNames<AudioRolloffMode>(
+        {{"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear}});
     f.Field("clip", &AudioSourceComponent::clipName)
         .Field("volume", &AudioSourceComponent::volume)
         .Field("pitch", &AudioSourceComponent::pitch)
@@ -42,6 +44,7 @@ void AudioSourceComponent::Describe(FieldList<AudioSourceComponent>& f) {
         .Field("spatialBlend", &AudioSourceComponent::spatialBlend)
         .Field("minDistance", &AudioSourceComponent::minDistance)
         .Field("maxDistance", &AudioSourceComponent::maxDistance)
+        .Field("rolloffMode", &AudioSourceComponent::rolloffMode)
         .Field("ignoreListenerVolume", &AudioSourceComponent::ignoreListenerVolume)
         .Field("ignoreListenerPause", &AudioSourceComponent::ignoreListenerPause)
         .Field("output", &AudioSourceComponent::outputName)
@@ -79,6 +82,7 @@ void AudioSourceComponent::Sync() {
     voice.spatialBlend = spatialBlend;
     voice.minDistance = minDistance;
     voice.maxDistance = maxDistance;
+    voice.rolloffMode = rolloffMode;
     voice.ignoreListenerVolume = ignoreListenerVolume;
     voice.ignoreListenerPause = ignoreListenerPause;
     voice.outputAudioMixerGroup = outputAudioMixerGroup;

@@ -13,8 +13,8 @@ namespace engine {
 
 // A sound source on a game object. Authored fields:
 //   clip          the sound's resource name (AudioClipCache); empty for none
-//   volume, pitch, loop, mute, playOnAwake, spatialBlend, minDistance, maxDistance,
-//   ignoreListenerVolume, ignoreListenerPause   as on AudioSource
+//   volume, pitch, loop, mute, playOnAwake, spatialBlend, minDistance, maxDistance, rolloffMode
+//   ("Logarithmic" or "Linear"), ignoreListenerVolume, ignoreListenerPause   as on AudioSource
 //   output        the mixer group it plays into, "Mixer/Group" (or "Mixer" for its Master); empty for none
 // The fields are plain: they reach the voice when it starts and once a frame (AudioSystem), and the
 // source follows its object's world position for 3D sound. playOnAwake plays the clip whenever the
@@ -34,6 +34,7 @@ public:
     float spatialBlend = 0.0f;
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
+    AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
     bool ignoreListenerVolume = false;
     bool ignoreListenerPause = false;
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;

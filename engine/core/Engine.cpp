@@ -176,6 +176,14 @@ void Guarded(const char* what, F&& call) {
 
 } // namespace
 
+void Engine::DispatchEvent(const SDL_Event& event) {
+    auto eventHooks = impl->eventHooks;
+    for (auto& entry : eventHooks) {
+        auto& hook = entry.second;
+        Guarded("An event hook", [&] { hook(event); });
+    }
+}
+
 void Engine::Run(int64_t maxFrames) {
     for (int64_t n = 0; impl->running && (maxFrames < 0 || n < maxFrames); ++n) {
         Step();

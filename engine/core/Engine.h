@@ -82,6 +82,9 @@ public:
     int AddHook(EnginePhase phase, std::function<void()> hook);
     // Sees every platform event before the engine handles it.
     int AddEventHook(std::function<void(const SDL_Event&)> hook);
+    // Hands an event to the event hooks as the window's event pump does, so scripted input takes
+    // the same path as the platform's, in headless runs too.
+    void DispatchEvent(const SDL_Event& event);
     void RemoveHook(int id);
 
     // Engine internals for the core's own code.

@@ -7,7 +7,7 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
-                                    "--scene", "Menu", "--profile", "AndroidConsole"});
+                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script", "run.json"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);
@@ -16,6 +16,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.seed, -7);
     EXPECT_EQ(cl.scene, "Menu");
     EXPECT_EQ(cl.profile, "AndroidConsole");
+    EXPECT_EQ(cl.inputScript, "run.json");
     EXPECT_FALSE(cl.showHelp);
 }
 
@@ -42,6 +43,7 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"positional"},
         {"--profile", "Toaster"},
         {"--profile"},
+        {"--input-script"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <csignal>
 #include <sys/wait.h>
@@ -135,6 +136,22 @@ TEST(GameBinary, HelpAndVersionExitCleanly) {
     GameRun version = RunGame("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("quillory ", 0), 0u) << version.output;
+}
+
+TEST(GameBinary, AnInputScriptIsPlayedAndABadOneIsNamed) {
+    testing_support::TempDir dir;
+    const auto good = dir.Path() / "run.json";
+    std::ofstream(good) << R"({"events": [{"frame": 1, "type": "padConnect", "pad": 0},
+        {"frame": 2, "type": "padButtonDown", "pad": 0, "button": "buttonSouth"},
+        {"frame": 3, "type": "touchDown", "finger": 0, "x": 10, "y": 10}]})";
+    GameRun run = RunGame("--headless --frames 6 --input-script " + Quote(good) + " --data-dir " + Quote(dir.Path()));
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    const auto bad = dir.Path() / "bad.json";
+    std::ofstream(bad) << R"({"events": [{"frame": 0, "type": "keyDown", "key": "Hyper"}]})";
+    GameRun refused = RunGame("--headless --frames 6 --input-script " + Quote(bad) + " --data-dir " + Quote(dir.Path()));
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("bad.json: events[0].key"), std::string::npos) << refused.output;
 }
 
 } // namespace

@@ -170,6 +170,22 @@ TEST_F(AudioComponentsTest, SpatialSourceAndListenerFollowTheirObjects) {
     EXPECT_FLOAT_EQ(engine::AudioListener::position.x, 10.0f);
 }
 
+TEST_F(AudioComponentsTest, AuthoredLinearRolloffSilencesASourceBeyondItsMaximum) {
+    GameObject::Create("Ear")->AddComponent<engine::AudioListenerComponent>();
+    ASSERT_TRUE(LoadSceneJson("Street", R"({"objects": [
+      {"name": "Car", "transform": {"position": [0, 0, 20]}, "components": [{"type": "AudioSourceComponent",
+        "clip": "Engine", "loop": true, "spatialBlend": 1, "rolloffMode": "Linear", "minDistance": 0.5,
+        "maxDistance": 15}]}]})", engine::LoadSceneMode::Additive));
+    auto* source = engine::Object::FindObjectOfType<AudioSourceComponent>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->rolloffMode, engine::AudioRolloffMode::Linear);
+    source->clip = ConstantClip("Engine", 0.25f, 5.0);
+    source->Play();
+    EXPECT_EQ(SettledLevel(), 0.0f);
+    source->transform->SetPosition({0.0f, 0.0f, 5.0f});
+    EXPECT_GT(SettledLevel(), 0.0f);
+}
+
 TEST_F(AudioComponentsTest, MissingClipOrGroupIsReportedOnceAndTheRestStillWorks) {
     engine::LogCapture log;
     ASSERT_TRUE(LoadSceneJson("Street", R"({"objects": [

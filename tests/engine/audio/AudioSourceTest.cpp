@@ -330,6 +330,38 @@ TEST_F(AudioSourceTest, SpatialBlendPlacesTheSource) {
     }
 }
 
+TEST_F(AudioSourceTest, LinearRolloffFadesFromTheMinimumToSilenceAtTheMaximum) {
+    // In front of the listener, so panning leaves both channels alike; levels relative to full volume.
+    auto levelAt = [&](engine::AudioRolloffMode mode, float distance) {
+        AudioSource source;
+        source.clip = ConstantClip("Engine", 0.25f, 1.0);
+        source.spatialBlend = 1.0f;
+        source.rolloffMode = mode;
+        source.minDistance = 0.5f;
+        source.maxDistance = 35.0f;
+        source.position = {0.0f, 0.0f, -distance};
+        source.Play();
+        Level(0.01);
+        float level = Level(0.05);
+        source.Stop();
+        return level;
+    };
+    using Mode = engine::AudioRolloffMode;
+    float full = levelAt(Mode::Linear, 0.25f);
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        float distance;
+        float share;
+    };
+    for (Case c : {Case{0.5f, 1.0f}, Case{17.75f, 0.5f}, Case{26.375f, 0.25f}, Case{35.0f, 0.0f}, Case{80.0f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.distance);
+        EXPECT_NEAR(levelAt(Mode::Linear, c.distance) / full, c.share, 0.02f);
+    }
+    // The default fades as minDistance over distance and never to silence.
+    EXPECT_NEAR(levelAt(Mode::Logarithmic, 5.0f) / full, 0.1f, 0.02f);
+    EXPECT_GT(levelAt(Mode::Logarithmic, 80.0f), 0.0f);
+}
+
 TEST_F(AudioSourceTest, PlayLogRecordsWhatWasAskedFor) {
     engine::AudioMixer mixer;
     AudioSource source;

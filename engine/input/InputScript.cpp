@@ -1,0 +1,306 @@
+#include "engine/input/InputScript.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+using Type = InputScriptEvent::Type;
+
+constexpr std::pair<std::string_view, Type> kTypes[] = {
+    {"keyDown", Type::KeyDown},
+    {"keyUp", Type::KeyUp},
+    {"mouseDown", Type::MouseDown},
+    {"mouseUp", Type::MouseUp},
+    {"mouseMove", Type::MouseMove},
+    {"scroll", Type::Scroll},
+    {"touchDown", Type::TouchDown},
+    {"touchMove", Type::TouchMove},
+    {"touchUp", Type::TouchUp},
+    {"touchCancel", Type::TouchCancel},
+    {"padConnect", Type::PadConnect},
+    {"padRemove", Type::PadRemove},
+    {"padButtonDown", Type::PadButtonDown},
+    {"padButtonUp", Type::PadButtonUp},
+    {"padAxis", Type::PadAxis},
+};
+
+struct EventReader {
+    const json& e;
+    std::string path;
+    std::string error;
+
+    bool Fail(const std::string& field, const std::string& what) {
+        error = fmt::format("{}.{}: {}", path, field, what);
+        return false;
+    }
+    bool Int(const char* field, int low, int high, int& out) {
+        if (!e.contains(field)) {
+            return Fail(field, "missing");
+        }
+        const json& v = e[field];
+        if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
+            return Fail(field, fmt::format("expected a whole number from {} to {}", low, high));
+        }
+        out = v.get<int>();
+        return true;
+    }
+    bool Float(const char* field, float& out) {
+        if (!e.contains(field)) {
+            return Fail(field, "missing");
+        }
+        if (!e[field].is_number()) {
+            return Fail(field, "expected a number");
+        }
+        out = e[field].get<float>();
+        return true;
+    }
+    bool Name(const char* field, std::string& out) {
+        if (!e.contains(field) || !e[field].is_string()) {
+            return Fail(field, "expected a name");
+        }
+        out = e[field].get<std::string>();
+        return true;
+    }
+    bool Position(InputScriptEvent& out) { return Float("x", out.position.x) && Float("y", out.position.y); }
+
+    bool Read(InputScriptEvent& out) {
+        if (!e.is_object()) {
+            error = path + ": expected an event object";
+            return false;
+        }
+        std::string type;
+        if (!Int("frame", 0, 100000000, out.frame) || !Name("type", type)) {
+            return false;
+        }
+        auto known = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                  [&](const auto& t) { return t.first == type; });
+        if (known == std::end(kTypes)) {
+            return Fail("type", fmt::format("\"{}\" is no event type", type));
+        }
+        out.type = known->second;
+        switch (out.type) {
+        case Type::KeyDown:
+        case Type::KeyUp: {
+            std::string key;
+            if (!Name("key", key)) {
+                return false;
+            }
+            auto code = KeyCodeFromName(key);
+            if (!code) {
+                return Fail("key", fmt::format("\"{}\" names no key", key));
+            }
+            out.key = *code;
+            return true;
+        }
+        case Type::MouseDown:
+        case Type::MouseUp:
+            return Int("button", 0, 2, out.mouseButton) && Position(out);
+        case Type::MouseMove:
+        case Type::Scroll:
+            return Position(out);
+        case Type::TouchDown:
+        case Type::TouchMove:
+        case Type::TouchUp:
+        case Type::TouchCancel:
+            return Int("finger", 0, 1000000, out.finger) && Position(out);
+        case Type::PadConnect:
+        case Type::PadRemove:
+            return Int("pad", 0, 1000, out.pad);
+        case Type::PadButtonDown:
+        case Type::PadButtonUp: {
+            std::string button;
+            if (!Int("pad", 0, 1000, out.pad) || !Name("button", button)) {
+                return false;
+            }
+            auto b = GamepadButtonFromName(button);
+            if (!b) {
+                return Fail("button", fmt::format("\"{}\" names no pad button", button));
+            }
+            out.button = *b;
+            return true;
+        }
+        case Type::PadAxis: {
+            std::string axis;
+            if (!Int("pad", 0, 1000, out.pad) || !Name("axis", axis) || !Float("value", out.value)) {
+                return false;
+            }
+            auto a = GamepadAxisFromName(axis);
+            if (!a) {
+                return Fail("axis", fmt::format("\"{}\" names no pad axis", axis));
+            }
+            out.axis = *a;
+            return true;
+        }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+InputScript& InputScript::Add(InputScriptEvent event) {
+    event.frame = std::max(0, event.frame);
+    // Stable: later events of the same frame go after the earlier ones.
+    auto at = std::upper_bound(events.begin(), events.end(), event.frame,
+                               [](int frame, const InputScriptEvent& e) { return frame < e.frame; });
+    events.insert(at, event);
+    return *this;
+}
+
+namespace {
+
+InputScriptEvent Make(int frame, Type type) {
+    InputScriptEvent e;
+    e.frame = frame;
+    e.type = type;
+    return e;
+}
+
+} // namespace
+
+InputScript& InputScript::KeyDown(int frame, KeyCode key) {
+    auto e = Make(frame, Type::KeyDown);
+    e.key = key;
+    return Add(e);
+}
+
+InputScript& InputScript::KeyUp(int frame, KeyCode key) {
+    auto e = Make(frame, Type::KeyUp);
+    e.key = key;
+    return Add(e);
+}
+
+InputScript& InputScript::MouseDown(int frame, int button, Vector2 position) {
+    auto e = Make(frame, Type::MouseDown);
+    e.mouseButton = button;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::MouseUp(int frame, int button, Vector2 position) {
+    auto e = Make(frame, Type::MouseUp);
+    e.mouseButton = button;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::MouseMove(int frame, Vector2 position) {
+    auto e = Make(frame, Type::MouseMove);
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::Scroll(int frame, Vector2 delta) {
+    auto e = Make(frame, Type::Scroll);
+    e.position = delta;
+    return Add(e);
+}
+
+InputScript& InputScript::TouchDown(int frame, int finger, Vector2 position) {
+    auto e = Make(frame, Type::TouchDown);
+    e.finger = finger;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::TouchMove(int frame, int finger, Vector2 position) {
+    auto e = Make(frame, Type::TouchMove);
+    e.finger = finger;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::TouchUp(int frame, int finger, Vector2 position) {
+    auto e = Make(frame, Type::TouchUp);
+    e.finger = finger;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::TouchCancel(int frame, int finger, Vector2 position) {
+    auto e = Make(frame, Type::TouchCancel);
+    e.finger = finger;
+    e.position = position;
+    return Add(e);
+}
+
+InputScript& InputScript::PadConnect(int frame, int pad) {
+    auto e = Make(frame, Type::PadConnect);
+    e.pad = pad;
+    return Add(e);
+}
+
+InputScript& InputScript::PadRemove(int frame, int pad) {
+    auto e = Make(frame, Type::PadRemove);
+    e.pad = pad;
+    return Add(e);
+}
+
+InputScript& InputScript::PadButtonDown(int frame, int pad, GamepadButton button) {
+    auto e = Make(frame, Type::PadButtonDown);
+    e.pad = pad;
+    e.button = button;
+    return Add(e);
+}
+
+InputScript& InputScript::PadButtonUp(int frame, int pad, GamepadButton button) {
+    auto e = Make(frame, Type::PadButtonUp);
+    e.pad = pad;
+    e.button = button;
+    return Add(e);
+}
+
+InputScript& InputScript::PadAxis(int frame, int pad, GamepadAxis axis, float value) {
+    auto e = Make(frame, Type::PadAxis);
+    e.pad = pad;
+    e.axis = axis;
+    e.value = value;
+    return Add(e);
+}
+
+int InputScript::Length() const {
+    return events.empty() ? 0 : events.back().frame + 1;
+}
+
+Result<InputScript> InputScript::Parse(std::string_view text, std::string_view label) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        return Result<InputScript>::Fail(fmt::format("{}: malformed JSON: {}", label, e.what()));
+    }
+    if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
+        return Result<InputScript>::Fail(fmt::format("{}: events: expected an array of events", label));
+    }
+    InputScript script;
+    const json& events = doc["events"];
+    for (size_t i = 0; i < events.size(); ++i) {
+        InputScriptEvent event;
+        EventReader reader{events[i], fmt::format("events[{}]", i), {}};
+        if (!reader.Read(event)) {
+            return Result<InputScript>::Fail(fmt::format("{}: {}", label, reader.error));
+        }
+        script.Add(event);
+    }
+    return script;
+}
+
+Result<InputScript> InputScript::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Result<InputScript>::Fail(fmt::format("{}: file not found", file.string()));
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string());
+}
+
+} // namespace engine

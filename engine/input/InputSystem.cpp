@@ -1,0 +1,561 @@
+#include "engine/input/InputSystem.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/input/PlayerInputManager.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+InputSystem* current = nullptr;
+
+// Scripted pads and fingers live apart from the platform's ids: pads at negative joystick ids
+// (SDL's are never negative), fingers on a touch device of their own.
+constexpr SDL_TouchID kScriptTouchDevice = 0x5C1217;
+
+SDL_JoystickID ScriptPadId(int pad) {
+    return -1 - pad;
+}
+
+std::optional<KeyCode> FromSdlKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (key - SDLK_KP_1));
+    }
+    switch (key) {
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_INSERT:
+        return KeyCode::Insert;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    case SDLK_PAGEUP:
+        return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+        return KeyCode::PageDown;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    case SDLK_KP_0:
+        return KeyCode::Keypad0;
+    case SDLK_KP_PERIOD:
+        return KeyCode::KeypadPeriod;
+    case SDLK_KP_DIVIDE:
+        return KeyCode::KeypadDivide;
+    case SDLK_KP_MULTIPLY:
+        return KeyCode::KeypadMultiply;
+    case SDLK_KP_MINUS:
+        return KeyCode::KeypadMinus;
+    case SDLK_KP_PLUS:
+        return KeyCode::KeypadPlus;
+    case SDLK_KP_ENTER:
+        return KeyCode::KeypadEnter;
+    case SDLK_MINUS:
+        return KeyCode::Minus;
+    case SDLK_EQUALS:
+        return KeyCode::Equals;
+    case SDLK_COMMA:
+        return KeyCode::Comma;
+    case SDLK_PERIOD:
+        return KeyCode::Period;
+    case SDLK_SLASH:
+        return KeyCode::Slash;
+    case SDLK_SEMICOLON:
+        return KeyCode::Semicolon;
+    case SDLK_QUOTE:
+        return KeyCode::Quote;
+    case SDLK_LEFTBRACKET:
+        return KeyCode::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+        return KeyCode::RightBracket;
+    case SDLK_BACKSLASH:
+        return KeyCode::Backslash;
+    case SDLK_BACKQUOTE:
+        return KeyCode::BackQuote;
+    default:
+        return std::nullopt;
+    }
+}
+
+SDL_Keycode ToSdlKey(KeyCode key) {
+    // The inverse of FromSdlKey, found by search: scripts are small and this is not a hot path.
+    static const std::map<KeyCode, SDL_Keycode> table = [] {
+        std::map<KeyCode, SDL_Keycode> t;
+        auto add = [&](SDL_Keycode k) {
+            if (auto code = FromSdlKey(k)) {
+                t.emplace(*code, k);
+            }
+        };
+        for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k)
+            add(k);
+        for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k)
+            add(k);
+        for (SDL_Keycode k :
+             {SDLK_F1,          SDLK_F2,          SDLK_F3,           SDLK_F4,        SDLK_F5,
+              SDLK_F6,          SDLK_F7,          SDLK_F8,           SDLK_F9,        SDLK_F10,
+              SDLK_F11,         SDLK_F12,         SDLK_KP_0,         SDLK_KP_1,      SDLK_KP_2,
+              SDLK_KP_3,        SDLK_KP_4,        SDLK_KP_5,         SDLK_KP_6,      SDLK_KP_7,
+              SDLK_KP_8,        SDLK_KP_9,        SDLK_UP,           SDLK_DOWN,      SDLK_LEFT,
+              SDLK_RIGHT,       SDLK_SPACE,       SDLK_RETURN,       SDLK_ESCAPE,    SDLK_TAB,
+              SDLK_BACKSPACE,   SDLK_DELETE,      SDLK_INSERT,       SDLK_HOME,      SDLK_END,
+              SDLK_PAGEUP,      SDLK_PAGEDOWN,    SDLK_LSHIFT,       SDLK_RSHIFT,    SDLK_LCTRL,
+              SDLK_RCTRL,       SDLK_LALT,        SDLK_RALT,         SDLK_KP_PERIOD, SDLK_KP_DIVIDE,
+              SDLK_KP_MULTIPLY, SDLK_KP_MINUS,    SDLK_KP_PLUS,      SDLK_KP_ENTER,  SDLK_MINUS,
+              SDLK_EQUALS,      SDLK_COMMA,       SDLK_PERIOD,       SDLK_SLASH,     SDLK_SEMICOLON,
+              SDLK_QUOTE,       SDLK_LEFTBRACKET, SDLK_RIGHTBRACKET, SDLK_BACKSLASH, SDLK_BACKQUOTE}) {
+            add(k);
+        }
+        return t;
+    }();
+    auto it = table.find(key);
+    return it == table.end() ? SDLK_UNKNOWN : it->second;
+}
+
+std::optional<GamepadButton> FromSdlButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return GamepadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+        return GamepadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+        return GamepadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return GamepadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return GamepadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+        return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return GamepadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return GamepadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return GamepadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return GamepadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return GamepadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return GamepadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return GamepadButton::DpadRight;
+    default:
+        return std::nullopt;
+    }
+}
+
+Uint8 ToSdlButton(GamepadButton button) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        if (FromSdlButton(static_cast<Uint8>(b)) == button) {
+            return static_cast<Uint8>(b);
+        }
+    }
+    return SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+// SDL's stick y grows downwards; ours grows upwards like the screen's.
+std::optional<GamepadAxis> FromSdlAxis(Uint8 axis) {
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        return GamepadAxis::LeftStickX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return GamepadAxis::LeftStickY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return GamepadAxis::RightStickX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return GamepadAxis::RightStickY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return GamepadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return GamepadAxis::RightTrigger;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool FlipsY(GamepadAxis axis) {
+    return axis == GamepadAxis::LeftStickY || axis == GamepadAxis::RightStickY;
+}
+
+float FromSdlAxisValue(GamepadAxis axis, Sint16 raw) {
+    float v = static_cast<float>(raw) / (raw < 0 ? 32768.0f : 32767.0f);
+    return FlipsY(axis) ? -v : v;
+}
+
+Sint16 ToSdlAxisValue(GamepadAxis axis, float value) {
+    float v = std::clamp(FlipsY(axis) ? -value : value, -1.0f, 1.0f);
+    return static_cast<Sint16>(v < 0 ? v * 32768.0f : v * 32767.0f);
+}
+
+int FromSdlMouseButton(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+Uint8 ToSdlMouseButton(int button) {
+    return button == 1 ? SDL_BUTTON_RIGHT : button == 2 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
+}
+
+// The platform events a scripted event stands for, on a screen of w by h pixels.
+SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
+    using Type = InputScriptEvent::Type;
+    SDL_Event out{};
+    float sw = static_cast<float>(std::max(1, w));
+    float sh = static_cast<float>(std::max(1, h));
+    auto windowX = [&] { return static_cast<Sint32>(e.position.x); };
+    auto windowY = [&] { return static_cast<Sint32>(sh - e.position.y); };
+    switch (e.type) {
+    case Type::KeyDown:
+    case Type::KeyUp:
+        out.type = e.type == Type::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        out.key.state = e.type == Type::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+        out.key.keysym.sym = ToSdlKey(e.key);
+        break;
+    case Type::MouseDown:
+    case Type::MouseUp:
+        out.type = e.type == Type::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        out.button.button = ToSdlMouseButton(e.mouseButton);
+        out.button.state = e.type == Type::MouseDown ? SDL_PRESSED : SDL_RELEASED;
+        out.button.clicks = 1;
+        out.button.x = windowX();
+        out.button.y = windowY();
+        break;
+    case Type::MouseMove:
+        out.type = SDL_MOUSEMOTION;
+        out.motion.x = windowX();
+        out.motion.y = windowY();
+        break;
+    case Type::Scroll:
+        out.type = SDL_MOUSEWHEEL;
+        out.wheel.x = static_cast<Sint32>(e.position.x);
+        out.wheel.y = static_cast<Sint32>(e.position.y);
+        out.wheel.preciseX = e.position.x;
+        out.wheel.preciseY = e.position.y;
+        break;
+    case Type::TouchDown:
+    case Type::TouchMove:
+    case Type::TouchUp:
+    case Type::TouchCancel:
+        // SDL has no cancel event; a cancelled finger comes as a lift with no pressure.
+        out.type = e.type == Type::TouchDown   ? SDL_FINGERDOWN
+                   : e.type == Type::TouchMove ? SDL_FINGERMOTION
+                                               : SDL_FINGERUP;
+        out.tfinger.touchId = kScriptTouchDevice;
+        out.tfinger.fingerId = e.finger;
+        out.tfinger.x = e.position.x / sw;
+        out.tfinger.y = 1.0f - e.position.y / sh;
+        out.tfinger.pressure = e.type == Type::TouchCancel ? -1.0f : 1.0f;
+        break;
+    case Type::PadConnect:
+    case Type::PadRemove:
+        out.type = e.type == Type::PadConnect ? SDL_CONTROLLERDEVICEADDED : SDL_CONTROLLERDEVICEREMOVED;
+        out.cdevice.which = ScriptPadId(e.pad);
+        break;
+    case Type::PadButtonDown:
+    case Type::PadButtonUp:
+        out.type = e.type == Type::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        out.cbutton.which = ScriptPadId(e.pad);
+        out.cbutton.button = ToSdlButton(e.button);
+        out.cbutton.state = e.type == Type::PadButtonDown ? SDL_PRESSED : SDL_RELEASED;
+        break;
+    case Type::PadAxis:
+        out.type = SDL_CONTROLLERAXISMOTION;
+        out.caxis.which = ScriptPadId(e.pad);
+        out.caxis.axis =
+            static_cast<Uint8>(e.axis == GamepadAxis::LeftStickX    ? SDL_CONTROLLER_AXIS_LEFTX
+                               : e.axis == GamepadAxis::LeftStickY  ? SDL_CONTROLLER_AXIS_LEFTY
+                               : e.axis == GamepadAxis::RightStickX ? SDL_CONTROLLER_AXIS_RIGHTX
+                               : e.axis == GamepadAxis::RightStickY ? SDL_CONTROLLER_AXIS_RIGHTY
+                               : e.axis == GamepadAxis::LeftTrigger ? SDL_CONTROLLER_AXIS_TRIGGERLEFT
+                                                                    : SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        out.caxis.value = ToSdlAxisValue(e.axis, e.value);
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+struct InputSystem::Impl {
+    Engine* engine = nullptr;
+    uint64_t generation = 0;
+    bool running = false;
+    bool sdlStarted = false;
+    int eventHook = 0;
+    int frameHook = 0;
+    InputState state;
+    std::shared_ptr<const InputActionAsset> actions;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    std::optional<InputScript> script;
+    size_t scriptNext = 0;
+    int scriptStart = -1;
+
+    void Begin() { state.BeginFrame(Time::frameCount); }
+
+    Vector2 WindowToScreen(Sint32 x, Sint32 y) const {
+        return {static_cast<float>(x), static_cast<float>(Screen::height() - y)};
+    }
+
+    void OpenPad(int deviceIndex) {
+        if (deviceIndex < 0) {
+            state.PadConnected(deviceIndex, "Scripted pad");
+            return;
+        }
+        if (!sdlStarted || !SDL_IsGameController(deviceIndex)) {
+            return;
+        }
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            Log::Warning("Input: a gamepad could not be opened: {}", SDL_GetError());
+            return;
+        }
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (controllers.count(id)) {
+            SDL_GameControllerClose(pad);
+            return;
+        }
+        controllers[id] = pad;
+        const char* name = SDL_GameControllerName(pad);
+        state.PadConnected(id, name ? name : "Gamepad");
+    }
+
+    void ClosePad(SDL_JoystickID id) {
+        state.PadRemoved(id);
+        if (auto it = controllers.find(id); it != controllers.end()) {
+            SDL_GameControllerClose(it->second);
+            controllers.erase(it);
+        }
+    }
+
+    void Handle(const SDL_Event& e) {
+        if (!running) {
+            return;
+        }
+        Begin();
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat == 0) {
+                if (auto key = FromSdlKey(e.key.keysym.sym)) {
+                    state.Key(*key, e.type == SDL_KEYDOWN);
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (int button = FromSdlMouseButton(e.button.button); button >= 0) {
+                state.MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                                  WindowToScreen(e.button.x, e.button.y),
+                                  e.button.which == SDL_TOUCH_MOUSEID);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            state.MouseMove(WindowToScreen(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEWHEEL: {
+            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            state.MouseScroll(Vector2(e.wheel.preciseX, e.wheel.preciseY) * flip);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // SDL's own finger copies of mouse clicks: the mouse already counts as a touch.
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                break;
+            }
+            using Action = InputState::FingerAction;
+            Action action = e.type == SDL_FINGERDOWN     ? Action::Down
+                            : e.type == SDL_FINGERMOTION ? Action::Move
+                            : e.tfinger.pressure < 0.0f  ? Action::Cancel
+                                                         : Action::Up;
+            Vector2 at(e.tfinger.x * static_cast<float>(Screen::width()),
+                       (1.0f - e.tfinger.y) * static_cast<float>(Screen::height()));
+            state.Finger(e.tfinger.fingerId, action, at);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ClosePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (auto button = FromSdlButton(e.cbutton.button)) {
+                state.PadButton(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (auto axis = FromSdlAxis(e.caxis.axis)) {
+                state.PadAxis(e.caxis.which, *axis, FromSdlAxisValue(*axis, e.caxis.value));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Frame() {
+        if (!running) {
+            return;
+        }
+        Begin();
+        if (script) {
+            if (scriptStart < 0) {
+                scriptStart = Time::frameCount;
+            }
+            int at = Time::frameCount - scriptStart;
+            const auto& events = script->Events();
+            int w = Screen::width();
+            int h = Screen::height();
+            while (scriptNext < events.size() && events[scriptNext].frame <= at) {
+                SDL_Event e = ToSdlEvent(events[scriptNext++], w, h);
+                engine->DispatchEvent(e);
+            }
+            if (scriptNext >= events.size()) {
+                script.reset();
+            }
+        }
+        PlayerInputManager::UpdateAll(state);
+        PlayerInput::UpdateAll(state);
+    }
+};
+
+InputSystem::InputSystem(Engine& engine, InputSystemOptions options) : impl(std::make_shared<Impl>()) {
+    impl->engine = &engine;
+    impl->generation = Engine::Generation();
+    impl->actions = options.actions ? options.actions : InputActionAsset::Default();
+    impl->state.deadZone = impl->actions->deadZone;
+    impl->state.simulateMouseAsTouch =
+        options.simulateMouseAsTouch.value_or(!Application::isMobilePlatform());
+    impl->running = true;
+    if (engine.Window()) {
+        // Pads already plugged in arrive as added events on the first pump.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            impl->sdlStarted = true;
+        } else {
+            Log::Warning("Input: gamepads are not available: {}", SDL_GetError());
+        }
+    }
+    // The hooks hold the state, not this object, so they stay harmless if they outlive it.
+    impl->eventHook = engine.AddEventHook([s = impl](const SDL_Event& e) { s->Handle(e); });
+    impl->frameHook = engine.AddHook(EnginePhase::Input, [s = impl] { s->Frame(); });
+    current = this;
+    Input::SetState(&impl->state);
+}
+
+InputSystem::~InputSystem() {
+    Shutdown();
+}
+
+void InputSystem::Shutdown() {
+    if (!impl->running) {
+        return;
+    }
+    impl->running = false;
+    if (Engine::Current() == impl->engine && Engine::Generation() == impl->generation) {
+        impl->engine->RemoveHook(impl->eventHook);
+        impl->engine->RemoveHook(impl->frameHook);
+    }
+    for (auto& [id, pad] : impl->controllers) {
+        SDL_GameControllerClose(pad);
+    }
+    impl->controllers.clear();
+    if (impl->sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        impl->sdlStarted = false;
+    }
+    if (Input::State() == &impl->state) {
+        Input::SetState(nullptr);
+    }
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+bool InputSystem::IsRunning() const {
+    return impl->running;
+}
+
+InputSystem* InputSystem::Current() {
+    return current;
+}
+
+InputState& InputSystem::State() {
+    return impl->state;
+}
+
+std::shared_ptr<const InputActionAsset> InputSystem::Actions() const {
+    return impl->actions;
+}
+
+void InputSystem::Play(InputScript script) {
+    impl->script = std::move(script);
+    impl->scriptNext = 0;
+    impl->scriptStart = -1;
+}
+
+bool InputSystem::IsPlaying() const {
+    return impl->script.has_value();
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputState.h"
+
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+class Engine;
+
+struct InputSystemOptions {
+    // Unset: assets/config/input.json.
+    std::shared_ptr<const InputActionAsset> actions;
+    // Unset: on desktops, not on phones.
+    std::optional<bool> simulateMouseAsTouch;
+};
+
+// Input for an engine, from its start to Shutdown (or destruction): follows the platform's key,
+// mouse, touch and gamepad events (opening pads as they are plugged in when there is a window) into
+// one InputState that Input reads, and in every frame's Input phase plays the script's events for
+// that frame through the engine's event path, then steps every PlayerInput and
+// PlayerInputManager. One at a time.
+class InputSystem {
+public:
+    explicit InputSystem(Engine& engine, InputSystemOptions options = {});
+    ~InputSystem();
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    void Shutdown();
+    bool IsRunning() const;
+    static InputSystem* Current();
+
+    InputState& State();
+    std::shared_ptr<const InputActionAsset> Actions() const;
+
+    // Plays the script from the next Input phase on (its frame 0), replacing one still playing.
+    void Play(InputScript script);
+    bool IsPlaying() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl;
+};
+
+} // namespace engine
