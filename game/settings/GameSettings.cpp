@@ -193,10 +193,10 @@ void GameSettings::LoadAll() {
     case SaveRecordStore::Status::NoRecord:
         if (const int foreign = read.value().foreignEntries; foreign > 0) {
             engine::Log::Error("GameSettings: no save record deciphers under the cipher key of {}, but the settings "
-                               "store holds {} enciphered {} that {} not decipher under it (a record written "
-                               "with another key?); kept as they are, and this run starts a new record",
+                               "store holds {} enciphered {} that this key cannot decipher (written with another "
+                               "key?); {} kept as stored, and this run starts a new record",
                                AESKrypto::ConfigPath(), foreign, foreign == 1 ? "entry" : "entries",
-                               foreign == 1 ? "does" : "do");
+                               foreign == 1 ? "it is" : "they are");
         }
         FirstStartRecord();
         break;

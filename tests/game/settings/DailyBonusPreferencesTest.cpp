@@ -254,6 +254,9 @@ TEST_F(DailyBonusTest, DaySlotsShowTheWindowAndTintTheDay) {
         {"the last day", 6, false, 2, 4},
         {"looking after a claim", 4, true, 1, 2},
         {"looking after the first claim", 1, true, 0, 0},
+        // Claimed on the last day, before the next check brings the streak back to it.
+        {"past the last day", 7, false, 2, 3},
+        {"looking past the last day", 7, true, 1, 2},
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
