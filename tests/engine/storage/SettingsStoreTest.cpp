@@ -262,6 +262,29 @@ TEST_F(SettingsStoreTest, AKilledWriterLeavesTheLastFlushWhole) {
     }
 }
 
+TEST_F(SettingsStoreTest, AFailedFlushSaysThatNoneOfItsWritesWasKept) {
+    SettingsStore store = OpenStore();
+    store.SetString("Crashed", "first in key order");
+    store.SetString("savedata", "the record");
+    {
+        // Another tool freezes the table after the store was opened.
+        RawDatabase raw(path);
+        raw.Exec("CREATE TRIGGER frozen BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+    }
+    LogCapture log;
+    Result<void> flushed = store.Flush();
+    ASSERT_FALSE(flushed.ok());
+    EXPECT_NE(flushed.error().find("the flush of 2 pending writes failed at the write of \"Crashed\""),
+              std::string::npos)
+        << flushed.error();
+    EXPECT_NE(flushed.error().find("nothing was written"), std::string::npos) << flushed.error();
+    EXPECT_NE(flushed.error().find("frozen"), std::string::npos) << flushed.error();
+    EXPECT_EQ(flushed.error().find("Settings store"), 0u);
+    EXPECT_EQ(flushed.error().find("Settings store", 1), std::string::npos) << "named once";
+    // Still pending for the next flush.
+    EXPECT_EQ(store.GetString("savedata"), "the record");
+}
+
 TEST_F(SettingsStoreTest, KeysAndValuesAreNeverReadAsSql) {
     const std::string key = "it's\"; DROP TABLE prefs; --";
     const std::string value = std::string("a'b\0c", 5) + "'); DELETE FROM prefs; --";
