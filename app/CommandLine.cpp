@@ -99,7 +99,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "\n"
            "  --data-dir DIR   keep the player's data in DIR (also QUILLORY_DATA_DIR;\n"
            "                   default $XDG_DATA_HOME/quillory or ~/.local/share/quillory)\n"

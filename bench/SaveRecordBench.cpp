@@ -25,7 +25,8 @@ class BenchDataDir {
 public:
     BenchDataDir() {
         const char* base = std::getenv("QUILLORY_BENCH_DIR");
-        std::string pattern = (std::filesystem::path(base && *base ? base : ".") / "bench-data-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::path(base && *base ? base : ".") / "bench-data-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data())) {
             path = std::filesystem::absolute(made);
         }

@@ -1,11 +1,11 @@
 #include "engine/core/Files.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdlib>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,7 +25,8 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_
     std::string pattern = file.string() + ".XXXXXX.tmp";
     int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0) {
-        return Error(fmt::format("cannot create a temporary file beside {}: {}", file.string(), ErrnoText(errno)));
+        return Error(
+            fmt::format("cannot create a temporary file beside {}: {}", file.string(), ErrnoText(errno)));
     }
     const std::filesystem::path temporary = pattern;
     // The file is replaced, not made private: it gets the permissions a plain new file has.

@@ -201,7 +201,13 @@ Attempt CheckAndPrepare(Connection& connection) {
     }
     columns.reset();
     if (Attempt refused = ProbeWrites(db); !refused.problem.empty()) {
-        return refused;
+        if (refused.damaged) {
+            return refused;
+        }
+        // Busy, read-only or failing storage says nothing about the table: the record can still be
+        // read, and each flush reports its own failure.
+        const char* file = sqlite3_db_filename(db, "main");
+        Log::Warning("Settings store {}: {}; settings may not be kept", file ? file : "", refused.problem);
     }
     UseWriteAheadLog(db);
     return Attempt{connection.Release(), false, {}};
@@ -316,7 +322,8 @@ struct SettingsStore::Impl {
             case SQLITE_BLOB: {
                 const void* blob = sqlite3_column_blob(statement, 0);
                 const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
-                value = Value(Foreign{false, blob ? std::string(static_cast<const char*>(blob), size) : std::string()});
+                value = Value(
+                    Foreign{false, blob ? std::string(static_cast<const char*>(blob), size) : std::string()});
                 break;
             }
             default:
@@ -336,9 +343,9 @@ struct SettingsStore::Impl {
         // One transaction carries every pending write, so the message names the flush as a whole
         // and, where one write was refused, which one: none of the others was kept either.
         auto fail = [this](int rc, std::string_view what) {
-            std::string message =
-                fmt::format("Settings store {}: the flush of {} pending write{} failed {}, nothing was written: {}",
-                            Name(), pending.size(), pending.size() == 1 ? "" : "s", what, Describe(db, rc));
+            std::string message = fmt::format(
+                "Settings store {}: the flush of {} pending write{} failed {}, nothing was written: {}",
+                Name(), pending.size(), pending.size() == 1 ? "" : "s", what, Describe(db, rc));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             Log::Error("{}", message);
             return Error(message);

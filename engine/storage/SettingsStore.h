@@ -25,7 +25,8 @@ namespace engine {
 class SettingsStore {
 public:
     // Opens or creates the store at path. A file that is not a readable SQLite database, or whose
-    // prefs table is not in a usable form or refuses the writes Flush makes, is renamed aside (path + ".damaged", or ".damaged.1",
+    // prefs table is not in a usable form or refuses the writes Flush makes, is renamed aside (path +
+    // ".damaged", or ".damaged.1",
     // ".damaged.2" ... when that exists, its journal files with it), one log line says so, and a
     // fresh store takes its place. Fails only when no store can be made there at all (for example an
     // unwritable folder, or a file that another program keeps locked).

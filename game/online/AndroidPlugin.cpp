@@ -12,7 +12,8 @@ namespace quillory {
 ENGINE_COMPONENT(AndroidPlugin);
 
 void AndroidPlugin::FailStartup(const std::string& error) {
-    engine::Log::Error("AndroidPlugin: the scene Loader could not be loaded, so the game cannot start: {}", error);
+    engine::Log::Error("AndroidPlugin: the scene Loader could not be loaded, so the game cannot start: {}",
+                       error);
     startupFailed = true;
     engine::Application::Quit();
 }

@@ -1,9 +1,9 @@
 #include "game/online/iCloudSave.h"
-#include "game/settings/Counters.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Serializer.h"
 

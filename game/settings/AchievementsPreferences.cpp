@@ -238,10 +238,11 @@ void AchievementsPreferences::WriteBonusPercent() const {
     }
     // The whole points of the claimed easier-objectives upgrades, kept within an int.
     const double total = cachedAchievements[static_cast<int>(AchievementType::paintRequirements)].value;
-    const int bonus = std::isnan(total) ? 0
-                                        : static_cast<int>(std::clamp(std::trunc(total),
-                                                                      static_cast<double>(std::numeric_limits<int>::min()),
-                                                                      static_cast<double>(std::numeric_limits<int>::max())));
+    const int bonus = std::isnan(total)
+                          ? 0
+                          : static_cast<int>(std::clamp(
+                                std::trunc(total), static_cast<double>(std::numeric_limits<int>::min()),
+                                static_cast<double>(std::numeric_limits<int>::max())));
     for (LevelSettings& level : levels->levelSettings) {
         level.bonusPercent = bonus;
     }

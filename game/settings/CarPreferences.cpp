@@ -144,18 +144,20 @@ bool CarPreferences::ValidateTable() {
             valid = false;
         }
         if (!IsCarState(car.state)) {
-            engine::Log::Error("CarPreferences ({}): car {} \"{}\" has the state {}, which is not a car state "
-                               "(locked, earlyAccess, unlocked, bought); it starts locked",
-                               where, i, car.name, static_cast<int>(car.state));
+            engine::Log::Error(
+                "CarPreferences ({}): car {} \"{}\" has the state {}, which is not a car state "
+                "(locked, earlyAccess, unlocked, bought); it starts locked",
+                where, i, car.name, static_cast<int>(car.state));
             car.state = CarState::locked;
             valid = false;
         }
         for (size_t k = 0; k < car.skinSettings.size(); ++k) {
             SkinSettings& skin = car.skinSettings[k];
             if (!IsSkinState(skin.state)) {
-                engine::Log::Error("CarPreferences ({}): car {} \"{}\" skin {} has the state {}, which is not a skin "
-                                   "state (earlyAccess, unlocked, bought); it starts in early access",
-                                   where, i, car.name, k, static_cast<int>(skin.state));
+                engine::Log::Error(
+                    "CarPreferences ({}): car {} \"{}\" skin {} has the state {}, which is not a skin "
+                    "state (earlyAccess, unlocked, bought); it starts in early access",
+                    where, i, car.name, k, static_cast<int>(skin.state));
                 skin.state = SkinState::earlyAccess;
                 valid = false;
             }

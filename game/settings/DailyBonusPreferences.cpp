@@ -1,5 +1,4 @@
 #include "game/settings/DailyBonusPreferences.h"
-#include "game/settings/Counters.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -7,6 +6,7 @@
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
 #include "game/ui/popups/PopupManager.h"

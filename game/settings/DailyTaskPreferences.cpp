@@ -1,9 +1,9 @@
 #include "game/settings/DailyTaskPreferences.h"
-#include "game/settings/Counters.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 
 #include <algorithm>

@@ -192,11 +192,12 @@ void GameSettings::LoadAll() {
     switch (read.value().status) {
     case SaveRecordStore::Status::NoRecord:
         if (const int foreign = read.value().foreignEntries; foreign > 0) {
-            engine::Log::Error("GameSettings: no save record deciphers under the cipher key of {}, but the settings "
-                               "store holds {} enciphered {} that this key cannot decipher (written with another "
-                               "key?); {} kept as stored, and this run starts a new record",
-                               AESKrypto::ConfigPath(), foreign, foreign == 1 ? "entry" : "entries",
-                               foreign == 1 ? "it is" : "they are");
+            engine::Log::Error(
+                "GameSettings: no save record deciphers under the cipher key of {}, but the settings "
+                "store holds {} enciphered {} that this key cannot decipher (written with another "
+                "key?); {} kept as stored, and this run starts a new record",
+                AESKrypto::ConfigPath(), foreign, foreign == 1 ? "entry" : "entries",
+                foreign == 1 ? "it is" : "they are");
         }
         FirstStartRecord();
         break;
@@ -263,18 +264,21 @@ void GameSettings::NormaliseRecord() {
 bool GameSettings::ValidateAuthored() {
     bool valid = true;
     const std::string where = gameObject ? gameObject->name : std::string("GameSettings");
-    for (auto [name, value] : {std::pair{"coinsAtStart", &coinsAtStart}, std::pair{"maxBatteryAtStart", &maxBatteryAtStart}}) {
+    for (auto [name, value] :
+         {std::pair{"coinsAtStart", &coinsAtStart}, std::pair{"maxBatteryAtStart", &maxBatteryAtStart}}) {
         if (*value < 0) {
-            engine::Log::Error("GameSettings ({}): {} is {}; a new player starts with 0", where, name, *value);
+            engine::Log::Error("GameSettings ({}): {} is {}; a new player starts with 0", where, name,
+                               *value);
             *value = 0;
             valid = false;
         }
     }
-    for (auto [name, prices] : {std::pair{"lastSavePrices", &lastSavePrices}, std::pair{"batteryPrices", &batteryPrices}}) {
+    for (auto [name, prices] :
+         {std::pair{"lastSavePrices", &lastSavePrices}, std::pair{"batteryPrices", &batteryPrices}}) {
         for (size_t i = 0; i < prices->size(); ++i) {
             if ((*prices)[i] < 0) {
-                engine::Log::Error("GameSettings ({}): {}[{}] is {}; a price is never below 0, using 0", where, name,
-                                   i, (*prices)[i]);
+                engine::Log::Error("GameSettings ({}): {}[{}] is {}; a price is never below 0, using 0",
+                                   where, name, i, (*prices)[i]);
                 (*prices)[i] = 0;
                 valid = false;
             }

@@ -1,9 +1,8 @@
 // The hub's paint-goal rewards and the bookkeeping after a single-player round.
 
-#include "game/settings/GameSettings.h"
-
 #include "game/settings/CarPreferences.h"
 #include "game/settings/Counters.h"
+#include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 
 #include <cstddef>

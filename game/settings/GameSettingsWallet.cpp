@@ -1,8 +1,6 @@
 // The hub's wallet: coins and blueprints with payment checks, batteries with their refill clock,
 // free revives, price steps and the day-long coin bonus.
 
-#include "game/settings/GameSettings.h"
-
 #include "engine/core/DateTime.h"
 #include "engine/core/TimeSpan.h"
 #include "game/menu/UiMainBar.h"
@@ -10,6 +8,7 @@
 #include "game/multiplayer/LocalLobbyController.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/Counters.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
 
@@ -111,7 +110,9 @@ bool GameSettings::UnlockForBlueprints(int blueprints) {
     return true;
 }
 
-void GameSettings::AddFreeSave(int value) { data.freeSaves = SaturateToInt(static_cast<int64_t>(data.freeSaves) + value); }
+void GameSettings::AddFreeSave(int value) {
+    data.freeSaves = SaturateToInt(static_cast<int64_t>(data.freeSaves) + value);
+}
 
 void GameSettings::UseFreeSave() {
     if (data.freeSaves > 0) {

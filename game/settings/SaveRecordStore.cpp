@@ -84,7 +84,8 @@ int SaveRecordStore::CountForeignEntries() const {
             continue;
         }
         // A wrong key passes the padding check now and then; what it yields is not a key name.
-        engine::Result<std::vector<uint8_t>> plain = AESKrypto().Decrypt(std::span<const uint8_t>(cipher.value()));
+        engine::Result<std::vector<uint8_t>> plain =
+            AESKrypto().Decrypt(std::span<const uint8_t>(cipher.value()));
         const bool ours = plain && !plain.value().empty() &&
                           std::all_of(plain.value().begin(), plain.value().end(),
                                       [](uint8_t c) { return c >= 0x20 && c < 0x7f; });

@@ -446,14 +446,16 @@ template <typename T> engine::Result<void> CheckValue(const T& value, const std:
     if constexpr (StoredEnum<T>) {
         const auto index = static_cast<int64_t>(value);
         if (index < 0 || index >= static_cast<int64_t>(EnumNames<T>::names.size())) {
-            return engine::Error(fmt::format("element {} holds {}, which is not a member of its enumeration (one of {})",
-                                             path, index, fmt::join(EnumNames<T>::names, ", ")));
+            return engine::Error(
+                fmt::format("element {} holds {}, which is not a member of its enumeration (one of {})", path,
+                            index, fmt::join(EnumNames<T>::names, ", ")));
         }
     } else if constexpr (IsVector<T>::value) {
         using Entry = typename T::value_type;
         if constexpr (StoredEnum<Entry> || IsVector<Entry>::value || HasLayout<Entry>) {
             for (size_t i = 0; i < value.size(); ++i) {
-                if (auto checked = CheckValue<Entry>(value[i], fmt::format("{}/{}[{}]", path, EntryName<Entry>(), i));
+                if (auto checked =
+                        CheckValue<Entry>(value[i], fmt::format("{}/{}[{}]", path, EntryName<Entry>(), i));
                     !checked) {
                     return checked;
                 }

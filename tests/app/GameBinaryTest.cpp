@@ -3,15 +3,14 @@
 #include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <sqlite3.h>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -186,7 +185,8 @@ TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndNamesIt) {
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_NE(second.output.find(dir.Path().string()), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("in use"), std::string::npos) << second.output;
-    EXPECT_EQ(second.output.find("did not quit"), std::string::npos) << "no crash is reported\n" << second.output;
+    EXPECT_EQ(second.output.find("did not quit"), std::string::npos) << "no crash is reported\n"
+                                                                     << second.output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     auto store = engine::SettingsStore::Open(db);

@@ -191,7 +191,10 @@ TEST_F(SettingsStoreTest, StoredValuesOfEveryTypeKeepTheirBytes) {
     for (const Case& c : {Case{"text", SettingsStore::StoredType::Text, "abc"},
                           Case{"integer", SettingsStore::StoredType::Integer, "-12"},
                           Case{"real", SettingsStore::StoredType::Real, "2.5"},
-                          Case{"blob", SettingsStore::StoredType::Blob, std::string("\0\xff" "A", 3)},
+                          Case{"blob", SettingsStore::StoredType::Blob,
+                               std::string("\0\xff"
+                                           "A",
+                                           3)},
                           Case{"null", SettingsStore::StoredType::Null, ""}}) {
         std::optional<SettingsStore::Stored> stored = store.GetStored(c.key);
         ASSERT_TRUE(stored.has_value()) << c.key;
@@ -382,22 +385,26 @@ INSTANTIATE_TEST_SUITE_P(
                        raw.Exec("CREATE VIEW prefs AS SELECT 'coins' AS key, 5 AS value");
                    }},
         // Tables that read like the store's but refuse some write a flush makes.
-        DamageCase{"IntegerKey",
-                   [](const std::filesystem::path& p) {
-                       RawDatabase raw(p);
-                       raw.Exec("CREATE TABLE prefs(key INTEGER PRIMARY KEY, value); INSERT INTO prefs VALUES(1, 5)");
-                   }},
-        DamageCase{"AnotherNotNullColumn",
-                   [](const std::filesystem::path& p) {
-                       RawDatabase raw(p);
-                       raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner NOT NULL);"
-                                "INSERT INTO prefs VALUES('coins', 5, 'x')");
-                   }},
+        DamageCase{
+            "IntegerKey",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec(
+                    "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value); INSERT INTO prefs VALUES(1, 5)");
+            }},
+        DamageCase{
+            "AnotherNotNullColumn",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner NOT NULL);"
+                         "INSERT INTO prefs VALUES('coins', 5, 'x')");
+            }},
         DamageCase{"StrictIntegerValues",
                    [](const std::filesystem::path& p) {
                        RawDatabase raw(p);
-                       raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INT NOT NULL) STRICT;"
-                                "INSERT INTO prefs VALUES('coins', 5)");
+                       raw.Exec(
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INT NOT NULL) STRICT;"
+                           "INSERT INTO prefs VALUES('coins', 5)");
                    }},
         DamageCase{"CheckOnTheValue",
                    [](const std::filesystem::path& p) {
@@ -405,13 +412,15 @@ INSTANTIATE_TEST_SUITE_P(
                        raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL "
                                 "CHECK(typeof(value) <> 'real')); INSERT INTO prefs VALUES('coins', 5)");
                    }},
-        DamageCase{"AbortingTrigger",
-                   [](const std::filesystem::path& p) {
-                       RawDatabase raw(p);
-                       raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
-                                "INSERT INTO prefs VALUES('coins', 5);"
-                                "CREATE TRIGGER frozen BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
-                   }}),
+        DamageCase{
+            "AbortingTrigger",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec(
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                    "INSERT INTO prefs VALUES('coins', 5);"
+                    "CREATE TRIGGER frozen BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+            }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, ADatabaseWithoutThePrefsTableGetsOne) {

@@ -4,8 +4,8 @@
 #include "game/settings/SaveRecordStore.h"
 #include "tests/game/online/OnlineFixture.h"
 
-#include <limits>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace online_tests {

@@ -1,8 +1,7 @@
 // The upgrade chain as the player earns it: links opening with the lifetime distance, claims that
 // pay once, the per-kind totals gameplay reads, and records from older or damaged saves.
-#include "tests/game/settings/ProgressFixture.h"
-
 #include "game/settings/LevelPreferences.h"
+#include "tests/game/settings/ProgressFixture.h"
 
 #include <cmath>
 
@@ -155,7 +154,8 @@ TEST_F(AchievementsPreferencesTest, LoadTakesStatesFromTheRecord) {
 TEST_F(AchievementsPreferencesTest, EasierObjectivesSetEveryMapsBonusPercent) {
     using S = AchievementState;
     StartGame(ChainTable({Link("paintRequirements", 10.0f, 100, "unlocked"),
-                          Link("paintRequirements", 5.5f, 200, "unlocked"), Link("coinUpgrade", 0.1f, 300, "claimed")}));
+                          Link("paintRequirements", 5.5f, 200, "unlocked"),
+                          Link("coinUpgrade", 0.1f, 300, "claimed")}));
     const std::vector<quillory::LevelSettings>& maps = hub->levelPreferences->levelSettings;
     ASSERT_FALSE(maps.empty());
     auto bonusPercents = [&] {

@@ -1,6 +1,5 @@
-#include "tests/game/settings/RulesFixture.h"
-
 #include "game/settings/SaveRecordStore.h"
+#include "tests/game/settings/RulesFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,8 @@
 #include "engine/core/Transform.h"
 #include "tests/game/settings/ProgressFixture.h"
 
-#include <limits>
-
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace progress_tests {

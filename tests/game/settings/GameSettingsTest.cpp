@@ -1,6 +1,8 @@
 // The settings hub as a player meets it: first run, later runs, damaged records, the crash flag,
 // going to the background and coming back, level loads, and the start-up path (first round, consent,
 // language).
+#include "game/settings/GameSettings.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
@@ -17,23 +19,20 @@
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/EncipheredSettings.h"
-#include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "game/settings/Tutorial.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 #include "tests/game/GameFixture.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
+#include <sqlite3.h>
 
 namespace quillory {
 namespace {
@@ -488,7 +487,8 @@ TEST_F(GameSettingsTest, ARecordStoredAsAnotherTypeIsKeptAsideInsteadOfOverwritt
         // The store's own table takes no NULL; another tool's may.
         {"NULL",
          {"CREATE TABLE loose(key TEXT PRIMARY KEY NOT NULL, value)", "INSERT INTO loose SELECT * FROM prefs",
-          "DROP TABLE prefs", "ALTER TABLE loose RENAME TO prefs", "UPDATE prefs SET value = NULL WHERE key = ?1"}},
+          "DROP TABLE prefs", "ALTER TABLE loose RENAME TO prefs",
+          "UPDATE prefs SET value = NULL WHERE key = ?1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -535,7 +535,8 @@ TEST_F(GameSettingsTest, ARecordUnderAnotherCipherKeyIsReportedAndKept) {
     // Another build's key: valid, so everything enciphers, but nothing stored deciphers.
     {
         std::ofstream config(AssetsDir() / "config" / "cipher.json", std::ios::trunc);
-        config << R"({"key": "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=", "iv": "AAECAwQFBgcICQoLDA0ODw=="})";
+        config
+            << R"({"key": "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=", "iv": "AAECAwQFBgcICQoLDA0ODw=="})";
     }
     ASSERT_TRUE(AESKrypto::ReloadConfig().ok());
 
@@ -601,8 +602,8 @@ TEST_F(GameSettingsTest, NegativeCountsAndStartValuesAreRepairedWithAWarning) {
     first.data.freeSaves = -2;
     engine::LogCapture log;
     GameSettings& hub = QuitAndRestart();
-    for (const SecuredInt* count :
-         {&hub.data.coins, &hub.data.blueprints, &hub.data.battery, &hub.data.maxBattery, &hub.data.freeSaves}) {
+    for (const SecuredInt* count : {&hub.data.coins, &hub.data.blueprints, &hub.data.battery,
+                                    &hub.data.maxBattery, &hub.data.freeSaves}) {
         EXPECT_EQ(static_cast<int>(*count), 0);
     }
     for (const char* line : {"-50 coins", "-1 blueprints", "-3 battery", "-8 maxBattery", "-2 freeSaves"}) {
@@ -613,8 +614,9 @@ TEST_F(GameSettingsTest, NegativeCountsAndStartValuesAreRepairedWithAWarning) {
     std::string scene = kLoaderScene;
     const std::string authored = R"("coinsAtStart": 2000, "maxBatteryAtStart": 8,
                         "lastSavePrices": [100, 200], "batteryPrices": [150])";
-    scene.replace(scene.find(authored), authored.size(),
-                  R"("coinsAtStart": -5, "maxBatteryAtStart": -1, "lastSavePrices": [100, -200], "batteryPrices": [-150])");
+    scene.replace(
+        scene.find(authored), authored.size(),
+        R"("coinsAtStart": -5, "maxBatteryAtStart": -1, "lastSavePrices": [100, -200], "batteryPrices": [-150])");
     WriteScene("Loader", scene);
     ForgetRecord();
     engine::SettingsStore::CloseShared();

@@ -235,14 +235,15 @@ TEST_F(LevelPreferencesTest, GoalsMetOnlyBecauseOfTheRoundAreNotGranted) {
 }
 
 TEST_F(LevelPreferencesTest, TheCoinBonusOfAGoalIsItsEffectiveGoal) {
-    StartGame(LevelTable(Join({Map("First", {Reward("PercentualCoinBonus", 30.7f), Reward("none", 90),
-                                             Reward("none", 95)}),
-                               PlainMaps(2)}),
-                         3));
+    StartGame(LevelTable(
+        Join({Map("First", {Reward("PercentualCoinBonus", 30.7f), Reward("none", 90), Reward("none", 95)}),
+              PlainMaps(2)}),
+        3));
     Chain(10.0f);
     levels->levelSettings[0].percentCompleted = 25.0f;
     EXPECT_FALSE(hub->CheckRewards(0));
-    ASSERT_TRUE(levels->levelSettings[0].rewards[0].isRewarded) << "25 % meets the goal of 30.7 lowered by 10";
+    ASSERT_TRUE(levels->levelSettings[0].rewards[0].isRewarded)
+        << "25 % meets the goal of 30.7 lowered by 10";
     EXPECT_EQ(static_cast<int>(hub->data.bonusCoinsPercentage), 20) << "the whole part of 20.7, not of 30.7";
 }
 

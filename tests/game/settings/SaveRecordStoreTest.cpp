@@ -147,10 +147,12 @@ TEST_F(SaveRecordStoreTest, ARecordItsReaderWouldRefuseIsNotWritten) {
         const char* path;
         std::function<void(SaveData&)> spoil;
     };
-    for (const Case& c : {Case{"SaveData/cars/CarState[1]", [](SaveData& d) {
+    for (const Case& c : {Case{"SaveData/cars/CarState[1]",
+                               [](SaveData& d) {
                                    d.cars = {CarState::bought, static_cast<CarState>(7)};
                                }},
-                          Case{"SaveData/skinState/ArrayOfSkinState[0]/SkinState[1]", [](SaveData& d) {
+                          Case{"SaveData/skinState/ArrayOfSkinState[0]/SkinState[1]",
+                               [](SaveData& d) {
                                    d.skinState = {{SkinState::bought, static_cast<SkinState>(-1)}};
                                }},
                           Case{"SaveData/carIconNotification/currentState", [](SaveData& d) {
