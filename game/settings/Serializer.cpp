@@ -1,5 +1,6 @@
 #include "game/settings/Serializer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -442,6 +443,27 @@ template <typename T> ReadResult ReadValue(pugi::xml_node node, T& out, const st
 
 // ---- Checking what the reader will take ----
 
+// The quick walk of every save: no paths are built unless something is wrong.
+template <typename T> bool AllReadable(const T& value) {
+    if constexpr (StoredEnum<T>) {
+        const auto index = static_cast<int64_t>(value);
+        return index >= 0 && index < static_cast<int64_t>(EnumNames<T>::names.size());
+    } else if constexpr (IsVector<T>::value) {
+        using Entry = typename T::value_type;
+        if constexpr (StoredEnum<Entry> || IsVector<Entry>::value || HasLayout<Entry>) {
+            return std::all_of(value.begin(), value.end(),
+                               [](const Entry& entry) { return AllReadable(entry); });
+        }
+        return true;
+    } else if constexpr (HasLayout<T>) {
+        return std::apply([&](const auto&... field) { return (AllReadable(value.*(field.member)) && ...); },
+                          Layout<T>::fields);
+    }
+    return true;
+}
+
+// The same walk naming the first value the reader would refuse.
+
 template <typename T> engine::Result<void> CheckValue(const T& value, const std::string& path) {
     if constexpr (StoredEnum<T>) {
         const auto index = static_cast<int64_t>(value);
@@ -477,7 +499,7 @@ template <typename T> engine::Result<void> CheckValue(const T& value, const std:
 } // namespace
 
 engine::Result<void> Serializer::CheckReadable(const SaveData& record) {
-    return CheckValue(record, "SaveData");
+    return AllReadable(record) ? engine::Ok() : CheckValue(record, "SaveData");
 }
 
 std::string Serializer::SerializeObject(const SaveData& toSerialize) {
