@@ -224,7 +224,16 @@ Attempt TryOpen(const std::filesystem::path& path) {
     sqlite3_extended_result_codes(raw, 1);
     // Another tool may be reading the file this moment; wait a little instead of failing at once.
     sqlite3_busy_timeout(raw, 2000);
-    return CheckAndPrepare(connection);
+    // Closing the last connection folds the write-ahead log into the file and deletes it; a file
+    // found damaged is closed with its log left as it is, to be set aside with it.
+    int keepLog = 1;
+    sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    Attempt attempt = CheckAndPrepare(connection);
+    if (attempt.db) {
+        keepLog = 0;
+        sqlite3_file_control(attempt.db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    }
+    return attempt;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
@@ -236,9 +245,12 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
 std::filesystem::path FreeDamagedName(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path candidate = WithSuffix(path, ".damaged");
-    for (int n = 1; std::filesystem::exists(candidate, ec) ||
-                    std::filesystem::exists(WithSuffix(candidate, "-journal"), ec);
-         ++n) {
+    auto taken = [&ec](const std::filesystem::path& name) {
+        return std::filesystem::exists(name, ec) ||
+               std::filesystem::exists(WithSuffix(name, "-journal"), ec) ||
+               std::filesystem::exists(WithSuffix(name, "-wal"), ec);
+    };
+    for (int n = 1; taken(candidate); ++n) {
         candidate = WithSuffix(path, fmt::format(".damaged.{}", n));
     }
     return candidate;

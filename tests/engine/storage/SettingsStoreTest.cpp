@@ -423,6 +423,20 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsStoreTest, ADamagedStoreTakesItsWriteAheadLogAlong) {
+    WriteFile(path, "these are not the settings\n");
+    WriteFile(dir.Path() / "settings.db-wal", "a stale log");
+    WriteFile(dir.Path() / "settings.db-shm", "its index");
+    SettingsStore store = OpenStore();
+    store.SetString("after", "works");
+    ASSERT_TRUE(store.Flush().ok());
+    EXPECT_EQ(ReadFile(dir.Path() / "settings.db.damaged-wal"), "a stale log");
+    // The index is rebuilt from the log whenever it is opened; only the log holds data.
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "settings.db.damaged-shm"));
+    EXPECT_NE(ReadFile(dir.Path() / "settings.db-wal"), "a stale log") << "never applied to the fresh store";
+    EXPECT_EQ(OpenStore().GetString("after"), "works");
+}
+
 TEST_F(SettingsStoreTest, ADatabaseWithoutThePrefsTableGetsOne) {
     {
         RawDatabase raw(path);
