@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/Files.h"
+
 #include <charconv>
 #include <limits>
 
@@ -72,8 +74,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.seed = *seed;
         } else if (name == "--scene") {
             auto value = takeValue();
-            if (!value || value->empty()) {
-                return fail("--scene needs a scene name");
+            // A plain name can only mean a scene of the game, never a path to some other file.
+            if (!value || !engine::IsPlainFileName(*value, 64)) {
+                return fail("--scene needs a plain scene name (letters, digits, '-', '_' and '.')");
             }
             options.scene = *value;
         } else if (name == "--input-script") {
@@ -102,14 +105,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "\n"
            "  --data-dir DIR   keep the player's data in DIR (also QUILLORY_DATA_DIR;\n"
            "                   default $XDG_DATA_HOME/quillory or ~/.local/share/quillory)\n"
            "  --headless       run without a window or audio device, 60 frames per game second\n"
            "  --frames N       quit (the normal way) after N frames\n"
            "  --seed N         seed the game's random generator\n"
-           "  --scene NAME     start with scene NAME instead of the start-up scene\n"
+           "  --scene NAME     start with scene NAME (a plain name) instead of the start-up scene\n"
            "  --profile KIND   run as the device profile KIND (also QUILLORY_PROFILE): IOS,\n"
            "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
            "  --input-script FILE\n"

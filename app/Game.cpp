@@ -1,18 +1,20 @@
 #include "app/Game.h"
 
+#include "app/DataFolderLock.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/InputActivity.h"
-#include "engine/input/InputScript.h"
-#include "engine/input/InputSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/InputActivity.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/online/AndroidPlugin.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -42,6 +44,12 @@ int RunGame(const CommandLine& options, const std::string& program) {
                      engine::Paths::DataDir().c_str(), ec.message().c_str());
         return 1;
     }
+    // Held to the end of the run; a second game on this folder stops here, before touching it.
+    engine::Result<DataFolderLock> folderLock = DataFolderLock::Take(engine::Paths::DataDir());
+    if (!folderLock) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), folderLock.error().c_str());
+        return 1;
+    }
     if (options.profile) {
         BuildPreferences::SetProfileOverride(*options.profile);
     }
@@ -67,12 +75,6 @@ int RunGame(const CommandLine& options, const std::string& program) {
         devices.Play(std::move(script).value());
     }
 
-    // Opening the store creates settings.db with its table on a first run.
-    engine::SettingsStore& store = engine::SettingsStore::Shared();
-    if (auto flushed = store.Flush(); !flushed) {
-        engine::Log::Error("Settings store: {}", flushed.error());
-    }
-
     // Ctrl-C and a polite kill quit the normal way, so the player's data is saved.
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
@@ -82,11 +84,15 @@ int RunGame(const CommandLine& options, const std::string& program) {
         }
     });
 
+    // The settings store is opened by the settings hub of the start-up scenes, so a start that
+    // fails before the hub exists leaves the player's data as it was.
     const std::string scene = options.scene.value_or(STARTUP_SCENE);
     if (auto loaded = engine::SceneManager::LoadScene(scene); !loaded) {
         std::fprintf(stderr, "%s: cannot start with scene \"%s\": %s\n", program.c_str(), scene.c_str(),
                      loaded.error().c_str());
-        return 2;
+        // A name on the command line that is no scene is a usage error; a scene that is there but
+        // does not load is a broken game.
+        return options.scene && !engine::SceneManager::Exists(scene) ? 2 : 1;
     }
 
     engine.Run(options.frames ? *options.frames : -1);
@@ -96,8 +102,14 @@ int RunGame(const CommandLine& options, const std::string& program) {
         engine.Step();
     }
 
+    if (AndroidPlugin::StartupFailed()) {
+        std::fprintf(stderr, "%s: the start-up scenes could not be loaded; see the error above\n",
+                     program.c_str());
+        audio.Shutdown();
+        return 1;
+    }
     if (auto flushed = engine::SettingsStore::Shared().Flush(); !flushed) {
-        engine::Log::Error("Settings store: {}", flushed.error());
+        engine::Log::Error("{}", flushed.error());
     }
     engine::SettingsStore::CloseShared();
     animation.Shutdown();

@@ -1,9 +1,11 @@
 #include "engine/core/Files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,12 +20,17 @@ std::string ErrnoText(int error) {
 } // namespace
 
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for every write, so that two writers of one file never share (and never
+    // truncate or rename) each other's temporary file.
+    std::string pattern = file.string() + ".XXXXXX.tmp";
+    int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0) {
-        return Error(fmt::format("cannot create {}: {}", temporary.string(), ErrnoText(errno)));
+        return Error(
+            fmt::format("cannot create a temporary file beside {}: {}", file.string(), ErrnoText(errno)));
     }
+    const std::filesystem::path temporary = pattern;
+    // The file is replaced, not made private: it gets the permissions a plain new file has.
+    ::fchmod(fd, 0644);
     auto fail = [&](std::string what, int error) {
         ::close(fd);
         ::unlink(temporary.c_str());

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <system_error>
 #include <utility>
@@ -18,9 +19,13 @@ namespace {
 
 constexpr const char* CreateTableSql = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 
-// A stored value. monostate stands for a value of a type the store never writes (a BLOB from
-// another tool): the key exists, but every typed read gives its default.
-using Value = std::variant<std::monostate, std::string, int64_t, double>;
+// A value of a type the store never writes (a BLOB or NULL from another tool): the key exists, but
+// every typed read gives its default. Its bytes are kept for callers that must not lose them.
+struct Foreign {
+    bool isNull = false;
+    std::string bytes;
+};
+using Value = std::variant<Foreign, std::string, int64_t, double>;
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -67,6 +72,59 @@ private:
     sqlite3* db;
 };
 
+// A table can look right and still refuse what Flush writes (an INTEGER key, another NOT NULL
+// column, STRICT typing, a CHECK or a trigger): every run would then start afresh and keep nothing.
+// So each kind of write is tried once, inside a transaction that is rolled back. An empty problem
+// means the table takes them all.
+bool RefusesWrites(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_ERROR;
+}
+
+Attempt ProbeWrites(sqlite3* db) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return Attempt{nullptr, IsDamage(rc), fmt::format("trying a write: {}", Describe(db, rc))};
+    }
+    static constexpr std::pair<const char*, const char*> writes[] = {
+        {"a text", "INSERT OR REPLACE INTO prefs(key, value) VALUES('quillory write probe', 'text')"},
+        {"an integer", "INSERT OR REPLACE INTO prefs(key, value) VALUES('quillory write probe', 1)"},
+        {"a real", "INSERT OR REPLACE INTO prefs(key, value) VALUES('quillory write probe', 1.5)"},
+        {"a deletion", "DELETE FROM prefs WHERE key = 'quillory write probe'"},
+    };
+    Attempt result;
+    for (const auto& [what, sql] : writes) {
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            result = Attempt{nullptr, RefusesWrites(rc) || IsDamage(rc),
+                             fmt::format("the prefs table refuses {}: {}", what, Describe(db, rc))};
+            break;
+        }
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
+// A commit in the write-ahead log costs no sync (the log is synced at checkpoints), and a process
+// killed at any moment still leaves the last commit or the one before it. A file system without
+// shared memory keeps the rollback journal with its full syncs.
+void UseWriteAheadLog(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &raw, nullptr) != SQLITE_OK) {
+        return;
+    }
+    Statement mode(raw);
+    bool wal = false;
+    if (sqlite3_step(mode.get()) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(mode.get(), 0);
+        wal = name && std::string_view(reinterpret_cast<const char*>(name)) == "wal";
+    }
+    mode.reset();
+    if (wal) {
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+}
+
 // Checks the file's integrity and the prefs table, creating the table when there is none.
 Attempt CheckAndPrepare(Connection& connection) {
     sqlite3* db = connection.Get();
@@ -103,6 +161,7 @@ Attempt CheckAndPrepare(Connection& connection) {
         if (rc != SQLITE_OK) {
             return failure(rc, "creating the prefs table");
         }
+        UseWriteAheadLog(db);
         return Attempt{connection.Release(), false, {}};
     }
     if (rc != SQLITE_ROW) {
@@ -140,6 +199,17 @@ Attempt CheckAndPrepare(Connection& connection) {
         return Attempt{nullptr, true,
                        "the prefs table lacks a primary key column \"key\" and a column \"value\""};
     }
+    columns.reset();
+    if (Attempt refused = ProbeWrites(db); !refused.problem.empty()) {
+        if (refused.damaged) {
+            return refused;
+        }
+        // Busy, read-only or failing storage says nothing about the table: the record can still be
+        // read, and each flush reports its own failure.
+        const char* file = sqlite3_db_filename(db, "main");
+        Log::Warning("Settings store {}: {}; settings may not be kept", file ? file : "", refused.problem);
+    }
+    UseWriteAheadLog(db);
     return Attempt{connection.Release(), false, {}};
 }
 
@@ -154,7 +224,16 @@ Attempt TryOpen(const std::filesystem::path& path) {
     sqlite3_extended_result_codes(raw, 1);
     // Another tool may be reading the file this moment; wait a little instead of failing at once.
     sqlite3_busy_timeout(raw, 2000);
-    return CheckAndPrepare(connection);
+    // Closing the last connection folds the write-ahead log into the file and deletes it; a file
+    // found damaged is closed with its log left as it is, to be set aside with it.
+    int keepLog = 1;
+    sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    Attempt attempt = CheckAndPrepare(connection);
+    if (attempt.db) {
+        keepLog = 0;
+        sqlite3_file_control(attempt.db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    }
+    return attempt;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
@@ -166,9 +245,12 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
 std::filesystem::path FreeDamagedName(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path candidate = WithSuffix(path, ".damaged");
-    for (int n = 1; std::filesystem::exists(candidate, ec) ||
-                    std::filesystem::exists(WithSuffix(candidate, "-journal"), ec);
-         ++n) {
+    auto taken = [&ec](const std::filesystem::path& name) {
+        return std::filesystem::exists(name, ec) ||
+               std::filesystem::exists(WithSuffix(name, "-journal"), ec) ||
+               std::filesystem::exists(WithSuffix(name, "-wal"), ec);
+    };
+    for (int n = 1; taken(candidate); ++n) {
         candidate = WithSuffix(path, fmt::format(".damaged.{}", n));
     }
     return candidate;
@@ -249,8 +331,15 @@ struct SettingsStore::Impl {
             case SQLITE_FLOAT:
                 value = Value(sqlite3_column_double(statement, 0));
                 break;
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(statement, 0);
+                const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+                value = Value(
+                    Foreign{false, blob ? std::string(static_cast<const char*>(blob), size) : std::string()});
+                break;
+            }
             default:
-                value = Value(std::monostate());
+                value = Value(Foreign{true, {}});
                 break;
             }
         } else if (rc != SQLITE_DONE) {
@@ -263,28 +352,31 @@ struct SettingsStore::Impl {
     std::string Name() const { return path.empty() ? std::string("(in memory)") : path.string(); }
 
     Result<void> Commit() {
+        // One transaction carries every pending write, so the message names the flush as a whole
+        // and, where one write was refused, which one: none of the others was kept either.
         auto fail = [this](int rc, std::string_view what) {
-            std::string message =
-                fmt::format("Settings store {}: {} failed: {}", Name(), what, Describe(db, rc));
+            std::string message = fmt::format(
+                "Settings store {}: the flush of {} pending write{} failed {}, nothing was written: {}",
+                Name(), pending.size(), pending.size() == 1 ? "" : "s", what, Describe(db, rc));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             Log::Error("{}", message);
             return Error(message);
         };
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            return fail(rc, "starting the flush");
+            return fail(rc, "at its start");
         }
         sqlite3_stmt* raw = nullptr;
         rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &raw,
                                 nullptr);
         Statement upsert(raw);
         if (rc != SQLITE_OK) {
-            return fail(rc, "preparing the flush");
+            return fail(rc, "while preparing it");
         }
         rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &raw, nullptr);
         Statement erase(raw);
         if (rc != SQLITE_OK) {
-            return fail(rc, "preparing the flush");
+            return fail(rc, "while preparing it");
         }
         for (const auto& [key, value] : pending) {
             sqlite3_stmt* statement = value ? upsert.get() : erase.get();
@@ -302,14 +394,14 @@ struct SettingsStore::Impl {
             }
             rc = sqlite3_step(statement);
             if (rc != SQLITE_DONE) {
-                return fail(rc, fmt::format("writing \"{}\"", key));
+                return fail(rc, fmt::format("at the write of \"{}\"", key));
             }
         }
         upsert.reset();
         erase.reset();
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            return fail(rc, "committing");
+            return fail(rc, "at the commit");
         }
         pending.clear();
         return Ok();
@@ -396,6 +488,65 @@ bool SettingsStore::HasKey(std::string_view key) const {
 
 void SettingsStore::DeleteKey(std::string_view key) {
     impl->pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+std::optional<SettingsStore::Stored> SettingsStore::GetStored(std::string_view key) const {
+    std::optional<Value> value = impl->Load(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* text = std::get_if<std::string>(&*value)) {
+        return Stored{StoredType::Text, *text};
+    }
+    if (const auto* integer = std::get_if<int64_t>(&*value)) {
+        return Stored{StoredType::Integer, std::to_string(*integer)};
+    }
+    if (const auto* real = std::get_if<double>(&*value)) {
+        return Stored{StoredType::Real, fmt::format("{}", *real)};
+    }
+    const Foreign& foreign = std::get<Foreign>(*value);
+    return foreign.isNull ? Stored{StoredType::Null, {}} : Stored{StoredType::Blob, foreign.bytes};
+}
+
+const char* SettingsStore::TypeName(StoredType type) {
+    switch (type) {
+    case StoredType::Text:
+        return "TEXT";
+    case StoredType::Integer:
+        return "INTEGER";
+    case StoredType::Real:
+        return "REAL";
+    case StoredType::Blob:
+        return "BLOB";
+    case StoredType::Null:
+        return "NULL";
+    }
+    return "unknown";
+}
+
+std::vector<std::string> SettingsStore::Keys() const {
+    std::set<std::string, std::less<>> keys;
+    sqlite3_stmt* raw = nullptr;
+    if (int rc = sqlite3_prepare_v2(impl->db, "SELECT key FROM prefs", -1, &raw, nullptr); rc != SQLITE_OK) {
+        Log::Warning("Settings store {}: cannot list the keys: {}", impl->Name(), Describe(impl->db, rc));
+    } else {
+        Statement all(raw);
+        while (sqlite3_step(all.get()) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(all.get(), 0);
+            if (text) {
+                keys.emplace(reinterpret_cast<const char*>(text),
+                             static_cast<size_t>(sqlite3_column_bytes(all.get(), 0)));
+            }
+        }
+    }
+    for (const auto& [key, value] : impl->pending) {
+        if (value) {
+            keys.insert(key);
+        } else {
+            keys.erase(key);
+        }
+    }
+    return std::vector<std::string>(keys.begin(), keys.end());
 }
 
 Result<void> SettingsStore::Flush() {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -15,14 +17,16 @@ namespace engine {
 //
 // Writes are held in memory and reach the file only on Flush, in one transaction, so a crash leaves
 // either the old values or the new ones. Reads see unflushed writes. Closing (destroying) the store
-// without Flush drops the unflushed writes, exactly as a crash would.
+// without Flush drops the unflushed writes, exactly as a crash would. The file keeps a write-ahead
+// log (settings.db-wal, -shm) while it is open; closing the last connection folds it back in.
 //
 // Reading a key whose stored value has another type than the one asked for gives the default.
 // Main thread only.
 class SettingsStore {
 public:
     // Opens or creates the store at path. A file that is not a readable SQLite database, or whose
-    // prefs table is not in a usable form, is renamed aside (path + ".damaged", or ".damaged.1",
+    // prefs table is not in a usable form or refuses the writes Flush makes, is renamed aside (path +
+    // ".damaged", or ".damaged.1",
     // ".damaged.2" ... when that exists, its journal files with it), one log line says so, and a
     // fresh store takes its place. Fails only when no store can be made there at all (for example an
     // unwritable folder, or a file that another program keeps locked).
@@ -43,6 +47,19 @@ public:
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
+
+    // What a key holds as stored, for callers that must tell an absent key from a value of another
+    // type and keep the bytes of either: the text, an integer or real as its text, a BLOB's bytes,
+    // nothing for NULL. None when the key is absent.
+    enum class StoredType { Text, Integer, Real, Blob, Null };
+    struct Stored {
+        StoredType type = StoredType::Text;
+        std::string bytes;
+    };
+    std::optional<Stored> GetStored(std::string_view key) const;
+    static const char* TypeName(StoredType type);
+    // Every key that holds a value, unflushed writes included, in key order.
+    std::vector<std::string> Keys() const;
 
     // Commits every write since the last Flush in one transaction. On failure nothing is written,
     // the writes stay pending for the next Flush, and the error is logged and returned.

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Serializer.h"
 
@@ -137,7 +138,7 @@ int iCloudSave::CreditRefilledBatteries(GameSettings& hub) {
     hub.AddBattery(static_cast<int>(std::min<int64_t>(batteries, std::numeric_limits<int32_t>::max())),
                    false);
     hub.data.batteryRefillTime = now.AddSeconds(static_cast<double>(refillSeconds - seconds % refillSeconds));
-    return hub.data.battery - before;
+    return SaturateToInt(static_cast<int64_t>(hub.data.battery) - before);
 }
 
 } // namespace quillory

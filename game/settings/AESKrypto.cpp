@@ -42,7 +42,7 @@ engine::Result<std::vector<uint8_t>> ReadBytes(const nlohmann::json& document, c
 }
 
 LoadedConfig LoadConfig() {
-    std::filesystem::path path = engine::Paths::AssetsDir() / "config" / "cipher.json";
+    std::filesystem::path path = AESKrypto::ConfigPath();
     std::string file = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -94,6 +94,10 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 
 } // namespace
+
+std::string AESKrypto::ConfigPath() {
+    return (engine::Paths::AssetsDir() / "config" / "cipher.json").string();
+}
 
 AESKrypto::AESKrypto() {
     LoadedConfig loaded = SharedConfig();

@@ -32,6 +32,8 @@ public:
 
     // Reads the cipher settings again (after the assets folder changed, or in tests).
     static engine::Result<void> ReloadConfig();
+    // The file the key and vector come from.
+    static std::string ConfigPath();
 
     struct Config;
 

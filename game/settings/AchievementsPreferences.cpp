@@ -6,9 +6,12 @@
 #include "engine/text/Localization.h"
 #include "game/online/SocialManager.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quillory {
 
@@ -224,6 +227,25 @@ void AchievementsPreferences::Load() {
         }
     }
     RebuildCache();
+    WriteBonusPercent();
+}
+
+void AchievementsPreferences::WriteBonusPercent() const {
+    GameSettings* hub = GameSettings::Instance();
+    LevelPreferences* levels = hub ? hub->levelPreferences.Get() : nullptr;
+    if (!levels) {
+        return;
+    }
+    // The whole points of the claimed easier-objectives upgrades, kept within an int.
+    const double total = cachedAchievements[static_cast<int>(AchievementType::paintRequirements)].value;
+    const int bonus = std::isnan(total)
+                          ? 0
+                          : static_cast<int>(std::clamp(
+                                std::trunc(total), static_cast<double>(std::numeric_limits<int>::min()),
+                                static_cast<double>(std::numeric_limits<int>::max())));
+    for (LevelSettings& level : levels->levelSettings) {
+        level.bonusPercent = bonus;
+    }
 }
 
 void AchievementsPreferences::Save() {
@@ -304,6 +326,7 @@ void AchievementsPreferences::ClaimCompletedAchievement(int position) {
             cachedAchievements[kind].value += it->value;
             cachedAchievements[kind].state = AchievementState::unlocked;
         }
+        WriteBonusPercent();
         if (MusicManager* music = MusicManager::Instance()) {
             music->PlayOneShotSound(MusicManager::SoundType::ClaimCoin);
         }

@@ -106,6 +106,8 @@ public:
 
 private:
     void RebuildCache();
+    // Every map's bonusPercent: the claimed easier-objectives total, whole points.
+    void WriteBonusPercent() const;
 };
 
 } // namespace quillory

@@ -26,6 +26,17 @@ bool IsLockedOrEarly(CarState state) { return state == CarState::locked || state
 
 bool IsSkinIndex(int value) { return value >= -1 && value < static_cast<int>(kSkins); }
 
+// Scene data may give a state by number; only members can be stored in the record and read back.
+bool IsCarState(CarState state) {
+    const int value = static_cast<int>(state);
+    return value >= static_cast<int>(CarState::locked) && value <= static_cast<int>(CarState::bought);
+}
+
+bool IsSkinState(SkinState state) {
+    const int value = static_cast<int>(state);
+    return value >= static_cast<int>(SkinState::earlyAccess) && value <= static_cast<int>(SkinState::bought);
+}
+
 } // namespace
 
 // ---- authored rows
@@ -131,6 +142,25 @@ bool CarPreferences::ValidateTable() {
                                car.skinSettings.size(), kSkins);
             car.skinSettings.resize(kSkins);
             valid = false;
+        }
+        if (!IsCarState(car.state)) {
+            engine::Log::Error(
+                "CarPreferences ({}): car {} \"{}\" has the state {}, which is not a car state "
+                "(locked, earlyAccess, unlocked, bought); it starts locked",
+                where, i, car.name, static_cast<int>(car.state));
+            car.state = CarState::locked;
+            valid = false;
+        }
+        for (size_t k = 0; k < car.skinSettings.size(); ++k) {
+            SkinSettings& skin = car.skinSettings[k];
+            if (!IsSkinState(skin.state)) {
+                engine::Log::Error(
+                    "CarPreferences ({}): car {} \"{}\" skin {} has the state {}, which is not a skin "
+                    "state (earlyAccess, unlocked, bought); it starts in early access",
+                    where, i, car.name, k, static_cast<int>(skin.state));
+                skin.state = SkinState::earlyAccess;
+                valid = false;
+            }
         }
     }
     return valid;

@@ -4,6 +4,7 @@
 #include "game/menu/UiMainBar.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
@@ -66,7 +67,7 @@ void CarSaleManager::Check() {
     if (sale.rejected && sale.rejectedCarsCount == 0) {
         sale.rejectedCarsCount = 1;
     }
-    if (sale.rejectedCarsCount + sale.boughtCarsCount >= MAX_OFFERS || sale.foundCar) {
+    if (static_cast<int64_t>(sale.rejectedCarsCount) + sale.boughtCarsCount >= MAX_OFFERS || sale.foundCar) {
         return;
     }
     const int offer = FindOffer(false);
@@ -85,7 +86,8 @@ void CarSaleManager::MultiplayerCheck() {
     if (sale.rejected && sale.rejectedCarsCount == 0) {
         sale.rejectedCarsCount = 1;
     }
-    if (sale.rejectedCarsCount + sale.boughtCarsCount >= MAX_MULTIPLAYER_OFFERS || sale.foundCar) {
+    if (static_cast<int64_t>(sale.rejectedCarsCount) + sale.boughtCarsCount >= MAX_MULTIPLAYER_OFFERS ||
+        sale.foundCar) {
         return;
     }
     const int offer = FindOffer(true);
@@ -100,7 +102,7 @@ void CarSaleManager::AcceptOffer() {
     if (!hub) {
         return;
     }
-    ++hub->data.carSale.boughtCarsCount;
+    hub->data.carSale.boughtCarsCount = SaturatingAdd(hub->data.carSale.boughtCarsCount, 1);
     hub->data.carSale.foundCar = false;
     // The top bar's other ways out open again.
     UiLoader* loader = UiLoader::Instance();
@@ -116,7 +118,7 @@ void CarSaleManager::RejectOffer() {
     if (!hub) {
         return;
     }
-    ++hub->data.carSale.rejectedCarsCount;
+    hub->data.carSale.rejectedCarsCount = SaturatingAdd(hub->data.carSale.rejectedCarsCount, 1);
     hub->data.carSale.foundCar = false;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
 #include "game/ui/popups/PopupManager.h"
@@ -180,8 +181,9 @@ int DailyBonusPreferences::GetDayShift() const {
 void DailyBonusPreferences::SetVisualData() {
     const int j = justLooking ? 1 : 0;
     const int s = GetDayShift() - j;
-    const int k = currentDay - s < DAY_SLOTS ? s : DAY_SLOTS - 1;
-    const int tinted = currentDay - k - j;
+    // In 64 bits: the streak day comes from the record and may be anything.
+    const int64_t k = static_cast<int64_t>(currentDay) - s < DAY_SLOTS ? s : DAY_SLOTS - 1;
+    const int64_t tinted = static_cast<int64_t>(currentDay) - k - j;
     const int shown = std::min(DAY_SLOTS, DayCount());
     for (int i = 0; i < DAY_SLOTS; ++i) {
         if (i < shown) {
@@ -233,7 +235,7 @@ DailyBonusPreferences::DailyBonusData DailyBonusPreferences::GetRewardData(int d
         return own;
     }
     const int j = justLooking ? 1 : 0;
-    const bool reachedBefore = day < hub->data.dailyBonus.maxDayReached - j;
+    const bool reachedBefore = day < static_cast<int64_t>(hub->data.dailyBonus.maxDayReached) - j;
     bool carOwned = false;
     if (own.reward == Rewards::FreeCar) {
         const int car = WholeAmount(own.value);
@@ -286,7 +288,7 @@ void DailyBonusPreferences::GiveReward() {
         break;
     }
     isAvailableToday = false;
-    ++currentDay;
+    currentDay = SaturatingAdd(currentDay, 1);
     hub->SaveAll();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 
 #include <algorithm>
@@ -172,9 +173,9 @@ void DailyTaskPreferences::ClaimReward() {
     }
     const DailyTaskReward reward = GetReward();
     if (reward.type == DailyTaskRewardType::Coins) {
-        hub->data.coins += reward.rewardValue;
+        hub->data.coins = SaturatingAdd(hub->data.coins, reward.rewardValue);
     } else {
-        hub->data.blueprints += reward.rewardValue;
+        hub->data.blueprints = SaturatingAdd(hub->data.blueprints, reward.rewardValue);
     }
     GenerateNextReward();
     hub->data.dailyTask.time = engine::DateTime::UtcNow().AddMinutes(waitTime * 60.0);
@@ -185,7 +186,7 @@ void DailyTaskPreferences::GenerateNextReward() {
     if (!task) {
         return;
     }
-    const int next = task->rewardIndex + 1;
+    const int next = SaturatingAdd(task->rewardIndex, 1);
     if (task->generatedMeters != 0 && next >= 0 && next < static_cast<int>(settings.size())) {
         task->rewardIndex = next;
     } else {

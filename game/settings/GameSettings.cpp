@@ -2,14 +2,17 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Localization.h"
+#include "game/settings/AESKrypto.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/Counters.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/settings/EncipheredSettings.h"
@@ -97,6 +100,7 @@ void GameSettings::Awake() {
     // before the load.
     epochTime = engine::DateTime::UnixEpoch.ToLocalTime();
 
+    ValidateAuthored();
     LoadAll();
     if (!appStarted) {
         ApplicationStarted();
@@ -163,7 +167,7 @@ void GameSettings::ApplicationStarted() {
     if (crashedLastTime) {
         engine::Log::Warning("GameSettings: the last run did not quit normally");
     }
-    data.applicationStartupsCount = data.applicationStartupsCount + 1;
+    data.applicationStartupsCount = SaturatingAdd(data.applicationStartupsCount, 1);
     SetCrash(1);
 }
 
@@ -187,6 +191,14 @@ void GameSettings::LoadAll() {
     }
     switch (read.value().status) {
     case SaveRecordStore::Status::NoRecord:
+        if (const int foreign = read.value().foreignEntries; foreign > 0) {
+            engine::Log::Error(
+                "GameSettings: no save record deciphers under the cipher key of {}, but the settings "
+                "store holds {} enciphered {} that this key cannot decipher (written with another "
+                "key?); {} kept as stored, and this run starts a new record",
+                AESKrypto::ConfigPath(), foreign, foreign == 1 ? "entry" : "entries",
+                foreign == 1 ? "it is" : "they are");
+        }
         FirstStartRecord();
         break;
     case SaveRecordStore::Status::Damaged: {
@@ -235,6 +247,44 @@ void GameSettings::NormaliseRecord() {
     if (DailyTaskPreferences* task = DailyTaskPreferences::Instance()) {
         task->Load();
     }
+    // The wallet never pays below 0, so a negative count was not written by these rules.
+    const std::pair<const char*, SecuredInt*> counts[] = {{"coins", &data.coins},
+                                                          {"blueprints", &data.blueprints},
+                                                          {"battery", &data.battery},
+                                                          {"maxBattery", &data.maxBattery},
+                                                          {"freeSaves", &data.freeSaves}};
+    for (const auto& [name, count] : counts) {
+        if (const int value = *count; value < 0) {
+            engine::Log::Warning("GameSettings: the record holds {} {}; counted as 0", value, name);
+            *count = 0;
+        }
+    }
+}
+
+bool GameSettings::ValidateAuthored() {
+    bool valid = true;
+    const std::string where = gameObject ? gameObject->name : std::string("GameSettings");
+    for (auto [name, value] :
+         {std::pair{"coinsAtStart", &coinsAtStart}, std::pair{"maxBatteryAtStart", &maxBatteryAtStart}}) {
+        if (*value < 0) {
+            engine::Log::Error("GameSettings ({}): {} is {}; a new player starts with 0", where, name,
+                               *value);
+            *value = 0;
+            valid = false;
+        }
+    }
+    for (auto [name, prices] :
+         {std::pair{"lastSavePrices", &lastSavePrices}, std::pair{"batteryPrices", &batteryPrices}}) {
+        for (size_t i = 0; i < prices->size(); ++i) {
+            if ((*prices)[i] < 0) {
+                engine::Log::Error("GameSettings ({}): {}[{}] is {}; a price is never below 0, using 0",
+                                   where, name, i, (*prices)[i]);
+                (*prices)[i] = 0;
+                valid = false;
+            }
+        }
+    }
+    return valid;
 }
 
 void GameSettings::AfterLoad() {
@@ -247,7 +297,7 @@ void GameSettings::AfterLoad() {
         data.isAlreadyDisabledEveryplayAndroid = true;
         data.isEveryplayEnabled = false;
     }
-    data.appSessionCount = data.appSessionCount + 1;
+    data.appSessionCount = SaturatingAdd(data.appSessionCount, 1);
     if (android && !data.isAndroidDefaultNotificationsTurnedOff) {
         data.isAndroidDefaultNotificationsTurnedOff = true;
         data.notificationsEnabled = false;
@@ -335,7 +385,8 @@ void GameSettings::SaveAll() {
     }
     SaveRecordStore records(Store());
     if (auto written = records.Write(data); !written) {
-        engine::Log::Error("GameSettings: the save record could not be stored: {}", written.error());
+        engine::Log::Error("GameSettings: the save record was not saved; the stored one stays as it was: {}",
+                           written.error());
     }
 }
 
@@ -372,7 +423,7 @@ void GameSettings::LoadLevel(bool multiplayer, const std::string& mpLevelName, b
         }
         LevelSettings& level = levelPreferences->CurrentLevel();
         sceneName = level.resourceName;
-        level.playedCount = level.playedCount + 1;
+        level.playedCount = SaturatingAdd(level.playedCount, 1);
     }
     std::string hud = localMP ? "MPLocalGameGUI" : (multiplayer ? "MPGameGUI" : "GameGUI");
     StartCoroutine("IE_LoadLevel", IE_LoadLevel(std::move(sceneName), std::move(hud)));

@@ -136,6 +136,10 @@ public:
     engine::SettingsStore& Store();
     void UseStore(engine::SettingsStore* store) { storeOverride = store; }
 
+    // Mends authored values the rules cannot work with (negative start values and prices become 0),
+    // with a log line each. False when anything was mended.
+    bool ValidateAuthored();
+
 private:
     void FirstStartRecord();
     void AfterLoad();

@@ -108,12 +108,13 @@ void GameSettings::SetNotifications() {
             }
         }
         if (blueprintCar) {
-            hints.push_back(engine::Format::Composite(Term("NOTIF BLUEPRINTS PROGRESS"),
-                                                      blueprintCar->blueprintPrice - blueprints));
+            hints.push_back(
+                engine::Format::Composite(Term("NOTIF BLUEPRINTS PROGRESS"),
+                                          static_cast<int64_t>(blueprintCar->blueprintPrice) - blueprints));
         }
         if (coinCar) {
-            hints.push_back(
-                engine::Format::Composite(Term("NOTIF COINS PROGRESS"), coinCar->coinPrice - coins));
+            hints.push_back(engine::Format::Composite(Term("NOTIF COINS PROGRESS"),
+                                                      static_cast<int64_t>(coinCar->coinPrice) - coins));
         }
     }
     // Every hint leaves its place (an index is never swapped with itself), so two hints always swap.

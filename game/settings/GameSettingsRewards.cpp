@@ -1,8 +1,8 @@
 // The hub's paint-goal rewards and the bookkeeping after a single-player round.
 
-#include "game/settings/GameSettings.h"
-
 #include "game/settings/CarPreferences.h"
+#include "game/settings/Counters.h"
+#include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 
 #include <cstddef>
@@ -88,7 +88,7 @@ void GameSettings::CheckRewardsInAllLevels() {
 }
 
 void GameSettings::CheckSettingsAfterGame() {
-    ++data.playedCount;
+    data.playedCount = SaturatingAdd(data.playedCount, 1);
     LevelPreferences* levels = levelPreferences.Get();
     if (!levels) {
         return;
@@ -98,7 +98,7 @@ void GameSettings::CheckSettingsAfterGame() {
     const int count = static_cast<int>(levels->levelSettings.size());
     if (!unlockedMap && selected >= 0 && selected < count) {
         if (selected + 1 < count && levels->levelSettings[selected + 1].state == LevelState::unlocked) {
-            ++data.notFinishedLevelCount;
+            data.notFinishedLevelCount = SaturatingAdd(data.notFinishedLevelCount, 1);
         }
         if (data.notFinishedLevelCount > 2 || (data.notFinishedLevelCount > 0 && data.boughtNewCar)) {
             data.showTryOldLevels = true;
@@ -111,7 +111,7 @@ void GameSettings::CheckSettingsAfterGame() {
                 }
             }
             if (!mapUnlockGranted) {
-                ++data.notFinishedLevel10Count;
+                data.notFinishedLevel10Count = SaturatingAdd(data.notFinishedLevel10Count, 1);
                 CarPreferences* cars = carPreferences.Get();
                 if (data.notFinishedLevel10Count > 1 && !data.gotFreeCarLevel10 && cars) {
                     data.gotFreeCarLevel10CarIndex = cars->FreeBetterCar();

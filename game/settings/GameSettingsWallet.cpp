@@ -1,14 +1,14 @@
 // The hub's wallet: coins and blueprints with payment checks, batteries with their refill clock,
 // free revives, price steps and the day-long coin bonus.
 
-#include "game/settings/GameSettings.h"
-
 #include "engine/core/DateTime.h"
 #include "engine/core/TimeSpan.h"
 #include "game/menu/UiMainBar.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/multiplayer/LocalLobbyController.h"
 #include "game/round/IGameGui.h"
+#include "game/settings/Counters.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
 
@@ -57,12 +57,6 @@ engine::DateTime AsUtc(const engine::DateTime& value) {
     return value.Kind() == engine::DateTimeKind::Local ? value.ToUniversalTime() : value;
 }
 
-// Counters saturate rather than wrap, so a huge reward can never turn the wallet negative.
-int32_t ClampToInt(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // A price step: the count of purchases so far, held at the table's last price.
 int PriceStep(int32_t purchases, size_t prices) {
     if (prices == 0) {
@@ -74,14 +68,14 @@ int PriceStep(int32_t purchases, size_t prices) {
 } // namespace
 
 void GameSettings::AddCoins(int amount) {
-    data.coins = ClampToInt(static_cast<int64_t>(data.coins) + amount);
+    data.coins = SaturateToInt(static_cast<int64_t>(data.coins) + amount);
     if (UiMainBar* bar = MenuBar()) {
         bar->UpdateCoins(true, true);
     }
 }
 
 void GameSettings::AddBlueprint(int value) {
-    data.blueprints = ClampToInt(static_cast<int64_t>(data.blueprints) + value);
+    data.blueprints = SaturateToInt(static_cast<int64_t>(data.blueprints) + value);
     if (UiMainBar* bar = MenuBar()) {
         bar->UpdateBlueprints(true, true);
     }
@@ -116,7 +110,9 @@ bool GameSettings::UnlockForBlueprints(int blueprints) {
     return true;
 }
 
-void GameSettings::AddFreeSave(int value) { data.freeSaves = ClampToInt(static_cast<int64_t>(data.freeSaves) + value); }
+void GameSettings::AddFreeSave(int value) {
+    data.freeSaves = SaturateToInt(static_cast<int64_t>(data.freeSaves) + value);
+}
 
 void GameSettings::UseFreeSave() {
     if (data.freeSaves > 0) {
@@ -136,7 +132,7 @@ void GameSettings::AddBattery(int amount, bool addOverMax) {
     const int64_t battery = data.battery;
     const int64_t maxBattery = data.maxBattery;
     if (addOverMax || battery + amount <= maxBattery) {
-        data.battery = ClampToInt(battery + amount);
+        data.battery = SaturateToInt(battery + amount);
     } else if (battery <= maxBattery) {
         // The same masked pair as the maximum, as a full store has always been written.
         data.battery = data.maxBattery;
@@ -145,7 +141,7 @@ void GameSettings::AddBattery(int amount, bool addOverMax) {
 }
 
 void GameSettings::IncreaseBatteryCapacity(int amount) {
-    data.maxBattery = ClampToInt(static_cast<int64_t>(data.maxBattery) + amount);
+    data.maxBattery = SaturateToInt(static_cast<int64_t>(data.maxBattery) + amount);
     RefreshBattery(false);
 }
 
@@ -174,7 +170,7 @@ void GameSettings::CheckBattery() {
         return;
     }
     // The battery that was due, plus one for every full period since; never over the maximum.
-    AddBattery(ClampToInt(1 + elapsed / kRefillSeconds), false);
+    AddBattery(SaturateToInt(1 + elapsed / kRefillSeconds), false);
     data.batteryRefillTime = now.AddSeconds(static_cast<double>(kRefillSeconds - elapsed % kRefillSeconds));
 }
 
@@ -220,7 +216,7 @@ int GameSettings::TodayIndex() const {
     // offset (04:00 local time at UTC+2), for the coin bonus and the daily bonus alike.
     const int64_t seconds = (engine::DateTime::UtcNow() - epochTime).Ticks() / engine::TimeSpan::TicksPerSecond;
     const int64_t day = dayInSec > 0 ? dayInSec : 86400;
-    return ClampToInt(seconds / day);
+    return SaturateToInt(seconds / day);
 }
 
 } // namespace quillory

@@ -6,12 +6,16 @@
 #include "game/settings/EncipheredSettings.h"
 #include "game/settings/Serializer.h"
 
+#include <algorithm>
 #include <fmt/format.h>
+#include <optional>
 
 namespace quillory {
 
 const char* SaveRecordStore::DamageName(Damage damage) {
     switch (damage) {
+    case Damage::NotText:
+        return "not stored as text";
     case Damage::NotBase64:
         return "not valid Base64";
     case Damage::DoesNotDecipher:
@@ -30,11 +34,13 @@ engine::Result<SaveRecordStore::ReadResult> SaveRecordStore::Read() const {
         return engine::Error(fmt::format("the save record cannot be looked up: {}", key.error()));
     }
     ReadResult result;
-    std::string stored = store.GetString(key.value(), NoRecordText);
-    if (stored == NoRecordText) {
+    std::optional<engine::SettingsStore::Stored> entry = store.GetStored(key.value());
+    if (!entry || (entry->type == engine::SettingsStore::StoredType::Text && entry->bytes == NoRecordText)) {
         result.status = Status::NoRecord;
+        result.foreignEntries = CountForeignEntries();
         return result;
     }
+    std::string stored = std::move(entry->bytes);
 
     // The same steps as deciphering the entry, taken one at a time to tell the kinds of damage apart.
     auto damaged = [&](Damage damage, const std::string& why) {
@@ -44,6 +50,12 @@ engine::Result<SaveRecordStore::ReadResult> SaveRecordStore::Read() const {
         result.rawText = std::move(stored);
         return result;
     };
+    // Another tool (or another build) may have stored the record as a BLOB, a number or NULL; its
+    // bytes are the player's all the same.
+    if (entry->type != engine::SettingsStore::StoredType::Text) {
+        return damaged(Damage::NotText,
+                       fmt::format("the value is {}", engine::SettingsStore::TypeName(entry->type)));
+    }
     engine::Result<std::vector<uint8_t>> cipher = engine::Base64::Decode(stored);
     if (!cipher) {
         return damaged(Damage::NotBase64, cipher.error());
@@ -63,6 +75,25 @@ engine::Result<SaveRecordStore::ReadResult> SaveRecordStore::Read() const {
     return result;
 }
 
+int SaveRecordStore::CountForeignEntries() const {
+    int foreign = 0;
+    for (const std::string& key : store.Keys()) {
+        // Plain keys ("Crashed", the kept damaged copies) are not Base64 of whole cipher blocks.
+        engine::Result<std::vector<uint8_t>> cipher = engine::Base64::Decode(key);
+        if (!cipher || cipher.value().empty() || cipher.value().size() % 16 != 0) {
+            continue;
+        }
+        // A wrong key passes the padding check now and then; what it yields is not a key name.
+        engine::Result<std::vector<uint8_t>> plain =
+            AESKrypto().Decrypt(std::span<const uint8_t>(cipher.value()));
+        const bool ours = plain && !plain.value().empty() &&
+                          std::all_of(plain.value().begin(), plain.value().end(),
+                                      [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
+        foreign += ours ? 0 : 1;
+    }
+    return foreign;
+}
+
 engine::Result<std::string> SaveRecordStore::KeepDamaged(std::string_view rawText, std::string_view reason) {
     std::string entry(DamagedEntryName);
     for (int n = 1; store.HasKey(entry); ++n) {
@@ -80,6 +111,10 @@ engine::Result<std::string> SaveRecordStore::KeepDamaged(std::string_view rawTex
 }
 
 engine::Result<void> SaveRecordStore::Write(const SaveData& data) {
+    // A record the next start could not read would count as damaged there; the stored one is kept.
+    if (engine::Result<void> readable = Serializer::CheckReadable(data); !readable) {
+        return engine::Error(fmt::format("the record would not read back: {}", readable.error()));
+    }
     engine::Result<void> set =
         EncipheredSettings(store).SetStringValue(EntryName, Serializer::SerializeObject(data));
     if (!set) {

@@ -20,14 +20,17 @@ public:
     static constexpr std::string_view DamagedEntryName = "savedata.damaged";
 
     enum class Status { NoRecord, Loaded, Damaged };
-    enum class Damage { None, NotBase64, DoesNotDecipher, NotARecord };
+    enum class Damage { None, NotText, NotBase64, DoesNotDecipher, NotARecord };
 
     struct ReadResult {
         Status status = Status::NoRecord;
         SaveData data;       // Loaded: the record
-        std::string rawText; // Damaged: the stored value text as it is
+        std::string rawText; // Damaged: the stored value's bytes as they are
         Damage damage = Damage::None;
         std::string reason; // Damaged: what is wrong with it
+        // NoRecord: entries that look enciphered but do not decipher under this build's key, such
+        // as a record written with another key.
+        int foreignEntries = 0;
     };
 
     explicit SaveRecordStore(engine::SettingsStore& store) : store(store) {}
@@ -41,12 +44,14 @@ public:
     // Nothing already kept is overwritten.
     engine::Result<std::string> KeepDamaged(std::string_view rawText, std::string_view reason);
 
-    // Stores the record enciphered and flushes.
+    // Stores the record enciphered and flushes. A record its reader would refuse is not written.
     engine::Result<void> Write(const SaveData& data);
 
     static const char* DamageName(Damage damage);
 
 private:
+    int CountForeignEntries() const;
+
     engine::SettingsStore& store;
 };
 

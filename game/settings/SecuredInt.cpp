@@ -41,6 +41,12 @@ int32_t SecuredInt::GenerateRandomNumber() {
     return std::uniform_int_distribution<int32_t>(0, 2999)(source.random) + 1000;
 }
 
+void SecuredInt::SeedMasks(uint32_t seed) {
+    MaskSource& source = Masks();
+    std::lock_guard lock(source.syncObj);
+    source.random.seed(static_cast<std::minstd_rand::result_type>(seed));
+}
+
 void SecuredInt::SetValue(int32_t value) {
     int32_t mask =
         engine::Random::Range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());

@@ -29,6 +29,9 @@ public:
     SecuredInt& operator+=(int32_t amount);
     SecuredInt& operator-=(int32_t amount);
 
+    // Seeds the generator of the constructor's masks, which otherwise starts from the clock.
+    static void SeedMasks(uint32_t seed);
+
 private:
     int32_t Value() const { return myValue ^ salt; }
     void SetValue(int32_t value);

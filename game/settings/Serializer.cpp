@@ -1,5 +1,6 @@
 #include "game/settings/Serializer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -440,7 +441,66 @@ template <typename T> ReadResult ReadValue(pugi::xml_node node, T& out, const st
     }
 }
 
+// ---- Checking what the reader will take ----
+
+// The quick walk of every save: no paths are built unless something is wrong.
+template <typename T> bool AllReadable(const T& value) {
+    if constexpr (StoredEnum<T>) {
+        const auto index = static_cast<int64_t>(value);
+        return index >= 0 && index < static_cast<int64_t>(EnumNames<T>::names.size());
+    } else if constexpr (IsVector<T>::value) {
+        using Entry = typename T::value_type;
+        if constexpr (StoredEnum<Entry> || IsVector<Entry>::value || HasLayout<Entry>) {
+            return std::all_of(value.begin(), value.end(),
+                               [](const Entry& entry) { return AllReadable(entry); });
+        }
+        return true;
+    } else if constexpr (HasLayout<T>) {
+        return std::apply([&](const auto&... field) { return (AllReadable(value.*(field.member)) && ...); },
+                          Layout<T>::fields);
+    }
+    return true;
+}
+
+// The same walk naming the first value the reader would refuse.
+
+template <typename T> engine::Result<void> CheckValue(const T& value, const std::string& path) {
+    if constexpr (StoredEnum<T>) {
+        const auto index = static_cast<int64_t>(value);
+        if (index < 0 || index >= static_cast<int64_t>(EnumNames<T>::names.size())) {
+            return engine::Error(
+                fmt::format("element {} holds {}, which is not a member of its enumeration (one of {})", path,
+                            index, fmt::join(EnumNames<T>::names, ", ")));
+        }
+    } else if constexpr (IsVector<T>::value) {
+        using Entry = typename T::value_type;
+        if constexpr (StoredEnum<Entry> || IsVector<Entry>::value || HasLayout<Entry>) {
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (auto checked =
+                        CheckValue<Entry>(value[i], fmt::format("{}/{}[{}]", path, EntryName<Entry>(), i));
+                    !checked) {
+                    return checked;
+                }
+            }
+        }
+    } else if constexpr (HasLayout<T>) {
+        engine::Result<void> result = engine::Ok();
+        auto check = [&](const auto& field) {
+            if (result) {
+                result = CheckValue(value.*(field.member), path + "/" + field.name);
+            }
+        };
+        std::apply([&](const auto&... field) { (check(field), ...); }, Layout<T>::fields);
+        return result;
+    }
+    return engine::Ok();
+}
+
 } // namespace
+
+engine::Result<void> Serializer::CheckReadable(const SaveData& record) {
+    return AllReadable(record) ? engine::Ok() : CheckValue(record, "SaveData");
+}
 
 std::string Serializer::SerializeObject(const SaveData& toSerialize) {
     pugi::xml_document document;

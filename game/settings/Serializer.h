@@ -26,6 +26,9 @@ namespace quillory {
 class Serializer {
 public:
     static std::string SerializeObject(const SaveData& toSerialize);
+    // Whether DeserializeObject will take back what SerializeObject writes of the record: an error
+    // naming the first element it would refuse (an enumeration value outside its members).
+    static engine::Result<void> CheckReadable(const SaveData& record);
 
     // Starts from a freshly constructed record and applies the elements present, so a record from
     // a build with fewer fields loads with the defaults for the rest; unknown elements are skipped.

@@ -39,6 +39,11 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--data-dir"},
         {"--data-dir="},
         {"--scene"},
+        // Only a scene of the game, never a path to some other file.
+        {"--scene", "../../etc/settings"},
+        {"--scene=scenes/Menu"},
+        {"--scene", ".hidden"},
+        {"--scene", "/tmp/Menu"},
         {"--headless=yes"},
         {"positional"},
         {"--profile", "Toaster"},

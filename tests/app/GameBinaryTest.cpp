@@ -3,14 +3,14 @@
 #include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sqlite3.h>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,10 +22,10 @@ struct GameRun {
     std::string output;
 };
 
-// The command is built from fixed arguments and a temporary folder only.
-GameRun RunGame(const std::string& args) {
+// The command is built from fixed arguments and temporary folders only.
+GameRun RunGame(const std::string& args, const std::string& environment = "") {
     GameRun run;
-    std::string command = std::string(QUILLORY_BINARY) + " " + args + " 2>&1";
+    std::string command = environment + " " + std::string(QUILLORY_BINARY) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -112,8 +112,95 @@ TEST(GameBinary, AKilledRunLeavesTheCrashFlagRaised) {
     EXPECT_NE(next.output.find("did not quit"), std::string::npos) << next.output;
 }
 
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(GameBinary, AStartUpSceneThatDoesNotLoadEndsTheRunWithOneAndTouchesNothing) {
+    const std::filesystem::path game = QUILLORY_ASSETS_DIR;
+    const std::string loader = ReadText(game / "scenes" / "Loader.json");
+    const std::string startup = ReadText(game / "scenes" / "Startup.json");
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a truncated Loader", "Loader.json", loader.substr(0, loader.size() / 2)},
+        {"a Loader field of the wrong type", "Loader.json",
+         Replaced(loader, "\"coinsAtStart\": 2000", "\"coinsAtStart\": \"many\"")},
+        {"a Loader with an unknown component", "Loader.json",
+         Replaced(loader, "\"type\": \"Tutorial\"", "\"type\": \"NoSuchComponent\"")},
+        {"a truncated Startup", "Startup.json", startup.substr(0, startup.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir assets;
+        testing_support::TempDir data;
+        std::filesystem::copy(game, assets.Path(), std::filesystem::copy_options::recursive);
+        WriteText(assets.Path() / "scenes" / c.file, c.text);
+        GameRun run = RunGame("--headless --frames 30 --data-dir " + Quote(data.Path()),
+                              "QUILLORY_ASSETS_DIR=" + Quote(assets.Path()));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.file), std::string::npos) << "the error names the file\n" << run.output;
+        EXPECT_TRUE(std::filesystem::is_empty(data.Path())) << "the player's data folder is left alone";
+    }
+}
+
+TEST(GameBinary, ASecondGameOnTheSameDataFolderStopsAndNamesIt) {
+    testing_support::TempDir dir;
+    const std::string db = (dir.Path() / "settings.db").string();
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        execl(QUILLORY_BINARY, QUILLORY_BINARY, "--headless", "--data-dir", dir.Path().c_str(), nullptr);
+        _exit(127);
+    }
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(db)) {
+            auto store = engine::SettingsStore::Open(db);
+            running = store.ok() && store.value().GetInt("Crashed", 0) == 1;
+        }
+    }
+    GameRun second = RunGame("--headless --frames 5 --data-dir " + Quote(dir.Path()));
+    // The first game quits the polite way and saves as usual.
+    kill(first, SIGTERM);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find(dir.Path().string()), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("in use"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("did not quit"), std::string::npos) << "no crash is reported\n"
+                                                                     << second.output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto store = engine::SettingsStore::Open(db);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.value().GetInt("Crashed", -1), 0);
+    // Once the folder is free again, the next game plays on it.
+    GameRun later = RunGame("--headless --frames 5 --data-dir " + Quote(dir.Path()));
+    EXPECT_EQ(later.status, 0) << later.output;
+    EXPECT_EQ(later.output.find("did not quit"), std::string::npos) << later.output;
+}
+
 TEST(GameBinary, BadCommandLinesPrintTheUsageAndExitWithTwo) {
-    for (const char* args : {"--bogus", "--frames nope", "--headless --frames 1 --scene NoSuchScene"}) {
+    for (const char* args : {"--bogus", "--frames nope", "--headless --frames 1 --scene NoSuchScene",
+                             "--headless --frames 1 --scene ../../etc/some"}) {
         testing_support::TempDir dir;
         GameRun run = RunGame(std::string(args) + " --data-dir " + Quote(dir.Path()));
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;

@@ -4,6 +4,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/crypto/Base64.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,12 +120,13 @@ TEST_F(CloudSavesTest, AFailedWriteLeavesTheOldCopyAndNoTemporaryFile) {
     ASSERT_TRUE(WriteNow("save_file", {"old", "old copy", TimeSpan(0, 1, 0)})->ok());
     const std::filesystem::path file = LocalCloudSaves::FileFor("save_file");
     const std::string before = FileText(file);
-    // Nothing can be created where the temporary copy goes.
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::filesystem::create_directory(temporary);
 
-    auto failed = WriteNow("save_file", {"new", "new copy", TimeSpan(0, 1, 0)});
+    std::optional<Result<SavedGame>> failed;
+    {
+        // The new copy cannot be written out whole.
+        testing_support::ScopedFileSizeLimit limit(8);
+        failed = WriteNow("save_file", {"new", "new copy", TimeSpan(0, 1, 0)});
+    }
     ASSERT_TRUE(failed.has_value());
     EXPECT_FALSE(failed->ok());
     EXPECT_NE(failed->error().find("not written"), std::string::npos) << failed->error();
@@ -133,7 +135,6 @@ TEST_F(CloudSavesTest, AFailedWriteLeavesTheOldCopyAndNoTemporaryFile) {
     ASSERT_TRUE(read->ok()) << read->error();
     EXPECT_EQ(read->value().data, "old");
 
-    std::filesystem::remove(temporary);
     ASSERT_TRUE(WriteNow("save_file", {"new", "new copy", TimeSpan(0, 1, 0)})->ok());
     // Only the saved game itself is left in the folder.
     for (const auto& entry : std::filesystem::directory_iterator(LocalCloudSaves::Folder())) {

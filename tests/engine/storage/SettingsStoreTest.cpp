@@ -10,6 +10,9 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -171,6 +174,120 @@ TEST_F(SettingsStoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
     EXPECT_EQ(store.GetInt("wide", -1), -1) << "wider than an int";
 }
 
+TEST_F(SettingsStoreTest, StoredValuesOfEveryTypeKeepTheirBytes) {
+    {
+        RawDatabase raw(path);
+        // Another tool's table, which also takes NULL.
+        raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);"
+                 "INSERT INTO prefs VALUES('text', 'abc'), ('integer', -12), ('real', 2.5),"
+                 "('blob', x'00ff41'), ('null', NULL)");
+    }
+    SettingsStore store = OpenStore();
+    struct Case {
+        const char* key;
+        SettingsStore::StoredType type;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"text", SettingsStore::StoredType::Text, "abc"},
+                          Case{"integer", SettingsStore::StoredType::Integer, "-12"},
+                          Case{"real", SettingsStore::StoredType::Real, "2.5"},
+                          Case{"blob", SettingsStore::StoredType::Blob,
+                               std::string("\0\xff"
+                                           "A",
+                                           3)},
+                          Case{"null", SettingsStore::StoredType::Null, ""}}) {
+        std::optional<SettingsStore::Stored> stored = store.GetStored(c.key);
+        ASSERT_TRUE(stored.has_value()) << c.key;
+        EXPECT_EQ(stored->type, c.type) << c.key;
+        EXPECT_EQ(stored->bytes, c.bytes) << c.key;
+    }
+    EXPECT_FALSE(store.GetStored("absent").has_value());
+
+    // Keys lists what is stored and what is pending, without what is pending deletion.
+    store.SetInt("pending", 1);
+    store.DeleteKey("null");
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"blob", "integer", "pending", "real", "text"}));
+}
+
+TEST_F(SettingsStoreTest, TheFileKeepsAWriteAheadLogThatClosingFoldsBackIn) {
+    {
+        SettingsStore store = OpenStore();
+        store.SetString("record", "kept");
+        ASSERT_TRUE(store.Flush().ok());
+        EXPECT_EQ(RawDatabase(path).Text("PRAGMA journal_mode"), "wal");
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "settings.db-wal"));
+    }
+    // Closed: settings.db alone holds everything, so a copy of it is a whole copy.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.db-wal"));
+    const std::filesystem::path copy = dir.Path() / "copy.db";
+    std::filesystem::copy_file(path, copy);
+    Result<SettingsStore> copied = SettingsStore::Open(copy);
+    ASSERT_TRUE(copied.ok()) << copied.error();
+    EXPECT_EQ(copied.value().GetString("record"), "kept");
+}
+
+TEST_F(SettingsStoreTest, AKilledWriterLeavesTheLastFlushWhole) {
+    // A child process flushes one value, then a second, and is killed right after the second
+    // flush's commit, before it could close the store; what it committed must be there.
+    for (const bool killedAfterSecond : {false, true}) {
+        SCOPED_TRACE(killedAfterSecond ? "killed after the second flush" : "killed before it");
+        std::filesystem::remove(path);
+        std::filesystem::remove(dir.Path() / "settings.db-wal");
+        std::filesystem::remove(dir.Path() / "settings.db-shm");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Result<SettingsStore> opened = SettingsStore::Open(path);
+            if (!opened) {
+                _exit(1);
+            }
+            SettingsStore store = std::move(opened).value();
+            store.SetString("record", "old");
+            (void)store.Flush();
+            store.SetString("record", std::string(100000, 'n'));
+            if (killedAfterSecond) {
+                (void)store.Flush();
+            }
+            (void)!write(ready[1], "x", 1);
+            pause();
+            _exit(0);
+        }
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        close(ready[1]);
+        EXPECT_EQ(OpenStore().GetString("record"), killedAfterSecond ? std::string(100000, 'n') : "old");
+    }
+}
+
+TEST_F(SettingsStoreTest, AFailedFlushSaysThatNoneOfItsWritesWasKept) {
+    SettingsStore store = OpenStore();
+    store.SetString("Crashed", "first in key order");
+    store.SetString("savedata", "the record");
+    {
+        // Another tool freezes the table after the store was opened.
+        RawDatabase raw(path);
+        raw.Exec("CREATE TRIGGER frozen BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+    }
+    LogCapture log;
+    Result<void> flushed = store.Flush();
+    ASSERT_FALSE(flushed.ok());
+    EXPECT_NE(flushed.error().find("the flush of 2 pending writes failed at the write of \"Crashed\""),
+              std::string::npos)
+        << flushed.error();
+    EXPECT_NE(flushed.error().find("nothing was written"), std::string::npos) << flushed.error();
+    EXPECT_NE(flushed.error().find("frozen"), std::string::npos) << flushed.error();
+    EXPECT_EQ(flushed.error().find("Settings store"), 0u);
+    EXPECT_EQ(flushed.error().find("Settings store", 1), std::string::npos) << "named once";
+    // Still pending for the next flush.
+    EXPECT_EQ(store.GetString("savedata"), "the record");
+}
+
 TEST_F(SettingsStoreTest, KeysAndValuesAreNeverReadAsSql) {
     const std::string key = "it's\"; DROP TABLE prefs; --";
     const std::string value = std::string("a'b\0c", 5) + "'); DELETE FROM prefs; --";
@@ -266,8 +383,59 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::filesystem::path& p) {
                        RawDatabase raw(p);
                        raw.Exec("CREATE VIEW prefs AS SELECT 'coins' AS key, 5 AS value");
-                   }}),
+                   }},
+        // Tables that read like the store's but refuse some write a flush makes.
+        DamageCase{
+            "IntegerKey",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec(
+                    "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value); INSERT INTO prefs VALUES(1, 5)");
+            }},
+        DamageCase{
+            "AnotherNotNullColumn",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner NOT NULL);"
+                         "INSERT INTO prefs VALUES('coins', 5, 'x')");
+            }},
+        DamageCase{"StrictIntegerValues",
+                   [](const std::filesystem::path& p) {
+                       RawDatabase raw(p);
+                       raw.Exec(
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INT NOT NULL) STRICT;"
+                           "INSERT INTO prefs VALUES('coins', 5)");
+                   }},
+        DamageCase{"CheckOnTheValue",
+                   [](const std::filesystem::path& p) {
+                       RawDatabase raw(p);
+                       raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL "
+                                "CHECK(typeof(value) <> 'real')); INSERT INTO prefs VALUES('coins', 5)");
+                   }},
+        DamageCase{
+            "AbortingTrigger",
+            [](const std::filesystem::path& p) {
+                RawDatabase raw(p);
+                raw.Exec(
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                    "INSERT INTO prefs VALUES('coins', 5);"
+                    "CREATE TRIGGER frozen BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+            }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, ADamagedStoreTakesItsWriteAheadLogAlong) {
+    WriteFile(path, "these are not the settings\n");
+    WriteFile(dir.Path() / "settings.db-wal", "a stale log");
+    WriteFile(dir.Path() / "settings.db-shm", "its index");
+    SettingsStore store = OpenStore();
+    store.SetString("after", "works");
+    ASSERT_TRUE(store.Flush().ok());
+    EXPECT_EQ(ReadFile(dir.Path() / "settings.db.damaged-wal"), "a stale log");
+    // The index is rebuilt from the log whenever it is opened; only the log holds data.
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "settings.db.damaged-shm"));
+    EXPECT_NE(ReadFile(dir.Path() / "settings.db-wal"), "a stale log") << "never applied to the fresh store";
+    EXPECT_EQ(OpenStore().GetString("after"), "works");
+}
 
 TEST_F(SettingsStoreTest, ADatabaseWithoutThePrefsTableGetsOne) {
     {

@@ -5,6 +5,7 @@
 #include "tests/game/online/OnlineFixture.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace online_tests {
@@ -214,6 +215,11 @@ TEST_F(SetNotificationsTest, CarHintsNameTheLastCarOfEachKind) {
          "Just 5000 more coins to get that new car that will change everything!"},
         {CarState::unlocked, CarState::locked, 6000, 0, nullptr, nullptr},
         {CarState::bought, CarState::bought, 0, 0, nullptr, nullptr},
+        // A record (or cloud copy) may hold anything: the gap is counted in full.
+        {CarState::unlocked, CarState::locked, std::numeric_limits<int32_t>::min(), 0, nullptr,
+         "Just 2147488648 more coins to get that new car that will change everything!"},
+        {CarState::earlyAccess, CarState::earlyAccess, 2000, std::numeric_limits<int32_t>::min(),
+         "If you get 2147483658 more blueprints, you'll unlock a new ride!", nullptr},
     };
     // Upgrades out of the way: the chain's threshold is behind the player.
     hub->data.totalMetersTraveled = 1500;

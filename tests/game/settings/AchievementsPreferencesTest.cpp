@@ -1,5 +1,6 @@
 // The upgrade chain as the player earns it: links opening with the lifetime distance, claims that
 // pay once, the per-kind totals gameplay reads, and records from older or damaged saves.
+#include "game/settings/LevelPreferences.h"
 #include "tests/game/settings/ProgressFixture.h"
 
 #include <cmath>
@@ -148,6 +149,36 @@ TEST_F(AchievementsPreferencesTest, LoadTakesStatesFromTheRecord) {
         chain->Save();
         EXPECT_EQ(hub->data.achievementsStates, c.expected);
     }
+}
+
+TEST_F(AchievementsPreferencesTest, EasierObjectivesSetEveryMapsBonusPercent) {
+    using S = AchievementState;
+    StartGame(ChainTable({Link("paintRequirements", 10.0f, 100, "unlocked"),
+                          Link("paintRequirements", 5.5f, 200, "unlocked"),
+                          Link("coinUpgrade", 0.1f, 300, "claimed")}));
+    const std::vector<quillory::LevelSettings>& maps = hub->levelPreferences->levelSettings;
+    ASSERT_FALSE(maps.empty());
+    auto bonusPercents = [&] {
+        std::vector<int> values;
+        for (const quillory::LevelSettings& map : maps) {
+            values.push_back(map.bonusPercent);
+        }
+        return values;
+    };
+    const size_t count = maps.size();
+    EXPECT_EQ(bonusPercents(), std::vector<int>(count, 0));
+    chain->ClaimCompletedAchievement(0);
+    EXPECT_EQ(bonusPercents(), std::vector<int>(count, 10));
+    chain->ClaimCompletedAchievement(1);
+    EXPECT_EQ(bonusPercents(), std::vector<int>(count, 15)) << "the whole points of 15.5";
+
+    // The load sets it from the record's claims, up and down.
+    hub->data.achievementsStates = {S::claimed, S::unlocked, S::claimed};
+    chain->Load();
+    EXPECT_EQ(bonusPercents(), std::vector<int>(count, 10));
+    hub->data.achievementsStates = {S::locked, S::locked, S::claimed};
+    chain->Load();
+    EXPECT_EQ(bonusPercents(), std::vector<int>(count, 0));
 }
 
 TEST_F(AchievementsPreferencesTest, FirstRunStoresTheAuthoredStates) {

@@ -1,3 +1,4 @@
+#include "game/settings/SaveRecordStore.h"
 #include "tests/game/settings/RulesFixture.h"
 
 #include <gmock/gmock.h>
@@ -489,6 +490,23 @@ TEST_F(CarPreferencesTest, AFaultyTableIsMendedAndReported) {
     EXPECT_EQ(cars->carSettings[2].skinSettings.size(), 2u);
     EXPECT_EQ(hub->data.cars.size(), 4u);
     EXPECT_THAT(StatesInOrder(), ElementsAre(B, U, E, L));
+}
+
+TEST_F(CarPreferencesTest, StatesOutsideTheirEnumerationsAreMendedAndTheRecordStaysReadable) {
+    engine::LogCapture log;
+    StartGame(LevelTable(PlainMaps(3), 3),
+              CarTable(Join({Car("A", 0), Car("B", 100), Car("C", 200),
+                             R"({"name": "D", "state": 7, "skinSettings": [{"state": 2}, {"state": 5}]})"}),
+                       Identity(4), 4));
+    EXPECT_TRUE(log.Contains("car 3 \"D\" has the state 7")) << "the row is named";
+    EXPECT_TRUE(log.Contains("car 3 \"D\" skin 1 has the state 5"));
+    EXPECT_EQ(cars->carSettings[3].state, L);
+    EXPECT_EQ(cars->carSettings[3].skinSettings[1].state, quillory::SkinState::earlyAccess);
+
+    // What the first start stored reads back, so the next start is not a first start again.
+    auto read = quillory::SaveRecordStore(engine::SettingsStore::Shared()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().status, quillory::SaveRecordStore::Status::Loaded) << read.value().reason;
 }
 
 TEST_F(CarPreferencesTest, TheAuthoredCarTableIsCompleteAndFair) {

@@ -6,6 +6,7 @@
 #include "tests/game/settings/ProgressFixture.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace progress_tests {
@@ -254,6 +255,9 @@ TEST_F(DailyBonusTest, DaySlotsShowTheWindowAndTintTheDay) {
         {"the last day", 6, false, 2, 4},
         {"looking after a claim", 4, true, 1, 2},
         {"looking after the first claim", 1, true, 0, 0},
+        // Claimed on the last day, before the next check brings the streak back to it.
+        {"past the last day", 7, false, 2, 3},
+        {"looking past the last day", 7, true, 1, 2},
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +288,27 @@ TEST_F(DailyBonusTest, DaySlotsShowTheWindowAndTintTheDay) {
             EXPECT_FLOAT_EQ(object->Find("RewardImage")->localScale().x, scale);
         }
     }
+}
+
+TEST_F(DailyBonusTest, StreakDaysAtTheIntLimitsNeitherOverflowNorStick) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    StartGame();
+    // A claim on a streak day at the limit (a hand-made record) stays at the limit.
+    bonus->currentDay = kMax;
+    bonus->isAvailableToday = true;
+    bonus->GiveReward();
+    EXPECT_EQ(bonus->currentDay, kMax);
+    EXPECT_EQ(hub->data.dailyBonus.maxDayReached, kMax);
+    // The slots can be filled for looking at any day, and the lowest maxDayReached is no fault.
+    hub->data.dailyBonus.maxDayReached = std::numeric_limits<int32_t>::min();
+    bonus->justLooking = true;
+    bonus->SetVisualData();
+    EXPECT_EQ(bonus->daySlots[0].day, 1);
+    EXPECT_FLOAT_EQ(bonus->GetRewardData(0).value, 100.0f) << "no alternative before a day is reached";
+    // The next check brings the streak back into the table.
+    bonus->justLooking = false;
+    bonus->CheckDailyBonus();
+    EXPECT_LT(bonus->currentDay, 7);
 }
 
 TEST_F(DailyBonusTest, DamagedStreakDayStartsAgain) {

@@ -3,6 +3,8 @@
 #include "engine/core/Random.h"
 #include "tests/game/settings/ProgressFixture.h"
 
+#include <limits>
+
 namespace progress_tests {
 namespace {
 
@@ -103,6 +105,18 @@ TEST_F(DailyTaskTest, AClaimPaysOnce) {
     task->ClaimReward();
     EXPECT_EQ(static_cast<int>(hub->data.blueprints), 0);
     EXPECT_EQ(task->RewardIndex(), 1);
+}
+
+TEST_F(DailyTaskTest, ClaimsAtTheIntLimitsStayThere) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    StartGame();
+    // A record (or cloud copy) with a full wallet and the last reward index there is.
+    hub->data.coins = kMax - 100;
+    hub->data.dailyTask.rewardIndex = kMax;
+    task->SetCurrentMeters(task->GeneratedMeters());
+    task->ClaimReward();
+    EXPECT_EQ(static_cast<int>(hub->data.coins), kMax) << "the wallet stays full instead of turning negative";
+    EXPECT_EQ(task->RewardIndex(), 0) << "the next task starts the list again";
 }
 
 struct CheckTimeCase {

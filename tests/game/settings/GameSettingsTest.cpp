@@ -1,6 +1,8 @@
 // The settings hub as a player meets it: first run, later runs, damaged records, the crash flag,
 // going to the background and coming back, level loads, and the start-up path (first round, consent,
 // language).
+#include "game/settings/GameSettings.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
@@ -15,22 +17,22 @@
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/BuildPreferences.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/EncipheredSettings.h"
-#include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "game/settings/Tutorial.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 #include "tests/game/GameFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
 
 namespace quillory {
 namespace {
@@ -450,6 +452,186 @@ TEST_F(GameSettingsTest, TheFirstMenuScreenChecksTheDailyBonus) {
                             [](const PopupManager::Request& r) { return r.type == PopupType::DailyBonus; }),
               1);
     EXPECT_EQ(UiManagerMenu::Instance()->CurrentScreen, Screens::Lobby);
+}
+
+} // namespace
+} // namespace quillory
+
+namespace quillory {
+namespace {
+
+// Runs one statement on the closed settings file as another tool would, ?1 bound to the record's
+// stored key.
+void RawExec(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    const std::string key = EncipheredSettings::StoredKey("savedata").value();
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (sqlite3_bind_parameter_count(statement) > 0) {
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    }
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST_F(GameSettingsTest, ARecordStoredAsAnotherTypeIsKeptAsideInsteadOfOverwritten) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sql;
+    };
+    const std::vector<Case> cases = {
+        {"BLOB", {"UPDATE prefs SET value = CAST(value AS BLOB) WHERE key = ?1"}},
+        {"INTEGER", {"UPDATE prefs SET value = 42 WHERE key = ?1"}},
+        // The store's own table takes no NULL; another tool's may.
+        {"NULL",
+         {"CREATE TABLE loose(key TEXT PRIMARY KEY NOT NULL, value)", "INSERT INTO loose SELECT * FROM prefs",
+          "DROP TABLE prefs", "ALTER TABLE loose RENAME TO prefs",
+          "UPDATE prefs SET value = NULL WHERE key = ?1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SettingsStore::CloseShared();
+        RestartEngine();
+        std::filesystem::remove_all(DataDir());
+        std::filesystem::create_directories(DataDir());
+        GameSettings& first = StartGame();
+        first.data.coins = 4321;
+        first.SaveAll();
+        auto held = Store().GetStored(EncipheredSettings::StoredKey("savedata").value());
+        ASSERT_TRUE(held.has_value());
+        const std::string recordText = held->bytes;
+
+        engine::SettingsStore::CloseShared();
+        RestartEngine();
+        for (const std::string& sql : c.sql) {
+            RawExec(DataDir() / "settings.db", sql);
+        }
+        auto before = Store().GetStored(EncipheredSettings::StoredKey("savedata").value());
+        ASSERT_TRUE(before.has_value());
+        ASSERT_EQ(engine::SettingsStore::TypeName(before->type), std::string(c.what));
+
+        engine::LogCapture log;
+        GameSettings& hub = StartGame();
+        EXPECT_TRUE(hub.recordWasDamaged);
+        EXPECT_EQ(hub.damagedRecordKey, "savedata.damaged");
+        EXPECT_EQ(Store().GetString("savedata.damaged", "none"), before->bytes) << "its bytes are kept";
+        if (before->type == engine::SettingsStore::StoredType::Blob) {
+            EXPECT_EQ(before->bytes, recordText) << "a BLOB record keeps the record itself";
+        }
+        EXPECT_TRUE(log.Contains(c.what)) << "the log says how it was stored";
+        EXPECT_TRUE(log.Contains("savedata.damaged"));
+        EXPECT_EQ(static_cast<int>(hub.data.coins), 2000) << "the run starts fresh";
+    }
+}
+
+TEST_F(GameSettingsTest, ARecordUnderAnotherCipherKeyIsReportedAndKept) {
+    StartGame();
+    engine::SettingsStore::CloseShared();
+    RestartEngine();
+    const std::vector<std::string> keysBefore = Store().Keys();
+    engine::SettingsStore::CloseShared();
+    // Another build's key: valid, so everything enciphers, but nothing stored deciphers.
+    {
+        std::ofstream config(AssetsDir() / "config" / "cipher.json", std::ios::trunc);
+        config
+            << R"({"key": "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=", "iv": "AAECAwQFBgcICQoLDA0ODw=="})";
+    }
+    ASSERT_TRUE(AESKrypto::ReloadConfig().ok());
+
+    engine::LogCapture log;
+    GameSettings& hub = StartGame();
+    EXPECT_TRUE(log.Contains("this key cannot decipher")) << "said plainly, not a silent new game";
+    EXPECT_TRUE(log.Contains("cipher.json"));
+    const std::vector<std::string> keysAfter = Store().Keys();
+    for (const std::string& key : keysBefore) {
+        EXPECT_NE(std::find(keysAfter.begin(), keysAfter.end(), key), keysAfter.end()) << key << " is kept";
+    }
+    EXPECT_EQ(static_cast<int>(hub.data.coins), 2000);
+
+    // A first run under one key reports nothing.
+    engine::SettingsStore::CloseShared();
+    std::filesystem::remove_all(DataDir());
+    std::filesystem::create_directories(DataDir());
+    RestartEngine();
+    engine::LogCapture fresh;
+    StartGame();
+    EXPECT_FALSE(fresh.Contains("decipher"));
+}
+
+TEST_F(GameSettingsTest, CountersFromTheRecordStopAtTheIntLimits) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    GameSettings& first = StartGame();
+    first.data.applicationStartupsCount = kMax;
+    first.data.appSessionCount = kMax;
+    first.data.playedCount = kMax;
+    first.data.notFinishedLevelCount = kMax;
+    first.data.carSale.boughtCarsCount = kMax;
+    first.data.carSale.rejectedCarsCount = kMax;
+    first.levelPreferences->levelSettings[0].playedCount = kMax;
+
+    // The load and the start count once more; a round on the map and its bookkeeping too.
+    GameSettings& hub = QuitAndRestart();
+    EXPECT_EQ(hub.data.appSessionCount, kMax);
+    EXPECT_EQ(hub.data.applicationStartupsCount, kMax);
+    hub.LoadLevel(false, "", false);
+    EXPECT_EQ(hub.levelPreferences->levelSettings[0].playedCount, kMax);
+    hub.CheckSettingsAfterGame();
+    EXPECT_EQ(hub.data.playedCount, kMax);
+    hub.carPreferences->carSaleManager.Check();
+    hub.carPreferences->carSaleManager.AcceptOffer();
+    hub.carPreferences->carSaleManager.RejectOffer();
+    EXPECT_EQ(hub.data.carSale.boughtCarsCount, kMax);
+    EXPECT_EQ(hub.data.carSale.rejectedCarsCount, kMax);
+
+    // The quit path gets to the save.
+    hub.data.coins = 99;
+    Engine().Quit();
+    Engine().Step();
+    EXPECT_EQ(static_cast<int>(StoredRecord().coins), 99);
+    EXPECT_EQ(Crashed(), 0);
+}
+
+TEST_F(GameSettingsTest, NegativeCountsAndStartValuesAreRepairedWithAWarning) {
+    GameSettings& first = StartGame();
+    first.data.coins = -50;
+    first.data.blueprints = -1;
+    first.data.battery = -3;
+    first.data.maxBattery = -8;
+    first.data.freeSaves = -2;
+    engine::LogCapture log;
+    GameSettings& hub = QuitAndRestart();
+    for (const SecuredInt* count : {&hub.data.coins, &hub.data.blueprints, &hub.data.battery,
+                                    &hub.data.maxBattery, &hub.data.freeSaves}) {
+        EXPECT_EQ(static_cast<int>(*count), 0);
+    }
+    for (const char* line : {"-50 coins", "-1 blueprints", "-3 battery", "-8 maxBattery", "-2 freeSaves"}) {
+        EXPECT_TRUE(log.Contains(line)) << line;
+    }
+
+    // Authored start values and prices below 0.
+    std::string scene = kLoaderScene;
+    const std::string authored = R"("coinsAtStart": 2000, "maxBatteryAtStart": 8,
+                        "lastSavePrices": [100, 200], "batteryPrices": [150])";
+    scene.replace(
+        scene.find(authored), authored.size(),
+        R"("coinsAtStart": -5, "maxBatteryAtStart": -1, "lastSavePrices": [100, -200], "batteryPrices": [-150])");
+    WriteScene("Loader", scene);
+    ForgetRecord();
+    engine::SettingsStore::CloseShared();
+    RestartEngine();
+    engine::LogCapture authoredLog;
+    GameSettings& fresh = StartGame();
+    EXPECT_EQ(fresh.coinsAtStart, 0);
+    EXPECT_EQ(fresh.maxBatteryAtStart, 0);
+    EXPECT_EQ(fresh.lastSavePrices, (std::vector<int>{100, 0}));
+    EXPECT_EQ(fresh.batteryPrices, (std::vector<int>{0}));
+    EXPECT_EQ(static_cast<int>(fresh.data.coins), 0);
+    for (const char* line : {"coinsAtStart is -5", "maxBatteryAtStart is -1", "lastSavePrices[1] is -200",
+                             "batteryPrices[0] is -150"}) {
+        EXPECT_TRUE(authoredLog.Contains(line)) << line;
+    }
 }
 
 } // namespace

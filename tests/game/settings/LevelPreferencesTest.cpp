@@ -216,12 +216,35 @@ TEST_F(LevelPreferencesTest, GoalsAreCheckedAgainstTheRoundThenTheBestShare) {
 
 TEST_F(LevelPreferencesTest, GoalsMetOnlyBecauseOfTheRoundAreNotGranted) {
     StartGame();
-    levels->levelSettings[0].percentCompleted = 20.0f;
+    LevelSettings& map = levels->levelSettings[0];
+    map.percentCompleted = 20.0f;
+    // A round of 60 % meets the first two goals (30, 55) ...
+    ASSERT_TRUE(map.IsGoalCompleted(0, 60.0f));
+    ASSERT_TRUE(map.IsGoalCompleted(1, 60.0f));
+    // ... but the grant goes by the map's best share, which the round has not raised.
     const int coins = hub->data.coins;
+    const int blueprints = hub->data.blueprints;
     EXPECT_FALSE(hub->CheckRewards(0));
+    EXPECT_EQ(hub->lastReceivedStars, 0);
+    EXPECT_FALSE(map.rewards[0].isRewarded);
+    EXPECT_FALSE(map.rewards[1].isRewarded);
     EXPECT_EQ(static_cast<int>(hub->data.coins), coins);
+    EXPECT_EQ(static_cast<int>(hub->data.blueprints), blueprints);
     EXPECT_FALSE(hub->CheckRewards(99));
     EXPECT_FALSE(hub->CheckRewards(-1));
+}
+
+TEST_F(LevelPreferencesTest, TheCoinBonusOfAGoalIsItsEffectiveGoal) {
+    StartGame(LevelTable(
+        Join({Map("First", {Reward("PercentualCoinBonus", 30.7f), Reward("none", 90), Reward("none", 95)}),
+              PlainMaps(2)}),
+        3));
+    Chain(10.0f);
+    levels->levelSettings[0].percentCompleted = 25.0f;
+    EXPECT_FALSE(hub->CheckRewards(0));
+    ASSERT_TRUE(levels->levelSettings[0].rewards[0].isRewarded)
+        << "25 % meets the goal of 30.7 lowered by 10";
+    EXPECT_EQ(static_cast<int>(hub->data.bonusCoinsPercentage), 20) << "the whole part of 20.7, not of 30.7";
 }
 
 // ---- the easier-objectives upgrade

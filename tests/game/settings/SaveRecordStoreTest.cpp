@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace quillory {
 namespace {
@@ -99,6 +101,75 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"BadValue", AESKrypto().Encrypt("<SaveData><newsId>many</newsId></SaveData>").value(),
                    Damage::NotARecord}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveRecordStoreTest, AValueOfAnotherTypeIsDamagedWithItsBytes) {
+    SaveData data;
+    data.coins = 77;
+    {
+        engine::SettingsStore store = Open();
+        ASSERT_TRUE(SaveRecordStore(store).Write(data).ok());
+    }
+    const std::string stored = Open().GetString(RecordKey());
+    struct Case {
+        const char* sql;
+        std::string bytes;
+        const char* type;
+    };
+    for (const Case& c : {Case{"UPDATE prefs SET value = CAST(value AS BLOB)", stored, "BLOB"},
+                          Case{"UPDATE prefs SET value = -1", "-1", "INTEGER"},
+                          Case{"UPDATE prefs SET value = 2.5", "2.5", "REAL"}}) {
+        SCOPED_TRACE(c.type);
+        {
+            engine::SettingsStore store = Open();
+            store.SetString(RecordKey(), stored);
+            ASSERT_TRUE(store.Flush().ok());
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "settings.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        engine::SettingsStore store = Open();
+        SaveRecordStore::ReadResult read = Read(store);
+        EXPECT_EQ(read.status, Status::Damaged);
+        EXPECT_EQ(read.damage, Damage::NotText);
+        EXPECT_EQ(read.rawText, c.bytes);
+        EXPECT_NE(read.reason.find(c.type), std::string::npos) << read.reason;
+    }
+}
+
+TEST_F(SaveRecordStoreTest, ARecordItsReaderWouldRefuseIsNotWritten) {
+    engine::SettingsStore store = Open();
+    SaveData good;
+    good.coins = 5;
+    ASSERT_TRUE(SaveRecordStore(store).Write(good).ok());
+    struct Case {
+        const char* path;
+        std::function<void(SaveData&)> spoil;
+    };
+    for (const Case& c : {Case{"SaveData/cars/CarState[1]",
+                               [](SaveData& d) {
+                                   d.cars = {CarState::bought, static_cast<CarState>(7)};
+                               }},
+                          Case{"SaveData/skinState/ArrayOfSkinState[0]/SkinState[1]",
+                               [](SaveData& d) {
+                                   d.skinState = {{SkinState::bought, static_cast<SkinState>(-1)}};
+                               }},
+                          Case{"SaveData/carIconNotification/currentState", [](SaveData& d) {
+                                   d.carIconNotification.currentState = static_cast<CarState>(4);
+                               }}}) {
+        SCOPED_TRACE(c.path);
+        SaveData bad = good;
+        bad.coins = 6;
+        c.spoil(bad);
+        engine::Result<void> written = SaveRecordStore(store).Write(bad);
+        ASSERT_FALSE(written.ok());
+        EXPECT_NE(written.error().find(c.path), std::string::npos) << written.error();
+        SaveRecordStore::ReadResult read = Read(store);
+        ASSERT_EQ(read.status, Status::Loaded) << "the stored record stays as it was";
+        EXPECT_EQ(static_cast<int>(read.data.coins), 5);
+    }
+}
 
 TEST_F(SaveRecordStoreTest, DamagedCopiesAreNumberedAndNeverOverwritten) {
     {

@@ -27,16 +27,17 @@ TEST(SecuredInt, AStoredPairReadsAsItsXor) {
 }
 
 TEST(SecuredInt, ConversionMasksWithSaltsFrom1000To3999) {
+    // Seeded, and enough draws that a seed reaching both ends shows a range one off at either end.
+    SecuredInt::SeedMasks(20260310);
     std::set<int32_t> salts;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         SecuredInt zero = 0;
         ASSERT_EQ(zero.myValue, zero.salt) << "0 XOR m is m";
-        ASSERT_GE(zero.salt, 1000);
-        ASSERT_LE(zero.salt, 3999);
         salts.insert(zero.salt);
     }
-    // Fresh masks every time, not one mask for all.
-    EXPECT_GT(salts.size(), 100u);
+    EXPECT_EQ(*salts.begin(), 1000);
+    EXPECT_EQ(*salts.rbegin(), 3999);
+    EXPECT_EQ(salts.size(), 3000u) << "every mask of the range turns up";
 
     for (int32_t value : {1, -1, 2000, IntMax, IntMin}) {
         SecuredInt a = value;

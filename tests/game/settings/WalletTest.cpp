@@ -172,6 +172,17 @@ TEST_F(WalletTest, SpendingFromFullStartsAFreshPeriodAndSpendingAgainKeepsIt) {
     hub->UseBattery();
     EXPECT_EQ(Battery(), 0);
     EXPECT_EQ(hub->data.batteryRefillTime, due);
+
+    // Full, with the start-up check having put the next battery 100 s ahead: spending from full
+    // still starts a whole period.
+    SetBattery(8, 8);
+    hub->data.batteryRefillTime = Now() - TimeSpan(0, 0, 1100);
+    hub->CheckBattery();
+    ASSERT_EQ(Battery(), 8);
+    ASSERT_EQ(DueInSeconds(), 100);
+    hub->UseBattery();
+    EXPECT_EQ(Battery(), 7);
+    EXPECT_EQ(DueInSeconds(), 1200) << "spending from full starts a fresh period, even with one due soon";
 }
 
 TEST_F(WalletTest, FreeSavesNeverGoBelowZero) {
