@@ -199,6 +199,7 @@ void HeadlessFrameWithAudio(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = static_cast<double>(spent) / iterations;
+    state.counters["audio us/frame"] = 1e6 * std::chrono::duration<double>(inAudio).count() / iterations;
     state.counters["audio%"] =
         100.0 * std::chrono::duration<double>(inAudio).count() / std::chrono::duration<double>(total).count();
 }

@@ -81,6 +81,10 @@ Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
     impl->routines = std::make_unique<RoutineScheduler>();
     impl->world = std::make_unique<World>(*this);
     if (options.mode == EngineMode::Windowed) {
+        // The black clear of a frame that nothing rendered fills the window's plain surface. Left to
+        // itself SDL backs that surface with a GL renderer, loading the whole GL driver for a fill;
+        // a renderer that draws with GL never asks for the surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("Engine: no video ({}); running without a window", SDL_GetError());
             impl->options.mode = EngineMode::Headless;

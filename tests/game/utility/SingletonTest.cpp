@@ -153,7 +153,8 @@ TEST_F(SingletonTest, AfterAMissInstanceSeesEveryWayAManagerCanAppear) {
              go->SetActive(false);
          },
          [] {
-             auto* copy = engine::Object::Instantiate(engine::Object::FindObjectOfType<ScoreBoard>(true)->gameObject);
+             auto* copy =
+                 engine::Object::Instantiate(engine::Object::FindObjectOfType<ScoreBoard>(true)->gameObject);
              copy->SetActive(true);
          }},
         {"loaded with an additive scene", nullptr,
