@@ -18,7 +18,8 @@ size_t allocations = 0;
 
 } // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into callers, the malloc/free pairs look mismatched to the compiler.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (counting) {
         ++allocations;
     }
@@ -27,19 +28,19 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
+[[gnu::noinline]] void* operator new[](std::size_t size) {
     return operator new(size);
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete[](void* p) noexcept {
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 
