@@ -114,6 +114,7 @@ bool AudioBackend::MakeContext(const ALCint* attributes) {
     alDopplerFactor(0.0f);
     oneShots.reserve(kMaxOneShots);
     warnedStealing = false;
+    listenerApplied = false;
     return true;
 }
 
@@ -153,11 +154,25 @@ void AudioBackend::Update() {
     const AudioVector3& at = AudioListener::position;
     const AudioVector3& f = AudioListener::forward;
     const AudioVector3& u = AudioListener::up;
-    const ALfloat orientation[] = {f.x, f.y, f.z, u.x, u.y, u.z};
-    alListener3f(AL_POSITION, at.x, at.y, at.z);
-    alListenerfv(AL_ORIENTATION, orientation);
+    if (!listenerApplied || at != appliedEar || f != appliedForward || u != appliedUp) {
+        const ALfloat orientation[] = {f.x, f.y, f.z, u.x, u.y, u.z};
+        alListener3f(AL_POSITION, at.x, at.y, at.z);
+        alListenerfv(AL_ORIENTATION, orientation);
+        listenerApplied = true;
+        appliedEar = at;
+        appliedForward = f;
+        appliedUp = u;
+    }
     for (AudioSource* source : sources) {
-        source->Apply();
+        if (source->started) {
+            source->ApplyVoice(source->Params(), source->Halted());
+        }
+    }
+    // Each one-shot once, whichever source owns it.
+    for (OneShot& shot : oneShots) {
+        if (shot.owner) {
+            ApplyOneShot(shot, shot.owner->Params(), shot.owner->Halted());
+        }
     }
     PurgeBuffers();
 }
@@ -281,6 +296,9 @@ AudioBackend::OneShot* AudioBackend::AcquireOneShot() {
 void AudioBackend::ReleaseOneShot(OneShot& shot) {
     alSourceStop(shot.id);
     alSourcei(shot.id, AL_BUFFER, 0);
+    if (shot.owner) {
+        --shot.owner->oneShotCount;
+    }
     shot.owner = nullptr;
     shot.clip.reset();
     shot.volumeScale = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace engine {
-
-class AudioSource;
 
 // The OpenAL state behind AudioDevice and AudioSource; private to engine/audio. One per process,
 // used from the main thread only.
@@ -50,11 +49,14 @@ public:
         std::shared_ptr<const AudioClip::Data> clip;
         float volumeScale = 1.0f;
         uint64_t serial = 0; // start order: the oldest is reused when every voice is busy
+        AudioSource::VoiceParams applied; // what the OpenAL source was last told
     };
     // A voice ready for a new one-shot (stopped, no buffer), or null when OpenAL gives none.
     OneShot* AcquireOneShot();
     std::vector<OneShot>& OneShots() { return oneShots; }
     void ReleaseOneShot(OneShot& shot);
+    // Brings a one-shot in step with its source's settings, or frees it once it has played out.
+    void ApplyOneShot(OneShot& shot, const AudioSource::VoiceParams& params, bool halted);
 
 private:
     AudioBackend() = default;
@@ -75,6 +77,12 @@ private:
     int channels = 0;
     AudioSampleType loopbackType = AudioSampleType::Float32;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr; // looked up when the loopback device opens
+
+    // What the listener was last told; nothing until the context is new.
+    bool listenerApplied = false;
+    AudioVector3 appliedEar{};
+    AudioVector3 appliedForward{};
+    AudioVector3 appliedUp{};
 
     std::vector<AudioSource*> sources;
     std::vector<OneShot> oneShots; // reserved to kMaxOneShots so pointers into it stay valid

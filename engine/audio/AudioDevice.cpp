@@ -36,21 +36,27 @@ void AudioDevice::Update() {
 }
 
 std::vector<float> AudioDevice::RenderLoopback(int frameCount) {
+    std::vector<float> out;
+    RenderLoopback(frameCount, out);
+    return out;
+}
+
+void AudioDevice::RenderLoopback(int frameCount, std::vector<float>& out) {
     AudioBackend& backend = AudioBackend::Get();
     if (!IsLoopback() || frameCount <= 0) {
-        return {};
+        out.clear();
+        return;
     }
     size_t count = static_cast<size_t>(frameCount) * static_cast<size_t>(backend.Channels());
-    std::vector<float> out(count);
+    out.resize(count);
     if (backend.LoopbackType() == AudioSampleType::Float32) {
         backend.Render(out.data(), frameCount);
-        return out;
+        return;
     }
     std::vector<int16_t> pcm(count);
     backend.Render(pcm.data(), frameCount);
     std::transform(pcm.begin(), pcm.end(), out.begin(),
                    [](int16_t s) { return static_cast<float>(s) / 32768.0f; });
-    return out;
 }
 
 std::vector<int16_t> AudioDevice::RenderLoopbackInt16(int frameCount) {

@@ -43,6 +43,9 @@ public:
     // only as far as they are rendered, so a headless loop renders each frame's worth to keep time.
     // Empty when no loopback device is open.
     static std::vector<float> RenderLoopback(int frameCount);
+    // The same into out, which keeps its storage from one frame to the next; out is left empty when
+    // no loopback device is open.
+    static void RenderLoopback(int frameCount, std::vector<float>& out);
     static std::vector<int16_t> RenderLoopbackInt16(int frameCount);
 };
 

@@ -50,25 +50,15 @@ std::string GroupName(const std::shared_ptr<AudioMixerGroup>& group) {
 
 } // namespace
 
-struct AudioSource::VoiceParams {
-    float gain = 1.0f;
-    float pitch = 1.0f;
-    bool relative = true;
-    AudioVector3 at{};
-    float minDistance = 1.0f;
-    float maxDistance = 500.0f;
-    float rolloff = 1.0f;
-
-    void ApplyTo(ALuint id, float volumeScale) const {
-        alSourcef(id, AL_GAIN, gain * volumeScale);
-        alSourcef(id, AL_PITCH, pitch);
-        alSourcei(id, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
-        alSource3f(id, AL_POSITION, at.x, at.y, at.z);
-        alSourcef(id, AL_REFERENCE_DISTANCE, minDistance);
-        alSourcef(id, AL_MAX_DISTANCE, maxDistance);
-        alSourcef(id, AL_ROLLOFF_FACTOR, rolloff);
-    }
-};
+void AudioSource::ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale) {
+    alSourcef(id, AL_GAIN, params.gain * volumeScale);
+    alSourcef(id, AL_PITCH, params.pitch);
+    alSourcei(id, AL_SOURCE_RELATIVE, params.relative ? AL_TRUE : AL_FALSE);
+    alSource3f(id, AL_POSITION, params.at.x, params.at.y, params.at.z);
+    alSourcef(id, AL_REFERENCE_DISTANCE, params.minDistance);
+    alSourcef(id, AL_MAX_DISTANCE, params.maxDistance);
+    alSourcef(id, AL_ROLLOFF_FACTOR, params.rolloff);
+}
 
 AudioSource::AudioSource() {
     AudioBackend::Get().Register(this);
@@ -146,13 +136,16 @@ void AudioSource::Play() {
     playing = clip.data;
     started = true;
     userPaused = false;
-    Params().ApplyTo(voice, 1.0f);
+    appliedParams = Params();
+    ApplyParams(voice, appliedParams, 1.0f);
+    appliedLoop = loop;
     alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (startAt > 0.0f) {
         alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(startAt, playing->sampleRate, PlayingFrames()));
     }
     alSourcePlay(voice);
-    Reconcile(voice, Halted());
+    appliedHalted = Halted();
+    Reconcile(voice, appliedHalted);
 }
 
 void AudioSource::Stop() {
@@ -169,10 +162,7 @@ void AudioSource::Pause() {
     if (userPaused) {
         return;
     }
-    const auto& shots = AudioBackend::Get().OneShots();
-    bool anyOneShot =
-        std::any_of(shots.begin(), shots.end(), [this](const auto& shot) { return shot.owner == this; });
-    if (!isPlaying() && !anyOneShot) {
+    if (!isPlaying() && oneShotCount == 0) {
         return;
     }
     userPaused = true;
@@ -205,11 +195,13 @@ void AudioSource::PlayOneShot(const AudioClip& oneShotClip, float volumeScale) {
         return;
     }
     shot->owner = this;
+    ++oneShotCount;
     shot->clip = oneShotClip.data;
     shot->volumeScale = scale;
     alSourcei(shot->id, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(shot->id, AL_LOOPING, AL_FALSE);
-    Params().ApplyTo(shot->id, scale);
+    shot->applied = Params();
+    ApplyParams(shot->id, shot->applied, scale);
     alSourcePlay(shot->id);
     Reconcile(shot->id, Halted());
 }
@@ -253,21 +245,46 @@ void AudioSource::Apply() {
     }
     VoiceParams params = Params();
     bool halted = Halted();
-    if (started && voice != 0) {
-        params.ApplyTo(voice, 1.0f);
+    ApplyVoice(params, halted);
+    if (oneShotCount == 0) {
+        return;
+    }
+    for (AudioBackend::OneShot& shot : backend.OneShots()) {
+        if (shot.owner == this) {
+            backend.ApplyOneShot(shot, params, halted);
+        }
+    }
+}
+
+void AudioSource::ApplyVoice(const VoiceParams& params, bool halted) {
+    if (!started || voice == 0) {
+        return;
+    }
+    if (params != appliedParams) {
+        ApplyParams(voice, params, 1.0f);
+        appliedParams = params;
+    }
+    if (loop != appliedLoop) {
         alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        appliedLoop = loop;
+    }
+    // A looping voice keeps playing until told otherwise; any other may have played out.
+    if (halted != appliedHalted || !loop) {
+        appliedHalted = halted;
         if (!Reconcile(voice, halted)) {
             started = false;
         }
     }
-    for (AudioBackend::OneShot& shot : backend.OneShots()) {
-        if (shot.owner != this) {
-            continue;
-        }
-        params.ApplyTo(shot.id, shot.volumeScale);
-        if (!Reconcile(shot.id, halted)) {
-            backend.ReleaseOneShot(shot);
-        }
+}
+
+void AudioBackend::ApplyOneShot(OneShot& shot, const AudioSource::VoiceParams& params, bool halted) {
+    if (params != shot.applied) {
+        AudioSource::ApplyParams(shot.id, params, shot.volumeScale);
+        shot.applied = params;
+    }
+    // One-shots never loop: each frame asks whether this one has played out.
+    if (!Reconcile(shot.id, halted)) {
+        ReleaseOneShot(shot);
     }
 }
 
@@ -280,6 +297,9 @@ void AudioSource::ReleaseVoices() {
 }
 
 void AudioSource::ReleaseOneShots() {
+    if (oneShotCount == 0) {
+        return;
+    }
     AudioBackend& backend = AudioBackend::Get();
     for (AudioBackend::OneShot& shot : backend.OneShots()) {
         if (shot.owner == this) {

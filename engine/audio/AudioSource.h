@@ -16,7 +16,8 @@ enum class AudioRolloffMode { Logarithmic, Linear };
 
 // A voice: plays one clip at a time (Play) plus any number of overlapping one-shots (PlayOneShot),
 // each of those on its own OpenAL source from the device's pool. The fields are plain: they reach
-// OpenAL when the source starts and on every AudioDevice::Update, so change them freely.
+// OpenAL when the source starts and on every AudioDevice::Update that finds them changed, so change
+// them freely.
 // Neither copied nor moved: the device keeps track of every live source.
 class AudioSource {
 public:
@@ -59,15 +60,33 @@ public:
     // Seeks while playing or paused; when stopped, the next Play starts there.
     void SetTime(float seconds);
 
+    // The clip's voice is started or one-shots of this source sound: only then do the fields
+    // matter to OpenAL.
+    bool HasVoices() const { return started || oneShotCount > 0; }
+
 private:
     friend class AudioBackend;
 
-    struct VoiceParams;
+    // What one OpenAL source is told, worked out from the fields and the listener.
+    struct VoiceParams {
+        float gain = 1.0f;
+        float pitch = 1.0f;
+        bool relative = true;
+        AudioVector3 at{};
+        float minDistance = 1.0f;
+        float maxDistance = 500.0f;
+        float rolloff = 1.0f;
+
+        bool operator==(const VoiceParams&) const = default;
+    };
+    static void ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale);
     VoiceParams Params() const;
     bool Halted() const;
     int64_t PlayingFrames() const;
     // Pushes the fields to OpenAL and follows pauses and finished voices.
     void Apply();
+    // The clip's voice alone, as once a frame; only what changed reaches OpenAL.
+    void ApplyVoice(const VoiceParams& params, bool halted);
     // The device is closing: drop every OpenAL object this source holds.
     void ReleaseVoices();
     void ReleaseOneShots();
@@ -77,6 +96,11 @@ private:
     bool started = false;
     bool userPaused = false;
     float pendingTime = 0.0f;
+    int oneShotCount = 0; // the device's one-shot voices this source owns
+    // What the clip's voice was last told.
+    VoiceParams appliedParams;
+    bool appliedLoop = false;
+    bool appliedHalted = false;
 };
 
 } // namespace engine

@@ -92,8 +92,9 @@ void AudioSourceComponent::Sync() {
 }
 
 void AudioSourceComponent::SyncAll() {
+    // A silent voice has nothing to bring up to date: Play, PlayOneShot and UnPause sync first.
     for (AudioSourceComponent* source : LiveSources()) {
-        if (source->gameObject && source->isActiveAndEnabled()) {
+        if (source->voice.HasVoices() && source->gameObject && source->isActiveAndEnabled()) {
             source->Sync();
         }
     }

@@ -33,7 +33,7 @@ struct AudioSystem::State {
         pendingFrames += static_cast<double>(Time::unscaledDeltaTime) * AudioDevice::SampleRate();
         double whole = std::floor(pendingFrames);
         pendingFrames -= whole;
-        lastMix = AudioDevice::RenderLoopback(static_cast<int>(whole));
+        AudioDevice::RenderLoopback(static_cast<int>(whole), lastMix);
     }
 };
 

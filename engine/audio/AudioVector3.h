@@ -8,6 +8,8 @@ struct AudioVector3 {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+
+    bool operator==(const AudioVector3&) const = default;
 };
 
 } // namespace engine

@@ -4,11 +4,26 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+
+// Bits for the per-frame hooks a component type overrides.
+inline constexpr uint8_t kFixedUpdateHook = 1;
+inline constexpr uint8_t kUpdateHook = 2;
+inline constexpr uint8_t kLateUpdateHook = 4;
+inline constexpr uint8_t kAllFrameHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+
+template <typename T>
+constexpr uint8_t FrameHooksOf();
+
+} // namespace detail
 
 class Collider;
 class Collision;
@@ -105,8 +120,17 @@ private:
     friend class World;
     friend class GameObject;
     friend class RoutineScheduler;
+    friend class ComponentRegistry;
+    friend class ComponentPhaseLists;
 
     void SetEnabled(bool value);
+
+    // The per-frame hooks its type overrides; every hook unless the factory that made it knew the type.
+    uint8_t frameHooks = detail::kAllFrameHooks;
+    // Member of the world's phase lists: from entering the world until destroyed.
+    bool inPhaseLists = false;
+    // Rises with each component added to any object: a component's place among its object's ones.
+    uint64_t attachOrder = 0;
 
     bool awoken = false;
     // OnEnable ran without a matching OnDisable yet.
@@ -116,6 +140,35 @@ private:
     bool destroyed = false;
     int routineCount = 0;
 };
+
+namespace detail {
+
+// A hook counts as inherited only when naming it on T finds Component's own declaration. An
+// override, an overload or a redeclaration that cannot be named from here all count as used, so a
+// doubtful case is called rather than skipped.
+template <typename T>
+concept InheritsFixedUpdate = std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+template <typename T>
+concept InheritsUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+template <typename T>
+concept InheritsLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+
+template <typename T>
+constexpr uint8_t FrameHooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!InheritsFixedUpdate<T>) {
+        hooks |= kFixedUpdateHook;
+    }
+    if constexpr (!InheritsUpdate<T>) {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (!InheritsLateUpdate<T>) {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
+
+} // namespace detail
 
 } // namespace engine
 

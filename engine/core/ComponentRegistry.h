@@ -50,7 +50,11 @@ bool ComponentRegistry::Register(std::string_view name) {
     if (!entry) {
         return false;
     }
-    entry->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    entry->create = []() -> std::unique_ptr<Component> {
+        auto component = std::make_unique<T>();
+        component->frameHooks = detail::FrameHooksOf<T>();
+        return component;
+    };
     entry->self = [](Component* c) -> void* { return static_cast<T*>(c); };
     if constexpr (detail::Described<T>) {
         FieldList<T> list(entry->fields, &entry->methods);

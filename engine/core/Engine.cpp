@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/EngineHooks.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
@@ -60,11 +62,7 @@ struct Engine::Impl {
     // The window counts as backgrounded while minimised or, on desktops, without focus.
     bool backgrounded = false;
 
-    // Clocks in double so long sessions keep their precision; Time gets float copies.
-    double realtime = 0.0;
-    double time = 0.0;
-    double unscaledTime = 0.0;
-    double fixedTime = 0.0;
+    FrameClocks clocks;
     std::chrono::steady_clock::time_point lastFrame;
     std::chrono::steady_clock::time_point frameStart;
 
@@ -72,14 +70,7 @@ struct Engine::Impl {
     bool sdlStarted = false;
     int appliedSleepTimeout = Screen::SystemSetting;
 
-    struct Hook {
-        int id;
-        EnginePhase phase;
-        std::function<void()> call;
-    };
-    std::vector<Hook> hooks;
-    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> eventHooks;
-    int nextHookId = 1;
+    EngineHooks hooks;
 };
 
 Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
@@ -90,6 +81,10 @@ Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
     impl->routines = std::make_unique<RoutineScheduler>();
     impl->world = std::make_unique<World>(*this);
     if (options.mode == EngineMode::Windowed) {
+        // The black clear of a frame that nothing rendered fills the window's plain surface. Left to
+        // itself SDL backs that surface with a GL renderer, loading the whole GL driver for a fill;
+        // a renderer that draws with GL never asks for the surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("Engine: no video ({}); running without a window", SDL_GetError());
             impl->options.mode = EngineMode::Headless;
@@ -116,8 +111,7 @@ Engine::~Engine() {
     impl->routines->Clear();
     impl->world.reset();
     impl->routines.reset();
-    impl->hooks.clear();
-    impl->eventHooks.clear();
+    impl->hooks.Clear();
     if (impl->window) {
         SDL_DestroyWindow(impl->window);
     }
@@ -144,37 +138,11 @@ bool Engine::IsRunning() const { return impl->running; }
 
 void Engine::SetFrameTime(double seconds) { impl->options.frameTime = std::max(0.0, seconds); }
 
-int Engine::AddHook(EnginePhase phase, std::function<void()> hook) {
-    int id = impl->nextHookId++;
-    impl->hooks.push_back({id, phase, std::move(hook)});
-    return id;
-}
+int Engine::AddHook(EnginePhase phase, std::function<void()> hook) { return impl->hooks.Add(phase, std::move(hook)); }
 
-int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) {
-    int id = impl->nextHookId++;
-    impl->eventHooks.emplace_back(id, std::move(hook));
-    return id;
-}
+int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) { return impl->hooks.AddEvent(std::move(hook)); }
 
-void Engine::RemoveHook(int id) {
-    std::erase_if(impl->hooks, [id](const Impl::Hook& h) { return h.id == id; });
-    std::erase_if(impl->eventHooks, [id](const auto& h) { return h.first == id; });
-}
-
-namespace {
-
-template <typename F>
-void Guarded(const char* what, F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log::Error("{} threw: {}", what, e.what());
-    } catch (...) {
-        Log::Error("{} threw", what);
-    }
-}
-
-} // namespace
+void Engine::RemoveHook(int id) { impl->hooks.Remove(id); }
 
 void Engine::DispatchEvent(const SDL_Event& event) {
     auto eventHooks = impl->eventHooks;
@@ -217,55 +185,21 @@ bool Engine::Step() {
         return false;
     }
     World& world = *impl->world;
-    RoutineScheduler& routines = *impl->routines;
-    auto runHooks = [this](EnginePhase phase) {
-        std::vector<std::function<void()>> calls;
-        for (const auto& h : impl->hooks) {
-            if (h.phase == phase) {
-                calls.push_back(h.call);
-            }
-        }
-        for (auto& call : calls) {
-            Guarded("An engine hook", call);
-        }
-        return !calls.empty();
-    };
 
     world.inFrame = true;
     impl->frameStart = std::chrono::steady_clock::now();
-
-    // Clocks.
     double raw = impl->options.frameTime;
     if (impl->window) {
         raw = std::chrono::duration<double>(impl->frameStart - impl->lastFrame).count();
     }
     impl->lastFrame = impl->frameStart;
-    impl->realtime += raw;
-    double dt = std::min(raw, static_cast<double>(std::max(0.0f, Time::maximumDeltaTime)));
-    double scale = std::max(0.0f, Time::timeScale);
-    impl->unscaledTime += dt;
-    impl->time += dt * scale;
-    ++Time::frameCount;
-    Time::unscaledDeltaTime = static_cast<float>(dt);
-    Time::deltaTime = static_cast<float>(dt * scale);
-    Time::smoothDeltaTime = Time::frameCount == 1 ? Time::deltaTime
-                                                  : Time::smoothDeltaTime + (Time::deltaTime - Time::smoothDeltaTime) * 0.2f;
-    Time::time = static_cast<float>(impl->time);
-    Time::timeAsDouble = impl->time;
-    Time::unscaledTime = static_cast<float>(impl->unscaledTime);
-    Time::realtimeSinceStartup = static_cast<float>(impl->realtime);
-    Time::realtimeSinceStartupAsDouble = impl->realtime;
-    Time::fixedTime = static_cast<float>(impl->fixedTime);
+    impl->clocks.BeginFrame(raw);
 
     // Platform events and input.
     if (impl->window) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            auto eventHooks = impl->eventHooks;
-            for (auto& entry : eventHooks) {
-                auto& hook = entry.second;
-                Guarded("An event hook", [&] { hook(event); });
-            }
+            impl->hooks.RunEvent(event);
             switch (event.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -322,55 +256,15 @@ bool Engine::Step() {
             }
         }
     }
-    runHooks(EnginePhase::Input);
-    world.StepAsyncOperations();
-    world.FreeGraveyard();
-    world.FlushStarts();
-
-    // Fixed steps catch the fixed clock up with the scaled one.
-    double fixedStep = std::max(0.0001, static_cast<double>(Time::fixedDeltaTime));
-    while (impl->fixedTime + fixedStep <= impl->time + 1e-9) {
-        impl->fixedTime += fixedStep;
-        Time::inFixedTimeStep = true;
-        Time::deltaTime = static_cast<float>(fixedStep);
-        Time::time = static_cast<float>(impl->fixedTime);
-        Time::timeAsDouble = impl->fixedTime;
-        Time::fixedTime = static_cast<float>(impl->fixedTime);
-        world.RunFixedUpdate();
-        runHooks(EnginePhase::PhysicsStep);
-        runHooks(EnginePhase::Contacts);
-        routines.ResumeFixedUpdate();
-        world.FreeGraveyard();
-        world.FlushStarts();
-    }
-    Time::inFixedTimeStep = false;
-    Time::deltaTime = static_cast<float>(dt * scale);
-    Time::time = static_cast<float>(impl->time);
-    Time::timeAsDouble = impl->time;
-
-    world.FlushStarts();
-    world.RunUpdate();
-    world.FreeGraveyard();
-    routines.ResumeAfterUpdate();
-    world.FreeGraveyard();
-    runHooks(EnginePhase::Animation);
-    world.FreeGraveyard();
-    world.RunLateUpdate();
-    world.FreeGraveyard();
-    bool rendered = runHooks(EnginePhase::Render);
+    FrameLoop loop(world, *impl->routines, impl->hooks);
+    bool rendered = loop.RunToRender(impl->clocks);
     if (!rendered && impl->window) {
         if (SDL_Surface* surface = SDL_GetWindowSurface(impl->window)) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             SDL_UpdateWindowSurface(impl->window);
         }
     }
-    runHooks(EnginePhase::Audio);
-    world.FreeGraveyard();
-    routines.ResumeEndOfFrame();
-    world.ProcessDestroys();
-    world.ApplyPendingSwitches();
-    world.FreeGraveyard();
-    routines.Compact();
+    loop.RunAfterRender();
     world.inFrame = false;
 
     if (impl->quitRequested) {

@@ -78,7 +78,8 @@ public:
     // The window when windowed, else nullptr.
     SDL_Window* Window() const;
 
-    // Hooks run in the order they were added. Returns an id for RemoveHook.
+    // Hooks run in the order they were added. Returns an id for RemoveHook. A hook added while its
+    // phase runs first runs the next time; one removed meanwhile is not called again.
     int AddHook(EnginePhase phase, std::function<void()> hook);
     // Sees every platform event before the engine handles it.
     int AddEventHook(std::function<void(const SDL_Event&)> hook);

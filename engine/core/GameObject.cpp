@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace {
+
+uint64_t attachCounter = 0;
+
+} // namespace
+
 GameObject::GameObject(Engine& engine, std::string name)
     : name(std::move(name)), transform(new Transform()), owner(&engine) {
     components.emplace_back(transform);
@@ -56,8 +62,10 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject = this;
     raw->transform = transform;
+    raw->attachOrder = ++attachCounter;
     components.push_back(std::move(component));
     if (!staging) {
+        owner->world().Enter(raw);
         owner->world().RefreshComponent(raw);
     }
     return raw;

@@ -85,6 +85,7 @@ private:
     friend class Component;
     friend class Object;
     friend class SceneLoader;
+    friend class ComponentPhaseLists;
 
     GameObject(Engine& engine, std::string name);
     Component* AttachComponent(std::unique_ptr<Component> component);
@@ -95,7 +96,9 @@ private:
     bool VisitParents(bool includeInactive, const std::function<bool(GameObject*)>& visit) const;
     template <typename T>
     static std::unique_ptr<Component> MakeComponent() {
-        return std::make_unique<T>();
+        auto component = std::make_unique<T>();
+        component->frameHooks = detail::FrameHooksOf<T>();
+        return component;
     }
 
     Engine* owner;
@@ -106,6 +109,8 @@ private:
     bool staging = false;
     bool destroyed = false;
     int sceneHandle = 0;
+    // Rises with each object entering the world: the objects' order in every frame phase.
+    uint64_t worldOrder = 0;
 };
 
 template <typename T>
@@ -114,6 +119,7 @@ T* GameObject::AddComponent() {
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     RememberFactory(typeid(T), &MakeComponent<T>);
     auto component = std::make_unique<T>();
+    component->frameHooks = detail::FrameHooksOf<T>();
     T* raw = component.get();
     return AttachComponent(std::move(component)) ? raw : nullptr;
 }

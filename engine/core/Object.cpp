@@ -77,6 +77,8 @@ GameObject* Object::CloneOwnerOf(const Component* component, Transform* parent, 
     return Instantiate(go, parent);
 }
 
+uint64_t Object::FindGeneration() { return World::FindGeneration(); }
+
 void Object::ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) {
     if (World* world = World::Current("FindObjectOfType")) {
         world->ForEachComponent(includeInactive, visit);

@@ -3,6 +3,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -61,6 +62,11 @@ public:
     static T* FindObjectOfType(bool includeInactive = false);
     template <typename T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+    // Changes whenever an object or component may have become findable (created, added, enabled,
+    // activated, moved under an active parent, a new engine). While it stays the same a search
+    // that found nothing would find nothing again, so a find-only cache may keep its miss.
+    static uint64_t FindGeneration();
 
 protected:
     Object();

@@ -228,9 +228,10 @@ void RoutineScheduler::End(RoutineState& state) {
     if (state.ownerLife->alive) {
         --state.owner->routineCount;
     }
-    // Whoever waited for this routine goes on now, within the same phase.
-    auto snapshot = states;
-    for (auto& other : snapshot) {
+    // Whoever waited for this routine goes on now, within the same phase. Routines started meanwhile
+    // come after the count taken here and wait for later.
+    for (size_t i = 0, n = states.size(); i < n && i < states.size(); ++i) {
+        std::shared_ptr<RoutineState> other = states[i];
         if (other->finished || other->wait.kind != RoutineWait::Kind::Routine) {
             continue;
         }
@@ -262,8 +263,8 @@ void RoutineScheduler::StopNamed(Component* owner, std::string_view name) {
     if (owner->routineCount == 0) {
         return;
     }
-    auto snapshot = states;
-    for (auto& state : snapshot) {
+    for (size_t i = 0, n = states.size(); i < n && i < states.size(); ++i) {
+        std::shared_ptr<RoutineState> state = states[i];
         if (state->owner == owner && state->name == name && state->ownerLife == owner->life) {
             StopState(*state);
         }
@@ -274,8 +275,8 @@ void RoutineScheduler::StopAll(Component* owner) {
     if (owner->routineCount == 0) {
         return;
     }
-    auto snapshot = states;
-    for (auto& state : snapshot) {
+    for (size_t i = 0, n = states.size(); i < n && i < states.size(); ++i) {
+        std::shared_ptr<RoutineState> state = states[i];
         if (state->owner == owner && state->ownerLife == owner->life) {
             StopState(*state);
         }
@@ -283,11 +284,12 @@ void RoutineScheduler::StopAll(Component* owner) {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
-    auto snapshot = states;
     int frame = Time::frameCount;
     double now = Time::timeAsDouble + 1e-9;
     double real = Time::realtimeSinceStartupAsDouble + 1e-9;
-    for (auto& state : snapshot) {
+    // Only the routines there when the pass began; nothing leaves the list before Compact.
+    for (size_t i = 0, n = states.size(); i < n && i < states.size(); ++i) {
+        std::shared_ptr<RoutineState> state = states[i];
         if (state->finished || state->running || state->stopped || frame <= state->waitFrame) {
             continue;
         }
@@ -322,7 +324,10 @@ void RoutineScheduler::ResumeAfterUpdate() {
 }
 
 void RoutineScheduler::ResumeKind(RoutineWait::Kind kind) {
-    std::vector<std::shared_ptr<RoutineState>> waiting;
+    // Those waiting when the pass began: a routine that starts waiting for this during the pass
+    // waits for the next one. The list is kept between passes, so a steady frame allocates nothing.
+    std::vector<std::shared_ptr<RoutineState>> waiting = std::move(spareWaiting);
+    waiting.clear();
     for (auto& state : states) {
         if (!state->finished && !state->running && state->wait.kind == kind) {
             waiting.push_back(state);
@@ -333,6 +338,8 @@ void RoutineScheduler::ResumeKind(RoutineWait::Kind kind) {
             Resume(state);
         }
     }
+    waiting.clear();
+    spareWaiting = std::move(waiting);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() { ResumeKind(RoutineWait::Kind::EndOfFrame); }

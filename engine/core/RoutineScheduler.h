@@ -60,6 +60,7 @@ private:
     void StopState(RoutineState& state);
 
     std::vector<std::shared_ptr<RoutineState>> states;
+    std::vector<std::shared_ptr<RoutineState>> spareWaiting;
 };
 
 } // namespace engine

@@ -41,9 +41,16 @@ std::vector<Component*> ComponentsOf(const GameObject* go) {
     return out;
 }
 
+uint64_t findGeneration = 1;
+
+void Findable() { ++findGeneration; }
+
 } // namespace
 
+uint64_t World::FindGeneration() { return findGeneration; }
+
 World::World(Engine& engine) : owner(engine) {
+    Findable();
     keepAliveScene.handle = nextSceneHandle++;
     keepAliveScene.name = "DontDestroyOnLoad";
     // There is always a scene for objects made in code to live in.
@@ -84,7 +91,9 @@ GameObject* World::Create(std::string_view name) {
     auto go = std::unique_ptr<GameObject>(new GameObject(owner, std::string(name)));
     GameObject* raw = go.get();
     raw->sceneHandle = activeScene;
+    raw->worldOrder = ++objectOrder;
     objects.push_back(std::move(go));
+    Findable();
     RootsOf(activeScene)->push_back(raw);
     return raw;
 }
@@ -104,13 +113,22 @@ std::vector<GameObject*> World::Adopt(Staging& staging, int sceneHandle, Transfo
         sceneHandle = FindScene(activeScene) ? activeScene : CreateScene("Untitled").handle();
     }
     std::vector<GameObject*> adopted;
+    adopted.reserve(staging.objects.size());
     for (auto& go : staging.objects) {
         go->staging = false;
         go->sceneHandle = sceneHandle;
+        go->worldOrder = ++objectOrder;
         adopted.push_back(go.get());
         objects.push_back(std::move(go));
     }
     staging.objects.clear();
+    Findable();
+    // Every adopted component has its place in the phases before any of them wakes.
+    for (GameObject* go : adopted) {
+        for (size_t i = 0; i < go->ComponentCount(); ++i) {
+            Enter(go->GetComponentAtIndex(i));
+        }
+    }
     for (GameObject* root : staging.roots) {
         if (parent) {
             root->transform->Attach(parent, parent->childCount());
@@ -205,7 +223,24 @@ GameObject* World::FindByName(std::string_view nameOrPath) const {
 
 // --- Life cycle ---
 
+void World::Enter(Component* c) {
+    GameObject* go = c->gameObject;
+    if (c->inPhaseLists || c->destroyed || !go || go->staging || go->destroyed || c == go->transform) {
+        return;
+    }
+    c->inPhaseLists = true;
+    phases.Add(c);
+}
+
+void World::Leave(Component* c) {
+    if (c->inPhaseLists) {
+        c->inPhaseLists = false;
+        phases.Remove(c);
+    }
+}
+
 void World::RefreshHierarchy(GameObject* root) {
+    Findable();
     for (GameObject* go : Hierarchy(root)) {
         if (go->destroyed) {
             continue;
@@ -221,6 +256,7 @@ void World::RefreshComponent(Component* c) {
     if (!go || c == go->transform || c->destroyed || c->destroying || go->staging || go->destroyed) {
         return;
     }
+    Findable();
     if (!go->activeInHierarchy()) {
         if (c->enableCalled) {
             c->enableCalled = false;
@@ -272,7 +308,7 @@ void World::FlushStarts() {
 
 namespace {
 
-// Components that take part in the frame: started, enabled, on an active object.
+// Every component but the transforms, as the world stood when called.
 std::vector<Component*> Runnable(const std::vector<std::unique_ptr<GameObject>>& objects) {
     std::vector<Component*> out;
     for (const auto& go : objects) {
@@ -283,31 +319,32 @@ std::vector<Component*> Runnable(const std::vector<std::unique_ptr<GameObject>>&
     return out;
 }
 
+// The frame hooks' own guard: no closure per call, and nothing spent unless a hook throws.
+void CallHook(Component* c, const char* hook, void (Component::*method)()) {
+    try {
+        (c->*method)();
+    } catch (const std::exception& e) {
+        Log::Error("{} of \"{}\" threw: {}", hook, c->gameObject ? c->gameObject->name : "", e.what());
+    } catch (...) {
+        Log::Error("{} of \"{}\" threw", hook, c->gameObject ? c->gameObject->name : "");
+    }
+}
+
 } // namespace
 
-void World::RunFixedUpdate() {
-    for (Component* c : Runnable(objects)) {
+void World::RunPhase(ComponentPhase phase, const char* hook, void (Component::*method)()) {
+    phases.ForEach(phase, [hook, method](Component* c) {
         if (c->started && c->enableCalled && !c->destroying) {
-            Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+            CallHook(c, hook, method);
         }
-    }
+    });
 }
 
-void World::RunUpdate() {
-    for (Component* c : Runnable(objects)) {
-        if (c->started && c->enableCalled && !c->destroying) {
-            Call(c, "Update", [c] { c->Update(); });
-        }
-    }
-}
+void World::RunFixedUpdate() { RunPhase(ComponentPhase::FixedUpdate, "FixedUpdate", &Component::FixedUpdate); }
 
-void World::RunLateUpdate() {
-    for (Component* c : Runnable(objects)) {
-        if (c->started && c->enableCalled && !c->destroying) {
-            Call(c, "LateUpdate", [c] { c->LateUpdate(); });
-        }
-    }
-}
+void World::RunUpdate() { RunPhase(ComponentPhase::Update, "Update", &Component::Update); }
+
+void World::RunLateUpdate() { RunPhase(ComponentPhase::LateUpdate, "LateUpdate", &Component::LateUpdate); }
 
 void World::SendToAll(const char* hook, const std::function<void(Component*)>& call, bool activeOnly) {
     for (Component* c : Runnable(objects)) {
@@ -416,6 +453,7 @@ void World::DestroyObjectNow(GameObject* go) {
     for (GameObject* g : subtree) {
         for (auto& c : g->components) {
             owner.routines().StopAll(c.get());
+            Leave(c.get());
             c->destroying = true;
             c->destroyed = true;
             c->life->alive = false;
@@ -448,6 +486,7 @@ void World::DestroyComponentNow(Component* c) {
         Call(c, "OnDestroy", [c] { c->OnDestroy(); });
     }
     owner.routines().StopAll(c);
+    Leave(c);
     c->destroyed = true;
     c->life->alive = false;
     auto& list = go->components;
@@ -492,6 +531,7 @@ void World::Shutdown() {
     startQueue.clear();
     FreeGraveyard();
     objects.clear();
+    phases.Clear();
     templateCache.clear();
 }
 

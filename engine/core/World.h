@@ -4,6 +4,7 @@
 // Internal to engine/core; game code goes through GameObject, Object and SceneManager.
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/ComponentPhaseLists.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Result.h"
 #include "engine/core/SceneManager.h"
@@ -59,7 +60,12 @@ public:
     void ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
     GameObject* FindByName(std::string_view nameOrPath) const;
 
+    // Rises whenever an object or component may have become findable, in any world.
+    static uint64_t FindGeneration();
+
     // Life cycle.
+    // A component joins the frame phases when it enters the world and leaves them when destroyed.
+    void Enter(Component* component);
     void RefreshHierarchy(GameObject* root);
     void RefreshComponent(Component* component);
     void FlushStarts();
@@ -124,6 +130,8 @@ private:
         int stage = 0;
     };
 
+    void RunPhase(ComponentPhase phase, const char* hook, void (Component::*method)());
+    void Leave(Component* component);
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Release(const std::vector<GameObject*>& dead);
@@ -134,7 +142,9 @@ private:
 
     Engine& owner;
     int instanceCounter = 0;
+    uint64_t objectOrder = 0;
     std::vector<std::unique_ptr<GameObject>> objects;
+    ComponentPhaseLists phases;
     std::vector<std::unique_ptr<GameObject>> graveyard;
     std::vector<std::unique_ptr<Component>> componentGraveyard;
     std::vector<Ref<Component>> startQueue;

@@ -12,7 +12,8 @@ namespace quillory {
 // The base of the game's find-only managers: `class Wallet : public Singleton<Wallet>`.
 // Nothing here ever creates a manager; a scene has to hold one.
 //   Instance()  the known live instance, else the first active T in the world (remembered, and
-//               wasUsed set); searches again on every call while there is none.
+//               wasUsed set); while there is none it searches again whenever the world may hold
+//               a new candidate (Object::FindGeneration), and answers a repeated miss at once.
 //   IsNull()    true when no live instance is known; the first call for T looks one up through
 //               Instance(), later calls never search.
 //   IsCreated() true when a live instance is already known; never searches.
@@ -27,10 +28,16 @@ public:
         if (T* live = instance.Get()) {
             return live;
         }
+        const uint64_t findGeneration = engine::Object::FindGeneration();
+        if (missedAt == findGeneration) {
+            return nullptr;
+        }
         T* found = engine::Object::FindObjectOfType<T>();
         if (found) {
             instance = found;
             wasUsed = true;
+        } else {
+            missedAt = findGeneration;
         }
         return found;
     }
@@ -57,11 +64,14 @@ private:
             generation = engine::Engine::Generation();
             lookedUp = false;
             wasUsed = false;
+            missedAt = 0;
         }
     }
 
     static inline bool lookedUp = false;
     static inline uint64_t generation = 0;
+    // The find generation of the last search that found nothing; 0 for none.
+    static inline uint64_t missedAt = 0;
 };
 
 } // namespace quillory

@@ -99,6 +99,59 @@ TEST_F(AudioSourceTest, StopSilencesOneShotsToo) {
     EXPECT_EQ(Level(0.05), 0.0f);
 }
 
+// OpenAL hears only of settings that changed, so each change, also back to an earlier value and
+// after a replay, must still reach the clip's voice and its one-shots.
+TEST_F(AudioSourceTest, EveryChangeWhilePlayingIsHeardEvenBackAndForth) {
+    // OpenAL eases gain changes in; the level is read once they have settled.
+    auto settled = [] {
+        Level(0.05);
+        return Level(0.05);
+    };
+    AudioSource source;
+    source.clip = ConstantClip("Drone", 0.2f, 5.0);
+    source.loop = true;
+    source.Play();
+    const float full = settled();
+    ASSERT_GT(full, 0.1f);
+    for (float volume : {0.5f, 0.0f, 0.5f, 1.0f}) {
+        source.volume = volume;
+        EXPECT_NEAR(settled(), full * volume, 0.01f) << "volume " << volume;
+    }
+    source.volume = 0.0f;
+    settled();
+    source.Stop();
+    // A replay starts with the settings as they are now, whatever the voice was last told.
+    source.volume = 1.0f;
+    source.Play();
+    EXPECT_NEAR(settled(), full, 0.01f);
+    source.Stop();
+
+    source.PlayOneShot(ConstantClip("Blip", 0.2f, 5.0));
+    EXPECT_NEAR(settled(), full, 0.01f);
+    for (float volume : {0.5f, 1.0f}) {
+        source.volume = volume;
+        EXPECT_NEAR(settled(), full * volume, 0.01f) << "one-shot at volume " << volume;
+    }
+}
+
+TEST_F(AudioSourceTest, LoopSwitchedOffWhilePlayingLetsTheClipEnd) {
+    AudioSource source;
+    source.clip = ConstantClip("Hum", 0.25f, 0.1);
+    source.loop = true;
+    source.Play();
+    Level(0.25);
+    ASSERT_TRUE(source.isPlaying());
+    source.loop = false;
+    Level(0.2);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(Level(0.05), 0.0f);
+    // And back on: a new play loops again.
+    source.loop = true;
+    source.Play();
+    Level(0.25);
+    EXPECT_TRUE(source.isPlaying());
+}
+
 TEST_F(AudioSourceTest, LoopingRepeatsPastTheClipsEnd) {
     struct Case {
         bool loop;

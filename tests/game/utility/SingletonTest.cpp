@@ -4,11 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace quillory {
 namespace {
@@ -101,6 +104,98 @@ TEST_F(SingletonTest, AManagerCanMakeItselfKnown) {
     EXPECT_FALSE(EagerManager::IsCreated());
     EXPECT_TRUE(EagerManager::IsNull());
     EXPECT_EQ(EagerManager::Instance(), nullptr);
+}
+
+// A miss is remembered only while nothing could have brought a manager: every way one can turn
+// up after a search found none is seen by the next Instance().
+TEST_F(SingletonTest, AfterAMissInstanceSeesEveryWayAManagerCanAppear) {
+    WriteTemplate("BoardTemplate", R"({"objects": [ {"name": "Board", "components": [
+        {"type": "ScoreBoard", "round": 3} ]} ]})");
+    WriteScene("Extra", R"({"objects": [ {"name": "Managers", "components": [ {"type": "ScoreBoard"} ]} ]})");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare; // before the miss
+        std::function<void()> appear;  // after it
+    };
+    const std::vector<Case> cases = {
+        {"created", nullptr, [] { engine::GameObject::Create("Board")->AddComponent<ScoreBoard>(); }},
+        {"added to an existing object", [] { engine::GameObject::Create("Board"); },
+         [] { engine::GameObject::Find("Board")->AddComponent<ScoreBoard>(); }},
+        {"its object activated",
+         [] {
+             auto* go = engine::GameObject::Create("Board");
+             go->AddComponent<ScoreBoard>();
+             go->SetActive(false);
+         },
+         [] {
+             for (auto* board : engine::Object::FindObjectsOfType<ScoreBoard>(true)) {
+                 board->gameObject->SetActive(true);
+             }
+         }},
+        {"moved out from under an inactive parent",
+         [] {
+             auto* parent = engine::GameObject::Create("Hidden");
+             parent->SetActive(false);
+             auto* go = engine::GameObject::Create("Board");
+             go->AddComponent<ScoreBoard>();
+             go->transform->SetParent(parent->transform);
+         },
+         [] {
+             for (auto* board : engine::Object::FindObjectsOfType<ScoreBoard>(true)) {
+                 board->transform->SetParent(nullptr);
+             }
+         }},
+        {"instantiated from a template", nullptr, [] { engine::Object::Instantiate("BoardTemplate"); }},
+        {"cloned from an inactive original",
+         [] {
+             auto* go = engine::GameObject::Create("Original");
+             go->AddComponent<ScoreBoard>();
+             go->SetActive(false);
+         },
+         [] {
+             auto* copy =
+                 engine::Object::Instantiate(engine::Object::FindObjectOfType<ScoreBoard>(true)->gameObject);
+             copy->SetActive(true);
+         }},
+        {"loaded with an additive scene", nullptr,
+         [] { ASSERT_TRUE(engine::SceneManager::LoadScene("Extra", engine::LoadSceneMode::Additive)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        if (c.prepare) {
+            c.prepare();
+        }
+        ASSERT_EQ(ScoreBoard::Instance(), nullptr);
+        ASSERT_EQ(ScoreBoard::Instance(), nullptr);
+        c.appear();
+        ScoreBoard* found = ScoreBoard::Instance();
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->gameObject->activeInHierarchy());
+        EXPECT_TRUE(ScoreBoard::wasUsed);
+    }
+}
+
+TEST_F(SingletonTest, AKnownManagerStaysKnownUntilDestroyedAndThenTheNextOneIsFound) {
+    auto* first = engine::GameObject::Create("First")->AddComponent<ScoreBoard>();
+    auto* second = engine::GameObject::Create("Second")->AddComponent<ScoreBoard>();
+    ASSERT_EQ(ScoreBoard::Instance(), first);
+    // A live manager stays the known one while its object is inactive.
+    first->gameObject->SetActive(false);
+    EXPECT_EQ(ScoreBoard::Instance(), first);
+    // Gone: the search finds the other one, although nothing new appeared since.
+    engine::Object::DestroyImmediate(first->gameObject);
+    EXPECT_EQ(ScoreBoard::Instance(), second);
+    engine::Object::DestroyImmediate(second->gameObject);
+    EXPECT_EQ(ScoreBoard::Instance(), nullptr);
+    EXPECT_TRUE(ScoreBoard::IsNull());
+}
+
+TEST_F(SingletonTest, AMissInOneEngineIsNotKeptByTheNext) {
+    ASSERT_EQ(ScoreBoard::Instance(), nullptr);
+    RestartEngine();
+    engine::GameObject::Create("Board")->AddComponent<ScoreBoard>();
+    EXPECT_NE(ScoreBoard::Instance(), nullptr);
 }
 
 } // namespace
