@@ -144,13 +144,7 @@ int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) { return im
 
 void Engine::RemoveHook(int id) { impl->hooks.Remove(id); }
 
-void Engine::DispatchEvent(const SDL_Event& event) {
-    auto eventHooks = impl->eventHooks;
-    for (auto& entry : eventHooks) {
-        auto& hook = entry.second;
-        Guarded("An event hook", [&] { hook(event); });
-    }
-}
+void Engine::DispatchEvent(const SDL_Event& event) { impl->hooks.RunEvent(event); }
 
 void Engine::Run(int64_t maxFrames) {
     for (int64_t n = 0; impl->running && (maxFrames < 0 || n < maxFrames); ++n) {
