@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputActivity.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -50,6 +51,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::Engine engine(engineOptions);
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
+    engine::PhysicsSystem physics(engine);
     engine::InputActivity input(engine);
 
     // Opening the store creates settings.db with its table on a first run.
