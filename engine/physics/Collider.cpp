@@ -23,7 +23,7 @@ void Collider::Describe(FieldList<Collider>& f) {
 Rigidbody* Collider::attachedRigidbody() const {
     for (Transform* t = transform; t; t = t->parent()) {
         if (Rigidbody* rb = t->gameObject->GetComponent<Rigidbody>()) {
-            if (rb->isActiveAndEnabled()) {
+            if (rb->link.live) {
                 return rb;
             }
             return nullptr;
@@ -32,7 +32,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+void Collider::OnEnable() {
+    link.live = true;
+}
+
 void Collider::OnDisable() {
+    link.live = false;
     physics_detail::ColliderGone(this, false);
 }
 

@@ -26,10 +26,13 @@ public:
     // the collider's own object; false when a size had to be clamped.
     virtual bool Shape(Vector3 scale, PhysicsShapeDesc& out) const = 0;
 
+    void OnEnable() override;
     void OnDisable() override;
 
     // The physics system's bookkeeping for this collider.
     struct Link {
+        // Between OnEnable and OnDisable: the component takes part.
+        bool live = false;
         PhysicsShapeId shape = 0;
         PhysicsBodyId body = 0;
         // The static body it has when no Rigidbody takes it.

@@ -192,7 +192,7 @@ void PhysicsSystem::State::DropCollider(Collider* c, bool report, bool now) {
 
 void PhysicsSystem::State::SyncBody(Rigidbody* rb, bool stepping) {
     auto& L = rb->link;
-    if (!rb->gameObject || !rb->isActiveAndEnabled()) {
+    if (!L.live) {
         if (L.body) {
             DropBody(rb, true, false);
         }
@@ -347,7 +347,7 @@ namespace {
 Rigidbody* BoundBody(const Collider* c) {
     for (Transform* t = c->transform; t; t = t->parent()) {
         if (Rigidbody* rb = t->gameObject->GetComponent<Rigidbody>()) {
-            if (rb->isActiveAndEnabled()) {
+            if (rb->link.live) {
                 return rb->link.body ? rb : nullptr;
             }
         }
@@ -359,7 +359,7 @@ Rigidbody* BoundBody(const Collider* c) {
 
 void PhysicsSystem::State::SyncCollider(Collider* c) {
     auto& L = c->link;
-    if (!c->gameObject || !c->isActiveAndEnabled()) {
+    if (!L.live) {
         if (L.shape || L.ownBody) {
             DropCollider(c, true, false);
         }
@@ -481,7 +481,9 @@ void PhysicsSystem::State::Step() {
         p.b = static_cast<Collider*>(e.contact.ownerB);
         p.refA = p.a;
         p.refB = p.b;
-        p.points = e.contact.points;
+        if (e.phase != PhysicsContactPhase::Exit) {
+            p.points = e.contact.points;
+        }
         p.relativeVelocity = e.contact.relativeVelocity;
         queue.push_back(std::move(p));
     }
@@ -506,7 +508,7 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
     Collider* b = p.refB.Get();
     if (p.phase != PhysicsContactPhase::Exit) {
         // A contact that a handler ended meanwhile has already had its exit.
-        if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) {
+        if (!a || !b || a->link.shape == 0 || b->link.shape == 0) {
             return;
         }
     } else if (p.rawSafe) {
@@ -587,10 +589,14 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
 
 void PhysicsSystem::State::Unlink() {
     for (Rigidbody* rb : physics_detail::LiveBodies()) {
+        bool live = rb->link.live;
         rb->link = {};
+        rb->link.live = live;
     }
     for (Collider* c : physics_detail::LiveColliders()) {
+        bool live = c->link.live;
         c->link = {};
+        c->link.live = live;
     }
 }
 

@@ -82,6 +82,8 @@ struct BodyRec {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     ObjectInfo info;
+    // Every shape of the body, by id.
+    std::vector<ShapeRec*> owned;
     // In compound child order.
     std::vector<ShapeRec*> solids;
     std::vector<ShapeRec*> triggers;
@@ -377,14 +379,7 @@ struct PhysicsWorld::Impl {
         RemoveFromWorld(b);
         b.solids.clear();
         b.triggers.clear();
-        std::vector<ShapeRec*> mine;
-        for (auto& [id, s] : shapes) {
-            if (s->body == &b) {
-                mine.push_back(s.get());
-            }
-        }
-        std::sort(mine.begin(), mine.end(),
-                  [](const ShapeRec* x, const ShapeRec* y) { return x->id < y->id; });
+        const std::vector<ShapeRec*>& mine = b.owned;
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(mine.size()));
         b.info.layers = 0;
         b.info.meets = 0;
@@ -587,12 +582,9 @@ void PhysicsWorld::DestroyBody(PhysicsBodyId id, std::vector<PhysicsContact>* en
     }
     impl->RemoveFromWorld(*b);
     std::vector<PhysicsShapeId> owned;
-    for (auto& [sid, s] : impl->shapes) {
-        if (s->body == b) {
-            owned.push_back(sid);
-        }
+    for (ShapeRec* s : b->owned) {
+        owned.push_back(s->id);
     }
-    std::sort(owned.begin(), owned.end());
     for (PhysicsShapeId sid : owned) {
         impl->EndContactsOf(sid, ended);
         impl->shapes.erase(sid);
@@ -619,6 +611,8 @@ PhysicsShapeId PhysicsWorld::AddShape(PhysicsBodyId body, const PhysicsShapeDesc
     rec->shape = MakeShape(rec->desc);
     rec->shape->setUserPointer(rec.get());
     PhysicsShapeId id = rec->id;
+    // Ids only grow, so appending keeps the list in id order.
+    b->owned.push_back(rec.get());
     impl->shapes.emplace(id, std::move(rec));
     impl->Rebuild(*b);
     return id;
@@ -663,6 +657,7 @@ void PhysicsWorld::RemoveShape(PhysicsShapeId id, std::vector<PhysicsContact>* e
     b.body->setCollisionShape(b.compound.get());
     b.triggers.clear();
     impl->EndContactsOf(id, ended);
+    std::erase(b.owned, s);
     impl->shapes.erase(id);
     impl->Rebuild(b);
 }

@@ -138,7 +138,12 @@ bool Rigidbody::IsSleeping() const {
     return system && link.body && system->World().IsSleeping(link.body);
 }
 
+void Rigidbody::OnEnable() {
+    link.live = true;
+}
+
 void Rigidbody::OnDisable() {
+    link.live = false;
     physics_detail::BodyGone(this, false);
 }
 

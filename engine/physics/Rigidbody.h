@@ -48,6 +48,7 @@ public:
     void WakeUp();
     bool IsSleeping() const;
 
+    void OnEnable() override;
     void OnDisable() override;
 
     // What waits for the next step, and the physics system's bookkeeping.
@@ -62,6 +63,8 @@ public:
         int sleep = 0; // 1 sleep, 2 wake up
     } pending;
     struct Link {
+        // Between OnEnable and OnDisable: the component takes part.
+        bool live = false;
         PhysicsBodyId body = 0;
         Vector3 position;
         Quaternion rotation;
