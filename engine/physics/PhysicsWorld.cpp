@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace engine {
@@ -441,6 +442,7 @@ struct PhysicsWorld::Impl {
 
     void CollectContacts() {
         std::map<std::pair<PhysicsShapeId, PhysicsShapeId>, PhysicsContact> now;
+        std::set<std::pair<PhysicsShapeId, PhysicsShapeId>> asleep;
         int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -449,11 +451,15 @@ struct PhysicsWorld::Impl {
             if (!PairAllowed(ia, ib)) {
                 continue;
             }
-            // Bullet measured these before it moved the bodies; touching means touching now.
-            m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
+            // Bullet measured the points before it moved the bodies; touching means touching now.
+            const btTransform& t0 = m->getBody0()->getWorldTransform();
+            const btTransform& t1 = m->getBody1()->getWorldTransform();
             for (int p = 0; p < m->getNumContacts(); ++p) {
                 const btManifoldPoint& pt = m->getContactPoint(p);
-                if (pt.getDistance() > kContactOffset) {
+                btVector3 onA = t0(pt.m_localPointA);
+                btVector3 onB = t1(pt.m_localPointB);
+                btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
+                if (distance > kContactOffset) {
                     continue;
                 }
                 ShapeRec* sa = ShapeAt(ia, pt.m_index0);
@@ -466,6 +472,9 @@ struct PhysicsWorld::Impl {
                     std::swap(sa, sb);
                 }
                 auto key = std::make_pair(sa->id, sb->id);
+                if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) {
+                    asleep.insert(key);
+                }
                 auto [it, fresh] = now.try_emplace(key);
                 PhysicsContact& c = it->second;
                 if (fresh) {
@@ -478,9 +487,7 @@ struct PhysicsWorld::Impl {
                 }
                 if (!c.trigger) {
                     btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-                    c.points.push_back(
-                        {FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5)),
-                         FromBt(normal), pt.getDistance()});
+                    c.points.push_back({FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance});
                 }
             }
         }
@@ -492,7 +499,10 @@ struct PhysicsWorld::Impl {
                 ++was;
             }
             bool stays = was != touching.end() && was->first == key;
-            events.push_back({stays ? PhysicsContactPhase::Stay : PhysicsContactPhase::Enter, contact});
+            // Bodies at rest go on touching without a word until something wakes them.
+            if (!stays || !asleep.count(key)) {
+                events.push_back({stays ? PhysicsContactPhase::Stay : PhysicsContactPhase::Enter, contact});
+            }
             if (stays) {
                 ++was;
             }

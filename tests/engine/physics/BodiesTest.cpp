@@ -160,11 +160,23 @@ TEST_F(BodiesTest, RestingBodiesFallAsleepAndWakeWhenPushed) {
     engine::GameObject* crate = Box("Crate", {0, 0.5f, 0}, Body::Dynamic);
     auto* rb = crate->GetComponent<engine::Rigidbody>();
     rb->useGravity = true;
+    auto* log = Listen(crate);
     ASSERT_TRUE(StepUntil([&] { return rb->IsSleeping(); }, 400));
+    // Asleep on the ground: still touching (no exit) but no more stays.
+    int stays = log->Count("CollisionStay Ground");
+    StepFrames(5);
+    EXPECT_EQ(log->Count("CollisionStay Ground"), stays);
+    EXPECT_EQ(log->CountPrefix("CollisionExit"), 0);
     rb->AddForce({0, 0, 200});
     StepFrames(1);
     EXPECT_FALSE(rb->IsSleeping());
     EXPECT_GT(rb->velocity.z, 0.5f);
+    EXPECT_EQ(log->Count("CollisionStay Ground"), stays + 1);
+    // Sliding along the ground is one unbroken contact.
+    StepFrames(10);
+    EXPECT_EQ(log->Count("CollisionStay Ground"), stays + 11);
+    EXPECT_EQ(log->Count("CollisionEnter Ground"), 1);
+    EXPECT_EQ(log->CountPrefix("CollisionExit"), 0);
     rb->Sleep();
     EXPECT_TRUE(rb->IsSleeping());
     StepFrames(1);

@@ -256,6 +256,13 @@ TEST_F(ContactsTest, ChildCollidersMakeOneCompoundBody) {
     EXPECT_EQ(footLog->Count("CollisionEnter Ground"), 1);
     ASSERT_FALSE(bodyLog->collisions.empty());
     EXPECT_EQ(bodyLog->collisions.front().GetContact(0).thisCollider, foot->GetComponent<engine::Collider>());
+    // Rays find the child's shape within the compound, and its body.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({0, 10, 0}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider, foot->GetComponent<engine::Collider>());
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_EQ(hit.transform(), body->transform);
+    EXPECT_NEAR(hit.point.y, 0.5f, 0.03f);
     // Moving the child moves the body's shape: the body settles lower with a shorter leg.
     foot->transform->SetLocalPosition({0, -0.5f, 0});
     StepFrames(100);
