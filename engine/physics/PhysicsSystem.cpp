@@ -85,7 +85,9 @@ struct PhysicsSystem::State {
     bool dispatching = false;
 
     void Sync(bool stepping);
-    void SyncBody(Rigidbody* rb, bool stepping);
+    void SyncBody(Rigidbody* rb);
+    // Hands the forces added since the last step to the world; after the shapes, which set the inertia.
+    void ApplyPending(Rigidbody* rb);
     void SyncCollider(Collider* c);
     void Step();
     void Dispatch();
@@ -190,7 +192,7 @@ void PhysicsSystem::State::DropCollider(Collider* c, bool report, bool now) {
     }
 }
 
-void PhysicsSystem::State::SyncBody(Rigidbody* rb, bool stepping) {
+void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
     auto& L = rb->link;
     if (!L.live) {
         if (L.body) {
@@ -318,27 +320,47 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb, bool stepping) {
         world.WakeUp(L.body);
     }
     P.sleep = 0;
-    if (stepping) {
-        if (!rb->isKinematic) {
-            if (!Finite(P.force) || !Finite(P.torque) || !Finite(P.impulse) || !Finite(P.angularImpulse)) {
-                warn("a force or torque is not finite");
-            } else {
-                if (!Same(P.force, Vector3())) {
-                    world.AddForce(L.body, P.force);
-                }
-                if (!Same(P.torque, Vector3())) {
-                    world.AddTorque(L.body, P.torque);
-                }
-                if (!Same(P.impulse, Vector3())) {
-                    world.AddImpulse(L.body, P.impulse);
-                }
-                if (!Same(P.angularImpulse, Vector3())) {
-                    world.AddAngularImpulse(L.body, P.angularImpulse);
-                }
+}
+
+void PhysicsSystem::State::ApplyPending(Rigidbody* rb) {
+    auto& L = rb->link;
+    auto& P = rb->pending;
+    if (!L.body) {
+        P = Rigidbody::Pending{};
+        return;
+    }
+    auto warn = [rb, &L](const char* what) {
+        if (!L.warned) {
+            L.warned = true;
+            Log::Warning("Rigidbody of \"{}\": {}; the value is ignored", NameOf(rb), what);
+        }
+    };
+    if (!rb->isKinematic) {
+        if (!Finite(P.force) || !Finite(P.torque) || !Finite(P.impulse) || !Finite(P.angularImpulse) ||
+            !Finite(P.angularAcceleration) || !Finite(P.angularVelocityChange)) {
+            warn("a force or torque is not finite");
+        } else {
+            if (!Same(P.force, Vector3())) {
+                world.AddForce(L.body, P.force);
+            }
+            if (!Same(P.torque, Vector3())) {
+                world.AddTorque(L.body, P.torque);
+            }
+            if (!Same(P.impulse, Vector3())) {
+                world.AddImpulse(L.body, P.impulse);
+            }
+            if (!Same(P.angularImpulse, Vector3())) {
+                world.AddAngularImpulse(L.body, P.angularImpulse);
+            }
+            if (!Same(P.angularAcceleration, Vector3())) {
+                world.AddAngularAcceleration(L.body, P.angularAcceleration);
+            }
+            if (!Same(P.angularVelocityChange, Vector3())) {
+                world.AddAngularVelocityChange(L.body, P.angularVelocityChange);
             }
         }
-        P.force = P.torque = P.impulse = P.angularImpulse = Vector3();
     }
+    P = Rigidbody::Pending{};
 }
 
 namespace {
@@ -433,7 +455,7 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
         L.body = body;
         L.desc = desc;
     } else if (!(desc == L.desc)) {
-        world.UpdateShape(L.shape, desc);
+        world.UpdateShape(L.shape, desc, &ended);
         L.desc = desc;
     }
     Ended(ended, false);
@@ -442,11 +464,16 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
 void PhysicsSystem::State::Sync(bool stepping) {
     auto bodies = physics_detail::LiveBodies();
     for (Rigidbody* rb : bodies) {
-        SyncBody(rb, stepping);
+        SyncBody(rb);
     }
     auto colliders = physics_detail::LiveColliders();
     for (Collider* c : colliders) {
         SyncCollider(c);
+    }
+    if (stepping) {
+        for (Rigidbody* rb : bodies) {
+            ApplyPending(rb);
+        }
     }
 }
 
@@ -682,129 +709,6 @@ const PhysicsSettings& PhysicsSystem::Settings() const {
 
 long long PhysicsSystem::StepCount() const {
     return state->steps;
-}
-
-// --- Physics ---
-
-namespace {
-
-PhysicsSystem::State* Synced() {
-    if (!active) {
-        return nullptr;
-    }
-    active->Sync(false);
-    return active;
-}
-
-bool HitTriggers(QueryTriggerInteraction q) {
-    return q == QueryTriggerInteraction::Collide ||
-           (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-}
-
-RaycastHit ToHit(const PhysicsRayHit& h) {
-    RaycastHit hit;
-    hit.collider = static_cast<Collider*>(h.owner);
-    hit.point = h.point;
-    hit.normal = h.normal;
-    hit.distance = h.distance;
-    return hit;
-}
-
-} // namespace
-
-Rigidbody* RaycastHit::rigidbody() const {
-    return collider ? collider->attachedRigidbody() : nullptr;
-}
-
-Transform* RaycastHit::transform() const {
-    if (Rigidbody* rb = rigidbody()) {
-        return rb->transform;
-    }
-    return collider ? collider->transform : nullptr;
-}
-
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
-    RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
-}
-
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
-    hit = RaycastHit();
-    PhysicsSystem::State* s = Synced();
-    if (!s) {
-        return false;
-    }
-    std::vector<PhysicsRayHit> hits;
-    s->world.Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask), HitTriggers(triggers),
-                     false, hits);
-    if (hits.empty()) {
-        return false;
-    }
-    hit = ToHit(hits.front());
-    return true;
-}
-
-std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction triggers) {
-    std::vector<RaycastHit> out;
-    PhysicsSystem::State* s = Synced();
-    if (!s) {
-        return out;
-    }
-    std::vector<PhysicsRayHit> hits;
-    s->world.Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask), HitTriggers(triggers),
-                     true, hits);
-    for (const PhysicsRayHit& h : hits) {
-        out.push_back(ToHit(h));
-    }
-    return out;
-}
-
-std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int layerMask,
-                                              QueryTriggerInteraction triggers) {
-    std::vector<Collider*> out;
-    PhysicsSystem::State* s = Synced();
-    if (!s) {
-        return out;
-    }
-    std::vector<PhysicsRayHit> found;
-    s->world.OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), HitTriggers(triggers), found);
-    for (const PhysicsRayHit& h : found) {
-        out.push_back(static_cast<Collider*>(h.owner));
-    }
-    return out;
-}
-
-Vector3 Physics::gravity() {
-    return active ? active->world.Gravity() : Vector3(0.0f, -9.81f, 0.0f);
-}
-
-void Physics::SetGravity(Vector3 value) {
-    if (active) {
-        active->world.SetGravity(value);
-    }
-}
-
-void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    if (active) {
-        active->world.SetLayerCollision(layerA, layerB, !ignore);
-    }
-}
-
-bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
-    return active && !active->world.LayersCollide(layerA, layerB);
-}
-
-void Physics::SyncTransforms() {
-    Synced();
-}
-
-void Physics::DebugDraw(PhysicsDebugDraw& draw) {
-    if (PhysicsSystem::State* s = Synced()) {
-        s->world.DebugDraw(draw);
-    }
 }
 
 } // namespace engine

@@ -628,7 +628,8 @@ PhysicsShapeId PhysicsWorld::AddShape(PhysicsBodyId body, const PhysicsShapeDesc
     return id;
 }
 
-void PhysicsWorld::UpdateShape(PhysicsShapeId id, const PhysicsShapeDesc& desc) {
+void PhysicsWorld::UpdateShape(PhysicsShapeId id, const PhysicsShapeDesc& desc,
+                               std::vector<PhysicsContact>* ended) {
     ShapeRec* s = impl->Shape(id);
     if (!s) {
         return;
@@ -638,22 +639,19 @@ void PhysicsWorld::UpdateShape(PhysicsShapeId id, const PhysicsShapeDesc& desc) 
     if (clamped == s->desc) {
         return;
     }
-    BodyRec& b = *s->body;
-    // The old Bullet shape may still be referenced by the compound until the rebuild.
-    impl->RemoveFromWorld(b);
-    b.body->setCollisionShape(b.compound.get());
-    auto old = std::move(s->shape);
-    b.compound = std::make_unique<btCompoundShape>();
-    b.body->setCollisionShape(b.compound.get());
-    if (s->triggerObject) {
-        s->triggerObject->setCollisionShape(nullptr);
+    if (clamped.isTrigger != s->desc.isTrigger) {
+        // A trigger's overlaps and a solid's collisions are different contacts.
+        impl->EndContactsOf(id, ended);
     }
+    BodyRec& b = *s->body;
+    impl->RemoveFromWorld(b);
+    // The old Bullet shape goes only once the rebuilt compound no longer refers to it.
+    auto old = std::move(s->shape);
     s->desc = clamped;
     s->shape = MakeShape(clamped);
     s->shape->setUserPointer(s);
-    old.reset();
-    // Only the body's compound was removed from the world; Rebuild re-adds everything.
     impl->Rebuild(b);
+    old.reset();
 }
 
 void PhysicsWorld::RemoveShape(PhysicsShapeId id, std::vector<PhysicsContact>* ended) {
@@ -857,6 +855,24 @@ void PhysicsWorld::AddAngularImpulse(PhysicsBodyId id, Vector3 impulse) {
     BodyRec* b = impl->Body(id);
     if (b && Finite(impulse) && b->desc.kind == PhysicsBodyKind::Dynamic) {
         b->body->applyTorqueImpulse(ToBt(impulse));
+        b->body->activate(true);
+    }
+}
+
+void PhysicsWorld::AddAngularAcceleration(PhysicsBodyId id, Vector3 acceleration) {
+    BodyRec* b = impl->Body(id);
+    if (b && Finite(acceleration) && b->desc.kind == PhysicsBodyKind::Dynamic) {
+        btMatrix3x3 inertia = b->body->getInvInertiaTensorWorld().inverse();
+        b->body->applyTorque(inertia * ToBt(acceleration));
+        b->body->activate(true);
+    }
+}
+
+void PhysicsWorld::AddAngularVelocityChange(PhysicsBodyId id, Vector3 change) {
+    BodyRec* b = impl->Body(id);
+    if (b && Finite(change) && b->desc.kind == PhysicsBodyKind::Dynamic) {
+        b->body->setAngularVelocity(b->body->getAngularVelocity() +
+                                    ToBt(change) * b->body->getAngularFactor());
         b->body->activate(true);
     }
 }

@@ -33,7 +33,9 @@ public:
     bool HasBody(PhysicsBodyId body) const;
 
     PhysicsShapeId AddShape(PhysicsBodyId body, const PhysicsShapeDesc& desc, void* owner);
-    void UpdateShape(PhysicsShapeId shape, const PhysicsShapeDesc& desc);
+    // Turning a trigger solid or back ends its contacts (appended to ended when given).
+    void UpdateShape(PhysicsShapeId shape, const PhysicsShapeDesc& desc,
+                     std::vector<PhysicsContact>* ended = nullptr);
     void RemoveShape(PhysicsShapeId shape, std::vector<PhysicsContact>* ended = nullptr);
     PhysicsBodyId BodyOf(PhysicsShapeId shape) const;
 
@@ -64,6 +66,9 @@ public:
     void AddTorque(PhysicsBodyId body, Vector3 torque);
     void AddImpulse(PhysicsBodyId body, Vector3 impulse);
     void AddAngularImpulse(PhysicsBodyId body, Vector3 impulse);
+    // Turning that ignores the body's inertia: over the next step, or at once.
+    void AddAngularAcceleration(PhysicsBodyId body, Vector3 acceleration);
+    void AddAngularVelocityChange(PhysicsBodyId body, Vector3 change);
 
     void Sleep(PhysicsBodyId body);
     void WakeUp(PhysicsBodyId body);

@@ -30,6 +30,11 @@ void Rigidbody::Describe(FieldList<Rigidbody>& f) {
                                        {"FreezePosition", RigidbodyConstraints::FreezePosition},
                                        {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
                                        {"FreezeAll", RigidbodyConstraints::FreezeAll}});
+    // Components that author a push name its mode the same way.
+    f.EnumNames<ForceMode>({{"Force", ForceMode::Force},
+                            {"Acceleration", ForceMode::Acceleration},
+                            {"Impulse", ForceMode::Impulse},
+                            {"VelocityChange", ForceMode::VelocityChange}});
     f.Field("mass", &Rigidbody::mass)
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
@@ -41,8 +46,7 @@ void Rigidbody::Describe(FieldList<Rigidbody>& f) {
 
 namespace {
 
-void Accumulate(Rigidbody& rb, Vector3 amount, ForceMode mode, Vector3& continuous, Vector3& instant,
-                float scale) {
+void Accumulate(Vector3 amount, ForceMode mode, Vector3& continuous, Vector3& instant, float scale) {
     switch (mode) {
     case ForceMode::Force:
         continuous += amount;
@@ -57,13 +61,12 @@ void Accumulate(Rigidbody& rb, Vector3 amount, ForceMode mode, Vector3& continuo
         instant += amount * scale;
         break;
     }
-    (void)rb;
 }
 
 } // namespace
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-    Accumulate(*this, force, mode, pending.force, pending.impulse, mass);
+    Accumulate(force, mode, pending.force, pending.impulse, mass);
 }
 
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) {
@@ -74,12 +77,25 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mo
     AddForce(force, mode);
     Vector3 arm = position - worldCenterOfMass();
     Vector3 torque = Vector3::Cross(arm, force);
-    // The turning part takes the same mode; mass-free modes scale by mass, as the push itself does.
-    Accumulate(*this, torque, mode, pending.torque, pending.angularImpulse, mass);
+    // The turning part of a mass-free push is that of the push times the mass.
+    Accumulate(torque, mode, pending.torque, pending.angularImpulse, mass);
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-    Accumulate(*this, torque, mode, pending.torque, pending.angularImpulse, mass);
+    switch (mode) {
+    case ForceMode::Force:
+        pending.torque += torque;
+        break;
+    case ForceMode::Impulse:
+        pending.angularImpulse += torque;
+        break;
+    case ForceMode::Acceleration:
+        pending.angularAcceleration += torque;
+        break;
+    case ForceMode::VelocityChange:
+        pending.angularVelocityChange += torque;
+        break;
+    }
 }
 
 void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode) {

@@ -57,6 +57,9 @@ public:
         Vector3 torque;
         Vector3 impulse;
         Vector3 angularImpulse;
+        // AddTorque's mass-free modes, which the body's inertia turns into torques.
+        Vector3 angularAcceleration;
+        Vector3 angularVelocityChange;
         bool move = false;
         Vector3 movePosition;
         Quaternion moveRotation;

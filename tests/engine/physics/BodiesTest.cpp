@@ -90,6 +90,18 @@ TEST_F(BodiesTest, ForceAtAPointTurnsTheBody) {
     // A push along +z at +x turns the body about -y.
     EXPECT_LT(rb->angularVelocity.y, -1.0f);
     EXPECT_NEAR(rb->angularVelocity.x, 0.0f, 1e-4f);
+
+    // Mass-free turning ignores the inertia: the spin changes by what was asked, on any box.
+    for (engine::Vector3 size : {Vector3(1, 1, 1), Vector3(4, 0.5f, 2)}) {
+        engine::GameObject* spun = Box("Spun", {10, 0, size.x * 3}, Body::Dynamic, size);
+        auto* spin = spun->GetComponent<engine::Rigidbody>();
+        spin->angularDrag = 0.0f;
+        spin->mass = 5.0f;
+        spin->AddTorque({0, 3, 0}, ForceMode::VelocityChange);
+        spin->AddTorque({0, 10, 0}, ForceMode::Acceleration);
+        StepFrames(1);
+        EXPECT_NEAR(spin->angularVelocity.y, 3.0f + 10.0f * 0.02f, 1e-3f);
+    }
 }
 
 TEST_F(BodiesTest, ConstraintsFreezeTheirAxes) {

@@ -270,3 +270,21 @@ TEST_F(ContactsTest, ChildCollidersMakeOneCompoundBody) {
 }
 
 } // namespace
+
+namespace {
+
+// Turning a collider into a trigger at run time ends its collision and begins an overlap.
+TEST_F(ContactsTest, SwitchingToATriggerEndsTheCollision) {
+    engine::GameObject* wall = Box("Wall", {0, 0, 0});
+    engine::GameObject* crate = Box("Crate", {0.9f, 0, 0}, Body::Dynamic);
+    crate->GetComponent<engine::Rigidbody>()->constraints = engine::RigidbodyConstraints::FreezeAll;
+    ContactLog* log = Listen(wall);
+    StepFrames(2);
+    crate->GetComponent<engine::BoxCollider>()->isTrigger = true;
+    StepFrames(2);
+    EXPECT_EQ(log->lines,
+              (std::vector<std::string>{"CollisionEnter Crate", "CollisionStay Crate", "CollisionExit Crate",
+                                        "TriggerEnter Crate", "TriggerStay Crate"}));
+}
+
+} // namespace
