@@ -3,9 +3,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -104,5 +106,54 @@ void EngineFrame(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EngineFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The shipped testbed scene (assets/scenes/PhysicsTestbed.json), frame by frame.
+void TestbedFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<engine::Engine>();
+        engine::Time::fixedDeltaTime = 0.02f;
+        engine->SetFrameTime(0.02f);
+        auto physics = std::make_unique<engine::PhysicsSystem>(*engine);
+        if (!engine::SceneManager::LoadScene("PhysicsTestbed")) {
+            state.SkipWithError("the testbed scene did not load");
+            break;
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kFramesPerRun; ++f) {
+            engine->Step();
+        }
+        state.PauseTiming();
+        physics.reset();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerRun,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(TestbedFrame)->Unit(benchmark::kMillisecond);
+
+// A query first brings every component to the world, as pick-up placement does for each try.
+void RaycastAmongBodies(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    engine::Engine engine;
+    engine::PhysicsSystem physics(engine);
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+    Piles(boxes, [&](engine::Vector3 p) {
+        engine::GameObject* go = engine::GameObject::Create("Box");
+        go->transform->SetPosition(p);
+        go->AddComponent<engine::Rigidbody>();
+        go->AddComponent<engine::BoxCollider>();
+    });
+    engine.Step();
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 9.0f ? 0.0f : x + 0.37f;
+        benchmark::DoNotOptimize(engine::Physics::Raycast({x, 50, 3}, engine::Vector3::down, 55.0f));
+    }
+}
+BENCHMARK(RaycastAmongBodies)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
