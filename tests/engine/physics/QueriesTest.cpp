@@ -150,3 +150,42 @@ TEST_F(QueriesTest, LayerChangesTakeEffectInTheNextStep) {
 }
 
 } // namespace
+
+namespace {
+
+// The shapes of one compound body keep their own layers: only the child whose layer meets the
+// wall's touches it, and rays pick the children by layer.
+TEST_F(QueriesTest, CompoundChildrenKeepTheirOwnLayers) {
+    engine::GameObject* body = engine::GameObject::Create("Body");
+    auto* rb = body->AddComponent<engine::Rigidbody>();
+    rb->useGravity = false;
+    rb->constraints = engine::RigidbodyConstraints::FreezeAll;
+    auto child = [&](const char* name, Vector3 at, int layer) {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        go->transform->SetParent(body->transform, false);
+        go->transform->SetLocalPosition(at);
+        go->layer = layer;
+        go->AddComponent<engine::BoxCollider>();
+        return go;
+    };
+    child("Plain", {-3, 0, 0}, 0);
+    child("Car", {3, 0, 0}, 8);
+    engine::GameObject* left = Box("LeftWall", {-3.9f, 0, 0});
+    engine::GameObject* right = Box("RightWall", {3.9f, 0, 0});
+    left->layer = 9;
+    right->layer = 9;
+    auto* leftLog = Listen(left);
+    auto* rightLog = Listen(right);
+    StepFrames(2);
+    EXPECT_EQ(leftLog->lines, (std::vector<std::string>{"CollisionEnter Plain", "CollisionStay Plain"}));
+    EXPECT_EQ(leftLog->collisions.front().gameObject, body);
+    EXPECT_TRUE(rightLog->lines.empty());
+    ASSERT_FALSE(leftLog->collisions.empty());
+    EXPECT_EQ(leftLog->collisions.front().GetContact(0).otherCollider->gameObject->name, "Plain");
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 5, 0}, Vector3::down, hit, 10.0f, 1 << 8));
+    EXPECT_EQ(hit.collider->gameObject->name, "Car");
+    EXPECT_FALSE(Physics::Raycast({3, 5, 0}, Vector3::down, 10.0f, 1));
+}
+
+} // namespace
