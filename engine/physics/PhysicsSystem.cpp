@@ -492,8 +492,23 @@ void PhysicsSystem::State::Step() {
         }
         bool writePose = rb->isKinematic ? L.moved : !world.IsSleeping(L.body);
         L.moved = false;
+        Vector3 position = world.Position(L.body);
+        Quaternion rotation = world.Rotation(L.body);
+        if (!Finite(position) || !Finite(rotation) || !Finite(world.Velocity(L.body)) ||
+            !Finite(world.AngularVelocity(L.body))) {
+            // Values far beyond any level overflowed; the body goes back to where it last was.
+            if (!L.warned) {
+                L.warned = true;
+                Log::Warning("Rigidbody of \"{}\": its motion overflowed; it is stopped where it was",
+                             NameOf(rb));
+            }
+            world.SetPose(L.body, L.position, L.rotation);
+            world.SetVelocity(L.body, Vector3());
+            world.SetAngularVelocity(L.body, Vector3());
+            writePose = false;
+        }
         if (writePose) {
-            rb->transform->SetPositionAndRotation(world.Position(L.body), world.Rotation(L.body));
+            rb->transform->SetPositionAndRotation(position, rotation);
             L.position = rb->transform->position();
             L.rotation = rb->transform->rotation();
         }

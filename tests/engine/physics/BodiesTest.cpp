@@ -7,6 +7,7 @@
 namespace {
 
 using engine::ForceMode;
+using engine::Physics;
 using engine::RigidbodyConstraints;
 using engine::Vector3;
 using physics_testing::Body;
@@ -227,7 +228,16 @@ TEST_F(BodiesTest, BadValuesAreClampedWithOneWarning) {
     StepFrames(2);
     rb->velocity = {0, NAN, 0};
     rb->AddTorque({NAN, 0, 0});
+    // Absurd but finite values go to Bullet as they are and must not break it either (Bullet takes
+    // a body with an overflowing bounding box out of the simulation).
+    engine::GameObject* huge = Box("Huge", {3.3e38f, 0, 0}, Body::Dynamic, {1e30f, 1e30f, 1e30f});
+    huge->GetComponent<engine::Rigidbody>()->velocity = {3e38f, -3e38f, 0};
     StepFrames(60);
+    Vector3 far = huge->transform->position();
+    EXPECT_TRUE(std::isfinite(far.x) && std::isfinite(far.y) && std::isfinite(far.z));
+    engine::Object::Destroy(huge);
+    StepFrames(1);
+    EXPECT_FALSE(Physics::Raycast({3, 10, 0}, Vector3::down, 1.0f));
     engine::Log::SetQuiet(false);
     Vector3 p = wild->transform->position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
