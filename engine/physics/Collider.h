@@ -35,6 +35,8 @@ public:
         bool live = false;
         PhysicsShapeId shape = 0;
         PhysicsBodyId body = 0;
+        // The Rigidbody whose body holds the shape, or nullptr.
+        Rigidbody* rigidbody = nullptr;
         // The static body it has when no Rigidbody takes it.
         PhysicsBodyId ownBody = 0;
         PhysicsShapeDesc desc;

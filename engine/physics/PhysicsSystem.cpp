@@ -169,6 +169,7 @@ void PhysicsSystem::State::DropBody(Rigidbody* rb, bool report, bool now) {
         if (c->link.body == id) {
             c->link.body = 0;
             c->link.shape = 0;
+            c->link.rigidbody = nullptr;
         }
     }
     if (report) {
@@ -187,6 +188,7 @@ void PhysicsSystem::State::DropCollider(Collider* c, bool report, bool now) {
     c->link.shape = 0;
     c->link.body = 0;
     c->link.ownBody = 0;
+    c->link.rigidbody = nullptr;
     if (report) {
         Ended(ended, now);
     }
@@ -450,6 +452,7 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
         world.RemoveShape(L.shape, &ended);
         L.shape = 0;
     }
+    L.rigidbody = rb;
     if (!L.shape) {
         L.shape = world.AddShape(body, desc, c);
         L.body = body;
@@ -571,13 +574,13 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
             continue;
         }
         GameObject* receivers[2] = {self->gameObject, nullptr};
-        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject != self->gameObject) {
+        if (Rigidbody* rb = self->link.rigidbody; rb && rb->gameObject != self->gameObject) {
             receivers[1] = rb->gameObject;
         }
         Collision collision;
         if (!p.trigger) {
             collision.collider = other;
-            collision.rigidbody = other->attachedRigidbody();
+            collision.rigidbody = other->link.shape ? other->link.rigidbody : other->attachedRigidbody();
             collision.gameObject = collision.rigidbody ? collision.rigidbody->gameObject : other->gameObject;
             collision.transform = collision.gameObject ? collision.gameObject->transform : nullptr;
             collision.relativeVelocity = side == 0 ? p.relativeVelocity : -p.relativeVelocity;

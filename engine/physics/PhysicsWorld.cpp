@@ -216,6 +216,9 @@ struct PhysicsWorld::Impl {
     uint32_t matrix[32];
     std::map<PhysicsBodyId, std::unique_ptr<BodyRec>> bodies;
     std::unordered_map<PhysicsShapeId, std::unique_ptr<ShapeRec>> shapes;
+    // Straight from an id to its record (ids only grow; a gone one reads null).
+    std::vector<BodyRec*> bodyById{nullptr};
+    std::vector<ShapeRec*> shapeById{nullptr};
     PhysicsBodyId nextBody = 1;
     PhysicsShapeId nextShape = 1;
     float dampingStep = 0.0f;
@@ -239,14 +242,8 @@ struct PhysicsWorld::Impl {
         bodies.clear();
     }
 
-    BodyRec* Body(PhysicsBodyId id) const {
-        auto it = bodies.find(id);
-        return it == bodies.end() ? nullptr : it->second.get();
-    }
-    ShapeRec* Shape(PhysicsShapeId id) const {
-        auto it = shapes.find(id);
-        return it == shapes.end() ? nullptr : it->second.get();
-    }
+    BodyRec* Body(PhysicsBodyId id) const { return id < bodyById.size() ? bodyById[id] : nullptr; }
+    ShapeRec* Shape(PhysicsShapeId id) const { return id < shapeById.size() ? shapeById[id] : nullptr; }
 
     btTransform OriginPose(const BodyRec& b) const {
         return b.body->getWorldTransform() *
@@ -579,6 +576,8 @@ PhysicsBodyId PhysicsWorld::CreateBody(const PhysicsBodyDesc& desc) {
     impl->ApplyDamping(*rec);
     impl->ApplyConstraints(*rec);
     BodyRec& ref = *rec;
+    impl->bodyById.resize(std::max<size_t>(impl->bodyById.size(), rec->id + 1), nullptr);
+    impl->bodyById[rec->id] = rec.get();
     impl->bodies.emplace(rec->id, std::move(rec));
     impl->ApplyMassAndKind(ref);
     impl->AddToWorld(ref);
@@ -597,8 +596,10 @@ void PhysicsWorld::DestroyBody(PhysicsBodyId id, std::vector<PhysicsContact>* en
     }
     for (PhysicsShapeId sid : owned) {
         impl->EndContactsOf(sid, ended);
+        impl->shapeById[sid] = nullptr;
         impl->shapes.erase(sid);
     }
+    impl->bodyById[id] = nullptr;
     impl->bodies.erase(id);
 }
 
@@ -623,6 +624,8 @@ PhysicsShapeId PhysicsWorld::AddShape(PhysicsBodyId body, const PhysicsShapeDesc
     PhysicsShapeId id = rec->id;
     // Ids only grow, so appending keeps the list in id order.
     b->owned.push_back(rec.get());
+    impl->shapeById.resize(std::max<size_t>(impl->shapeById.size(), id + 1), nullptr);
+    impl->shapeById[id] = rec.get();
     impl->shapes.emplace(id, std::move(rec));
     impl->Rebuild(*b);
     return id;
@@ -666,6 +669,7 @@ void PhysicsWorld::RemoveShape(PhysicsShapeId id, std::vector<PhysicsContact>* e
     b.triggers.clear();
     impl->EndContactsOf(id, ended);
     std::erase(b.owned, s);
+    impl->shapeById[id] = nullptr;
     impl->shapes.erase(id);
     impl->Rebuild(b);
 }
