@@ -395,11 +395,16 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
     Quaternion rotation = t->rotation();
     bool fine = Finite(scale) && Finite(origin) && Finite(rotation);
     PhysicsShapeDesc desc;
-    fine = c->Shape(fine ? scale : Vector3::one, desc) && fine;
+    if (!c->Shape(fine ? scale : Vector3::one, desc) && fine) {
+        // A scale shrinking to nothing is how objects vanish; only the authored sizes are errors.
+        PhysicsShapeDesc authored;
+        fine = c->Shape(Vector3::one, authored);
+    }
     if (!fine && !L.warned) {
         L.warned = true;
         const ComponentType* type = ComponentRegistry::Find(*c);
-        Log::Warning("{} of \"{}\": a size, scale or position is zero, negative or not finite; it is clamped",
+        Log::Warning("{} of \"{}\": a size is zero or not finite, or the scale or position is not finite; "
+                     "it is clamped",
                      type ? type->name : "Collider", NameOf(c));
     }
     if (!Finite(origin) || !Finite(rotation)) {

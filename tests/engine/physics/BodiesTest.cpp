@@ -218,6 +218,8 @@ TEST_F(BodiesTest, BadValuesAreClampedWithOneWarning) {
     Box("Ground", {0, -0.5f, 0}, Body::None, {20, 1, 20});
     engine::GameObject* flat = Box("Flat", {0, 2, 0}, Body::Dynamic, {-1, 0, 1});
     engine::GameObject* wild = Box("Wild", {3, 2, 0}, Body::Dynamic);
+    // Shrinking to nothing is a legitimate look, clamped without a word.
+    Box("Vanishing", {-3, 2, 0}, Body::Dynamic)->transform->SetLocalScale({0, 0, 0});
     auto* rb = wild->GetComponent<engine::Rigidbody>();
     rb->useGravity = true;
     flat->GetComponent<engine::Rigidbody>()->useGravity = true;
@@ -245,6 +247,7 @@ TEST_F(BodiesTest, BadValuesAreClampedWithOneWarning) {
     EXPECT_EQ(rb->mass, 1.0f);
     EXPECT_EQ(log.Count("Rigidbody of \"Wild\""), 1u);
     EXPECT_EQ(log.Count("\"Flat\": a size"), 1u);
+    EXPECT_FALSE(log.Contains("Vanishing"));
     EXPECT_TRUE(std::isfinite(flat->transform->position().y));
 }
 
