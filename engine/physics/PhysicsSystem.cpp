@@ -251,13 +251,9 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
         if (rb->isKinematic != L.isKinematic) {
             world.SetKind(L.body, rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic);
             L.isKinematic = rb->isKinematic;
+            // A velocity that game code set with the switch still reaches the body below.
             L.velocity = world.Velocity(L.body);
             L.angularVelocity = world.AngularVelocity(L.body);
-            if (!rb->isKinematic) {
-                // A body let go keeps no stale speed from before it was held.
-                rb->velocity = L.velocity;
-                rb->angularVelocity = L.angularVelocity;
-            }
         }
         if (rb->mass != L.mass) {
             world.SetMass(L.body, rb->mass);

@@ -153,9 +153,12 @@ TEST_F(BodiesTest, KinematicBodiesHoldUntilReleasedAndPush) {
     StepFrames(10);
     EXPECT_EQ(held->transform->position().y, 10.0f);
     rb->isKinematic = false;
+    rb->velocity = {2, 0, 0};
     StepFrames(10);
     EXPECT_LT(held->transform->position().y, 9.9f);
     EXPECT_LT(rb->velocity.y, -1.0f);
+    // The velocity given together with the release took.
+    EXPECT_NEAR(rb->velocity.x, 2.0f, 1e-3f);
 
     engine::GameObject* plough = Box("Plough", {-3, 0, 20}, Body::Kinematic);
     engine::GameObject* crate = Box("Crate", {0, 0, 20}, Body::Dynamic);
