@@ -273,10 +273,19 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
             L.useGravity = rb->useGravity;
         }
         if (rb->constraints != L.constraints) {
+            // Frozen axes lose their speed, unless game code sets a new velocity with the change.
+            bool keepsVelocity = Same(rb->velocity, L.velocity);
+            bool keepsSpin = Same(rb->angularVelocity, L.angularVelocity);
             world.SetConstraints(L.body, rb->constraints);
             L.constraints = rb->constraints;
-            rb->velocity = L.velocity = world.Velocity(L.body);
-            rb->angularVelocity = L.angularVelocity = world.AngularVelocity(L.body);
+            L.velocity = world.Velocity(L.body);
+            L.angularVelocity = world.AngularVelocity(L.body);
+            if (keepsVelocity) {
+                rb->velocity = L.velocity;
+            }
+            if (keepsSpin) {
+                rb->angularVelocity = L.angularVelocity;
+            }
         }
         if (!Same(pos, L.position) || !Same(rot, L.rotation)) {
             world.SetPose(L.body, pos, rot);

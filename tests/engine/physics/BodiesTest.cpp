@@ -138,10 +138,19 @@ TEST_F(BodiesTest, ConstraintsFreezeTheirAxes) {
                       1.0f,
                   cases[i].turns);
     }
-    // Released at run time, a frozen body falls.
-    bodies.back()->GetComponent<engine::Rigidbody>()->constraints = RigidbodyConstraints::None;
+    // Released at run time, a frozen body falls, with the velocity given along with the release.
+    auto* released = bodies.back()->GetComponent<engine::Rigidbody>();
+    released->constraints = RigidbodyConstraints::None;
+    released->velocity = {0, 0, 4};
     StepFrames(10);
     EXPECT_LT(bodies.back()->transform->position().y, 9.9f);
+    EXPECT_NEAR(released->velocity.z, 4.0f, 1e-3f);
+    // Freezing an axis stops the motion along it.
+    auto* frozen = bodies.front()->GetComponent<engine::Rigidbody>();
+    ASSERT_GT(std::abs(frozen->velocity.x), 1.0f);
+    frozen->constraints = RigidbodyConstraints::FreezePositionX;
+    StepFrames(1);
+    EXPECT_EQ(frozen->velocity.x, 0.0f);
 }
 
 // Kinematic bodies hold still until let go; a kinematic body moved with MovePosition pushes a
