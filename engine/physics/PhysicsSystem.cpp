@@ -503,7 +503,7 @@ void PhysicsSystem::State::Step() {
         if (!L.body) {
             continue;
         }
-        bool writePose = rb->isKinematic ? L.moved : !world.IsSleeping(L.body);
+        bool writePose = L.isKinematic ? L.moved : !world.IsSleeping(L.body);
         L.moved = false;
         Vector3 position = world.Position(L.body);
         Quaternion rotation = world.Rotation(L.body);
