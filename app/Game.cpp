@@ -13,6 +13,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/online/AndroidPlugin.h"
 #include "game/settings/BuildPreferences.h"
@@ -63,6 +64,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
     engine::AnimationSystem animation(engine);
+    engine::PhysicsSystem physics(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
     engine::InputSystem devices(engine);

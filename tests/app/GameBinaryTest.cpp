@@ -59,6 +59,14 @@ TEST(GameBinary, HeadlessRunLeavesTheSettingsStore) {
     sqlite3_close(handle);
 }
 
+// The physics testbed is a scene of registered physics components that the binary can run.
+TEST(GameBinary, RunsThePhysicsTestbedScene) {
+    testing_support::TempDir dir;
+    GameRun run = RunGame("--headless --frames 120 --scene PhysicsTestbed --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
+}
+
 TEST(GameBinary, FirstRunStoresTheStartingRecordAndAQuitClearsTheCrashFlag) {
     testing_support::TempDir dir;
     GameRun run = RunGame("--headless --frames 30 --data-dir " + Quote(dir.Path()));

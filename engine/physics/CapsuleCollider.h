@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A capsule. Authored fields: center (Vector3, local), radius (float), height (float, the whole
+// length with both caps), direction (int: 0 along x, 1 along y, 2 along z).
+class CapsuleCollider : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+
+    static void Describe(FieldList<CapsuleCollider>& f);
+    bool Shape(Vector3 scale, PhysicsShapeDesc& out) const override;
+};
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsLive.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+Collider::Collider() {
+    physics_detail::LiveColliders().push_back(this);
+}
+
+Collider::~Collider() {
+    physics_detail::ColliderGone(this, true);
+    std::erase(physics_detail::LiveColliders(), this);
+}
+
+void Collider::Describe(FieldList<Collider>& f) {
+    f.Field("isTrigger", &Collider::isTrigger);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (Transform* t = transform; t; t = t->parent()) {
+        if (Rigidbody* rb = t->gameObject->GetComponent<Rigidbody>()) {
+            if (rb->link.live) {
+                return rb;
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void Collider::OnEnable() {
+    link.live = true;
+}
+
+void Collider::OnDisable() {
+    link.live = false;
+    physics_detail::ColliderGone(this, false);
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsTypes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class PhysicsWorld;
+
+struct PhysicsSystemOptions {
+    // Unset: read assets/config/physics.json (defaults when it is missing; a broken file is
+    // logged and the defaults are used).
+    std::optional<PhysicsSettings> settings;
+};
+
+// Physics for an engine, from its start to Shutdown (or destruction). In every fixed step's
+// PhysicsStep phase it brings the Rigidbody and Collider components and their transforms to the
+// world, steps it by Time::fixedDeltaTime and writes the bodies' poses and velocities back; in the
+// Contacts phase that follows it calls the contact hooks of the components of each collider's own
+// object and of its body's object. Contacts ended by disabling or destroying a collider (or
+// deactivating its object) are reported at once. One at a time; Physics queries use it.
+class PhysicsSystem {
+public:
+    explicit PhysicsSystem(Engine& engine, PhysicsSystemOptions options = {});
+    ~PhysicsSystem();
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    void Shutdown();
+    bool IsRunning() const;
+
+    // The running system, or nullptr.
+    static PhysicsSystem* Current();
+
+    // Brings components and transforms to the world now (queries and steps do it themselves).
+    void Sync();
+    PhysicsWorld& World();
+    const PhysicsSettings& Settings() const;
+    // Steps taken since the system started.
+    long long StepCount() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state;
+};
+
+} // namespace engine
