@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> scene;
     // A device profile to run as (IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor).
     std::optional<std::string> profile;
+    // Where to write the last drawn frame as a PNG when the run quits.
+    std::optional<std::string> screenshot;
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -31,7 +31,8 @@ struct Bounds {
     }
     constexpr bool Intersects(const Bounds& b) const {
         Vector3 lo = min(), hi = max(), blo = b.min(), bhi = b.max();
-        return lo.x <= bhi.x && hi.x >= blo.x && lo.y <= bhi.y && hi.y >= blo.y && lo.z <= bhi.z && hi.z >= blo.z;
+        return lo.x <= bhi.x && hi.x >= blo.x && lo.y <= bhi.y && hi.y >= blo.y && lo.z <= bhi.z &&
+               hi.z >= blo.z;
     }
 };
 

@@ -37,8 +37,10 @@ struct Matrix4x4 {
         return r;
     }
     constexpr Vector4 operator*(Vector4 v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-                m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+                m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+                m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
     }
 
     // A point through the full matrix, divided by w.
@@ -102,7 +104,8 @@ struct Matrix4x4 {
         return r;
     }
     // Clip-space projections as OpenGL takes them (depth -1..1), for a view looking down -z.
-    static constexpr Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
+    static constexpr Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear,
+                                     float zFar) {
         Matrix4x4 r;
         r.m[0] = 2.0f / (right - left);
         r.m[5] = 2.0f / (top - bottom);

@@ -25,11 +25,17 @@ constexpr float kDegToRad = 0.017453292f;
 
 } // namespace
 
-Camera::Camera() { Live().push_back(this); }
+Camera::Camera() {
+    Live().push_back(this);
+}
 
-Camera::~Camera() { std::erase(Live(), this); }
+Camera::~Camera() {
+    std::erase(Live(), this);
+}
 
-const std::vector<Camera*>& Camera::All() { return Live(); }
+const std::vector<Camera*>& Camera::All() {
+    return Live();
+}
 
 const std::vector<Camera*>& Camera::allCameras() {
     static std::vector<Camera*> enabled;
@@ -76,8 +82,9 @@ void Camera::Awake() {
     if (!targetName.empty() && !targetTexture) {
         targetTexture = std::dynamic_pointer_cast<RenderTexture>(Texture::Find(targetName));
         if (!targetTexture) {
-            Log::Error("Camera on '{}': targetTexture: \"{}\" is not a render texture (rendertextures/{}.json)",
-                       gameObject->name, targetName, targetName);
+            Log::Error(
+                "Camera on '{}': targetTexture: \"{}\" is not a render texture (rendertextures/{}.json)",
+                gameObject->name, targetName, targetName);
         }
     }
 }
@@ -105,9 +112,13 @@ Rect Camera::pixelRect() const {
     return {x0 * w, y0 * h, std::max(0.0f, x1 - x0) * w, std::max(0.0f, y1 - y0) * h};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
+int Camera::pixelWidth() const {
+    return static_cast<int>(std::lround(pixelRect().width));
+}
 
-int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+int Camera::pixelHeight() const {
+    return static_cast<int>(std::lround(pixelRect().height));
+}
 
 float Camera::aspect() const {
     Rect r = pixelRect();
@@ -115,7 +126,8 @@ float Camera::aspect() const {
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
-    Matrix4x4 pose = transform ? Matrix4x4::TRS(transform->position(), transform->rotation(), Vector3::one) : Matrix4x4();
+    Matrix4x4 pose =
+        transform ? Matrix4x4::TRS(transform->position(), transform->rotation(), Vector3::one) : Matrix4x4();
     return Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * pose.inverse();
 }
 
@@ -129,7 +141,9 @@ Matrix4x4 Camera::projectionMatrix() const {
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 position) const {
-    Vector3 local = transform ? Quaternion::Inverse(transform->rotation()) * (position - transform->position()) : position;
+    Vector3 local = transform
+                        ? Quaternion::Inverse(transform->rotation()) * (position - transform->position())
+                        : position;
     float a = aspect();
     float x = 0.0f, y = 0.0f;
     if (orthographic) {
@@ -165,12 +179,16 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 position) const {
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 position) const {
     Rect r = pixelRect();
-    return {r.width > 0.0f ? (position.x - r.x) / r.width : 0.0f, r.height > 0.0f ? (position.y - r.y) / r.height : 0.0f,
-            position.z};
+    return {r.width > 0.0f ? (position.x - r.x) / r.width : 0.0f,
+            r.height > 0.0f ? (position.y - r.y) / r.height : 0.0f, position.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 position) const { return ViewportToScreenPoint(WorldToViewportPoint(position)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 position) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(position));
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 position) const { return ViewportToWorldPoint(ScreenToViewportPoint(position)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 position) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(position));
+}
 
 } // namespace engine

@@ -7,15 +7,14 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <epoxy/gl.h>
-#include <link.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <set>
 #include <cstring>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+#include <set>
 #include <unordered_map>
 
 namespace engine::detail {
@@ -157,7 +156,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
     return shader;
 }
 
-std::string StageSource(const char* stage, const std::set<std::string, std::less<>>& keywords, const std::string& body) {
+std::string StageSource(const char* stage, const std::set<std::string, std::less<>>& keywords,
+                        const std::string& body) {
     std::string s = "#version 330 core\n#define ";
     s += stage;
     s += " 1\n";
@@ -183,7 +183,8 @@ bool IsMacroName(const std::string& k) {
     if (k.empty() || std::isdigit(static_cast<unsigned char>(k[0]))) {
         return false;
     }
-    return std::all_of(k.begin(), k.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(k.begin(), k.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 } // namespace
@@ -198,7 +199,8 @@ struct GlDevice::Impl {
     int frameW = 0, frameH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint whiteTex = 0;
-    std::shared_ptr<Shader> caster = std::make_shared<Shader>("ShadowCaster", kCasterSource, "<built-in shadow caster>");
+    std::shared_ptr<Shader> caster =
+        std::make_shared<Shader>("ShadowCaster", kCasterSource, "<built-in shadow caster>");
     std::shared_ptr<Shader> copy = std::make_shared<Shader>("Copy", kCopySource, "<built-in copy>");
     std::shared_ptr<Mesh> quad = Mesh::Quad();
     uint64_t deviceId = 0;
@@ -299,11 +301,14 @@ struct GlDevice::Impl {
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(6 * sizeof(float)));
             glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(8 * sizeof(float)));
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
             for (GLuint a = 4; a <= 9; ++a) {
                 glEnableVertexAttribArray(a);
@@ -335,9 +340,11 @@ struct GlDevice::Impl {
             }
             glBindVertexArray(0);
             glBindBuffer(GL_ARRAY_BUFFER, g.ids[1]);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                         GL_STATIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ids[2]);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
                          mesh.triangles.data(), GL_STATIC_DRAW);
             g.width = static_cast<int>(mesh.triangles.size());
         }
@@ -354,7 +361,8 @@ struct GlDevice::Impl {
             glGenFramebuffers(1, &g.ids[0]);
             glGenTextures(1, &g.ids[1]);
             glBindTexture(GL_TEXTURE_2D, g.ids[1]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, g.ids[0]);
@@ -366,7 +374,8 @@ struct GlDevice::Impl {
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.ids[2]);
             }
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                Log::Error("Render texture '{}' ({} x {}) cannot be drawn into", rt.name, rt.width(), rt.height());
+                Log::Error("Render texture '{}' ({} x {}) cannot be drawn into", rt.name, rt.width(),
+                           rt.height());
             }
         }
         if (g.uploaded != rt.Discards()) {
@@ -508,12 +517,15 @@ struct GlDevice::Impl {
         const GLsizei stride = kFloatsPerInstance * sizeof(float);
         const size_t base = first * kFloatsPerInstance * sizeof(float);
         for (GLuint c = 0; c < 6; ++c) {
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
         }
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.gpu.width, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.gpu.width, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
     }
 
-    void SetEngineUniforms(const Program& p, const ViewSetup* view, const Lighting& lighting, float time, int w, int h) {
+    void SetEngineUniforms(const Program& p, const ViewSetup* view, const Lighting& lighting, float time,
+                           int w, int h) {
         auto mat = [&](const char* name, const Matrix4x4& m) {
             if (GLint loc = p.Engine(name); loc >= 0) {
                 glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
@@ -535,7 +547,8 @@ struct GlDevice::Impl {
         mat("engine_MatrixV", v);
         mat("engine_MatrixP", pr);
         if (view) {
-            vec3("engine_CameraPosition", view->cameraPosition.x, view->cameraPosition.y, view->cameraPosition.z);
+            vec3("engine_CameraPosition", view->cameraPosition.x, view->cameraPosition.y,
+                 view->cameraPosition.z);
         }
         vec3("engine_LightDirection", lighting.toLight.x, lighting.toLight.y, lighting.toLight.z);
         vec3("engine_LightColor", lighting.color.r, lighting.color.g, lighting.color.b);
@@ -551,8 +564,8 @@ struct GlDevice::Impl {
             glUniform1i(loc, static_cast<GLint>(kShadowUnit));
         }
         if (GLint loc = p.Engine("engine_ScreenSize"); loc >= 0) {
-            glUniform4f(loc, static_cast<float>(w), static_cast<float>(h), 1.0f / static_cast<float>(std::max(w, 1)),
-                        1.0f / static_cast<float>(std::max(h, 1)));
+            glUniform4f(loc, static_cast<float>(w), static_cast<float>(h),
+                        1.0f / static_cast<float>(std::max(w, 1)), 1.0f / static_cast<float>(std::max(h, 1)));
         }
     }
 
@@ -681,7 +694,9 @@ struct GlDevice::Impl {
     }
 };
 
-GpuHandle::~GpuHandle() { Release(); }
+GpuHandle::~GpuHandle() {
+    Release();
+}
 
 void GpuHandle::Release() {
     if (device != 0 && current && current->Id() == device) {
@@ -695,12 +710,16 @@ void GpuHandle::Release() {
 
 GlDevice::GlDevice() : impl(std::make_unique<Impl>()) {}
 
-GlDevice* GlDevice::Current() { return current; }
+GlDevice* GlDevice::Current() {
+    return current;
+}
 
 Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync) {
     if (!window) {
         return Error("there is no window");
     }
+    // The video subsystem may have loaded the driver already; see below.
+    dl_iterate_phdr(PinLibrary, nullptr);
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
         return Error("the window was not made for OpenGL");
     }
@@ -715,7 +734,8 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
         int version = epoxy_gl_version();
         SDL_GL_DeleteContext(context);
-        return Error(fmt::format("OpenGL 3.3 is needed, this machine offers {}.{}", version / 10, version % 10));
+        return Error(
+            fmt::format("OpenGL 3.3 is needed, this machine offers {}.{}", version / 10, version % 10));
     }
     // The GL driver is loaded with the first context and unloaded with the video subsystem; keeping
     // it spares each later window the reload and keeps the driver's lifetime allocations reachable
@@ -739,7 +759,8 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
 
     glGenTextures(1, &d.shadowTex);
     glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -808,11 +829,17 @@ void GlDevice::Release(uint32_t kind, const uint32_t ids[3]) {
     }
 }
 
-void GlDevice::BeginFrame(int width, int height) { impl->EnsureFrame(width, height); }
+void GlDevice::BeginFrame(int width, int height) {
+    impl->EnsureFrame(width, height);
+}
 
-int GlDevice::FrameWidth() const { return impl->frameW; }
+int GlDevice::FrameWidth() const {
+    return impl->frameW;
+}
 
-int GlDevice::FrameHeight() const { return impl->frameH; }
+int GlDevice::FrameHeight() const {
+    return impl->frameH;
+}
 
 void GlDevice::ClearTarget(RenderTexture* target, Color color) {
     impl->BindTarget(target);
@@ -831,7 +858,8 @@ void GlDevice::RenderShadows(const std::vector<DrawItem>& items, const Lighting&
             casters.push_back(item);
         }
     }
-    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::sort(casters.begin(), casters.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     glBindFramebuffer(GL_FRAMEBUFFER, impl->shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glDisable(GL_SCISSOR_TEST);
@@ -865,7 +893,8 @@ void GlDevice::RenderShadows(const std::vector<DrawItem>& items, const Lighting&
     glBindVertexArray(0);
 }
 
-void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting, float time) {
+void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting,
+                    float time) {
     auto [tw, th] = impl->BindTarget(view.target);
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
@@ -881,7 +910,8 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
     auto opaque = [](const DrawItem& d) { return !d.material || d.material->renderQueue < 2500; };
     auto split = std::stable_partition(items.begin(), items.end(), opaque);
     std::sort(items.begin(), split, [](const DrawItem& a, const DrawItem& b) {
-        int qa = a.material ? a.material->renderQueue : 2000, qb = b.material ? b.material->renderQueue : 2000;
+        int qa = a.material ? a.material->renderQueue : 2000,
+            qb = b.material ? b.material->renderQueue : 2000;
         if (qa != qb) {
             return qa < qb;
         }
@@ -1003,7 +1033,8 @@ Image GlDevice::Read(const RenderTexture* target) {
     std::vector<uint8_t> rows(raw.size());
     const size_t stride = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) {
-        std::memcpy(&rows[static_cast<size_t>(y) * stride], &raw[static_cast<size_t>(h - 1 - y) * stride], stride);
+        std::memcpy(&rows[static_cast<size_t>(y) * stride], &raw[static_cast<size_t>(h - 1 - y) * stride],
+                    stride);
     }
     return Image(w, h, std::move(rows));
 }

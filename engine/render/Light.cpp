@@ -18,9 +18,13 @@ std::vector<Light*>& Live() {
 
 } // namespace
 
-Light::Light() { Live().push_back(this); }
+Light::Light() {
+    Live().push_back(this);
+}
 
-Light::~Light() { std::erase(Live(), this); }
+Light::~Light() {
+    std::erase(Live(), this);
+}
 
 Light* Light::Sun() {
     for (Light* l : Live()) {
@@ -33,7 +37,8 @@ Light* Light::Sun() {
 
 void Light::Describe(FieldList<Light>& f) {
     f.EnumNames<LightType>({{"Directional", LightType::Directional}});
-    f.EnumNames<LightShadows>({{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
+    f.EnumNames<LightShadows>(
+        {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
     f.Field("type", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)

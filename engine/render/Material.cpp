@@ -5,9 +5,8 @@
 #include "engine/core/Paths.h"
 #include "engine/render/Texture.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace engine {
@@ -65,7 +64,8 @@ bool ReadVector(const nlohmann::json& j, Vector4& out, bool isColor) {
             v[i] = j[i].get<float>();
         }
     } else if (j.is_object()) {
-        const char* keys[4] = {isColor ? "r" : "x", isColor ? "g" : "y", isColor ? "b" : "z", isColor ? "a" : "w"};
+        const char* keys[4] = {isColor ? "r" : "x", isColor ? "g" : "y", isColor ? "b" : "z",
+                               isColor ? "a" : "w"};
         for (auto it = j.begin(); it != j.end(); ++it) {
             int slot = -1;
             for (int k = 0; k < 4; ++k) {
@@ -89,7 +89,9 @@ bool ReadVector(const nlohmann::json& j, Vector4& out, bool isColor) {
 
 Material::Material(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {}
 
-void Material::SetFloat(std::string_view property, float value) { floatValues[std::string(property)] = value; }
+void Material::SetFloat(std::string_view property, float value) {
+    floatValues[std::string(property)] = value;
+}
 
 float Material::GetFloat(std::string_view property) const {
     auto it = floatValues.find(property);
@@ -109,7 +111,9 @@ Color Material::GetColor(std::string_view property) const {
     return {it->second.x, it->second.y, it->second.z, it->second.w};
 }
 
-void Material::SetVector(std::string_view property, Vector4 value) { vectorValues[std::string(property)] = value; }
+void Material::SetVector(std::string_view property, Vector4 value) {
+    vectorValues[std::string(property)] = value;
+}
 
 Vector4 Material::GetVector(std::string_view property) const {
     auto it = vectorValues.find(property);
@@ -129,7 +133,9 @@ bool Material::HasProperty(std::string_view property) const {
     return floatValues.count(property) || vectorValues.count(property) || textureValues.count(property);
 }
 
-void Material::EnableKeyword(std::string_view keyword) { keywordSet.emplace(keyword); }
+void Material::EnableKeyword(std::string_view keyword) {
+    keywordSet.emplace(keyword);
+}
 
 void Material::DisableKeyword(std::string_view keyword) {
     if (auto it = keywordSet.find(keyword); it != keywordSet.end()) {
@@ -137,11 +143,15 @@ void Material::DisableKeyword(std::string_view keyword) {
     }
 }
 
-bool Material::IsKeywordEnabled(std::string_view keyword) const { return keywordSet.count(keyword) > 0; }
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+    return keywordSet.count(keyword) > 0;
+}
 
 std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::string_view label) {
     auto material = std::make_shared<Material>(Shader::Error());
-    auto fail = [&](const std::string& path, const std::string& why) { Log::Error("{}: {}: {}", label, path, why); };
+    auto fail = [&](const std::string& path, const std::string& why) {
+        Log::Error("{}: {}: {}", label, path, why);
+    };
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Error("{}: not a JSON object", label);
@@ -158,7 +168,8 @@ std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::str
             } else if (auto shader = Shader::Find(v.get<std::string>())) {
                 material->shader = shader;
             } else {
-                fail(key, "no shader \"" + v.get<std::string>() + "\" (shaders/" + v.get<std::string>() + ".glsl)");
+                fail(key, "no shader \"" + v.get<std::string>() + "\" (shaders/" + v.get<std::string>() +
+                              ".glsl)");
             }
         } else if (key == "floats") {
             if (!v.is_object()) {
@@ -214,9 +225,10 @@ std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::str
                 }
             }
         } else if (key == "blend") {
-            static const std::pair<const char*, BlendMode> modes[] = {
-                {"opaque", BlendMode::Opaque}, {"alpha", BlendMode::Alpha}, {"additive", BlendMode::Additive},
-                {"multiply", BlendMode::Multiply}};
+            static const std::pair<const char*, BlendMode> modes[] = {{"opaque", BlendMode::Opaque},
+                                                                      {"alpha", BlendMode::Alpha},
+                                                                      {"additive", BlendMode::Additive},
+                                                                      {"multiply", BlendMode::Multiply}};
             bool known = false;
             for (auto [name, mode] : modes) {
                 if (v.is_string() && v.get<std::string>() == name) {
@@ -256,7 +268,8 @@ std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::str
                 fail(key, "expected a whole number");
             }
         } else {
-            fail(key, "unknown key (shader, floats, colors, vectors, textures, keywords, blend, cull, zWrite, renderQueue)");
+            fail(key, "unknown key (shader, floats, colors, vectors, textures, keywords, blend, cull, "
+                      "zWrite, renderQueue)");
         }
     }
     if (!hasShader) {
@@ -309,14 +322,24 @@ std::shared_ptr<Material> Builtin(const char* key, const char* shaderName, bool 
 
 } // namespace
 
-std::shared_ptr<Material> Material::Default() { return Builtin("<default>", "Lit", false); }
+std::shared_ptr<Material> Material::Default() {
+    return Builtin("<default>", "Lit", false);
+}
 
-std::shared_ptr<Material> Material::DefaultSprite() { return Builtin("<sprite>", "Sprite", true); }
+std::shared_ptr<Material> Material::DefaultSprite() {
+    return Builtin("<sprite>", "Sprite", true);
+}
 
-std::shared_ptr<Material> Material::DefaultParticle() { return Builtin("<particle>", "Particle", true); }
+std::shared_ptr<Material> Material::DefaultParticle() {
+    return Builtin("<particle>", "Particle", true);
+}
 
-std::shared_ptr<Material> Material::ErrorMaterial() { return Builtin("<error>", nullptr, false); }
+std::shared_ptr<Material> Material::ErrorMaterial() {
+    return Builtin("<error>", nullptr, false);
+}
 
-void Material::ResetCache() { Cache().clear(); }
+void Material::ResetCache() {
+    Cache().clear();
+}
 
 } // namespace engine

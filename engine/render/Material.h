@@ -64,7 +64,9 @@ public:
     // Colours and vectors share one table (both are vec4 uniforms).
     const std::map<std::string, float, std::less<>>& floats() const { return floatValues; }
     const std::map<std::string, Vector4, std::less<>>& vectors() const { return vectorValues; }
-    const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textures() const { return textureValues; }
+    const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textures() const {
+        return textureValues;
+    }
 
     // Reads assets/materials/NAME.json once and shares it. A missing file is an error; a missing
     // shader or texture, or a value of the wrong type, is logged with the file and the JSON path

@@ -1,10 +1,9 @@
 #include "engine/render/Mesh.h"
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <fmt/format.h>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -87,7 +86,8 @@ Result<> Mesh::Validate() const {
     }
     for (size_t i = 0; i < triangles.size(); ++i) {
         if (triangles[i] >= vertices.size()) {
-            return Error(fmt::format("index {} at {} is past the {} vertices", triangles[i], i, vertices.size()));
+            return Error(
+                fmt::format("index {} at {} is past the {} vertices", triangles[i], i, vertices.size()));
         }
     }
     return Ok();
@@ -139,7 +139,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     for (int i = 0; i < segments; ++i) {
         auto b = static_cast<uint32_t>(i * 2);
         uint32_t quad[4] = {b, b + 2, b + 3, b + 1};
-        for (auto [x, y, z] : {std::array<uint32_t, 3>{quad[0], quad[1], quad[2]}, std::array<uint32_t, 3>{quad[0], quad[2], quad[3]}}) {
+        for (auto [x, y, z] : {std::array<uint32_t, 3>{quad[0], quad[1], quad[2]},
+                               std::array<uint32_t, 3>{quad[0], quad[2], quad[3]}}) {
             Vector3 cross = Vector3::Cross(m->vertices[y] - m->vertices[x], m->vertices[z] - m->vertices[x]);
             Vector3 out = m->vertices[x] + m->vertices[y] + m->vertices[z];
             out.y = 0.0f;
@@ -234,13 +235,15 @@ Result<std::shared_ptr<Mesh>> Mesh::FromJsonText(std::string_view text, std::str
             out.push_back((*it)[i].get<float>());
         }
         if (out.size() % group != 0) {
-            return Error(fmt::format("{}: {}: {} numbers is not a whole number of groups of {}", label, key, out.size(), group));
+            return Error(fmt::format("{}: {}: {} numbers is not a whole number of groups of {}", label, key,
+                                     out.size(), group));
         }
         return Ok();
     };
     std::vector<float> p, n, t, c;
-    for (auto [key, group, required, out] : {std::tuple{"positions", size_t{3}, true, &p}, std::tuple{"normals", size_t{3}, false, &n},
-                                              std::tuple{"uvs", size_t{2}, false, &t}, std::tuple{"colors", size_t{4}, false, &c}}) {
+    for (auto [key, group, required, out] :
+         {std::tuple{"positions", size_t{3}, true, &p}, std::tuple{"normals", size_t{3}, false, &n},
+          std::tuple{"uvs", size_t{2}, false, &t}, std::tuple{"colors", size_t{4}, false, &c}}) {
         if (auto r = numbers(key, group, required, *out); !r) {
             return Error(r.error());
         }

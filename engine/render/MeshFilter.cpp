@@ -39,7 +39,9 @@ std::shared_ptr<Mesh> MeshFilter::LoadMesh(std::string_view name) {
     const std::string label = "meshes/" + key + ".json";
     std::ifstream in(Paths::AssetsDir() / "meshes" / (key + ".json"), std::ios::binary);
     if (!in) {
-        Log::Error("Mesh \"{}\": not a built-in shape (Box, Quad, Plane, Cylinder, Wedge) and {} cannot be read", key, label);
+        Log::Error(
+            "Mesh \"{}\": not a built-in shape (Box, Quad, Plane, Cylinder, Wedge) and {} cannot be read",
+            key, label);
         return nullptr;
     }
     std::stringstream text;
@@ -54,9 +56,13 @@ std::shared_ptr<Mesh> MeshFilter::LoadMesh(std::string_view name) {
     return mesh.value();
 }
 
-void MeshFilter::ResetCache() { Cache().clear(); }
+void MeshFilter::ResetCache() {
+    Cache().clear();
+}
 
-void MeshFilter::Describe(FieldList<MeshFilter>& f) { f.Field("mesh", &MeshFilter::meshName); }
+void MeshFilter::Describe(FieldList<MeshFilter>& f) {
+    f.Field("mesh", &MeshFilter::meshName);
+}
 
 void MeshFilter::Awake() {
     if (!meshName.empty() && !sharedMesh) {

@@ -8,9 +8,13 @@ namespace engine {
 
 ENGINE_COMPONENT(MeshRenderer);
 
-void MeshRenderer::Describe(FieldList<MeshRenderer>& f) { f.Base<Renderer>(); }
+void MeshRenderer::Describe(FieldList<MeshRenderer>& f) {
+    f.Base<Renderer>();
+}
 
-MeshFilter* MeshRenderer::filter() const { return gameObject ? gameObject->GetComponent<MeshFilter>() : nullptr; }
+MeshFilter* MeshRenderer::filter() const {
+    return gameObject ? gameObject->GetComponent<MeshFilter>() : nullptr;
+}
 
 Bounds MeshRenderer::bounds() const {
     MeshFilter* f = filter();

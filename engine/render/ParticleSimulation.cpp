@@ -59,7 +59,8 @@ void ParticleColorKey::Describe(FieldList<ParticleColorKey>& f) {
 }
 
 void ParticleColorOverLifetimeModule::Describe(FieldList<ParticleColorOverLifetimeModule>& f) {
-    f.Field("enabled", &ParticleColorOverLifetimeModule::enabled).Field("keys", &ParticleColorOverLifetimeModule::keys);
+    f.Field("enabled", &ParticleColorOverLifetimeModule::enabled)
+        .Field("keys", &ParticleColorOverLifetimeModule::keys);
 }
 
 Color ParticleColorOverLifetimeModule::Evaluate(float t) const {
@@ -111,7 +112,9 @@ void ParticleSimulation::Stop(bool clear) {
     }
 }
 
-float ParticleSimulation::Random01() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
+float ParticleSimulation::Random01() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+}
 
 void ParticleSimulation::Spawn(const ParticleModulesRef& m, const Matrix4x4& emitterToWorld) {
     if (static_cast<int>(alive.size()) >= std::max(m.main.maxParticles, 0)) {
@@ -180,7 +183,9 @@ void ParticleSimulation::Step(const ParticleModulesRef& m, float dt, const Matri
         p.age += dt;
         p.velocity += g * dt;
         p.position += p.velocity * dt;
-        p.color = m.colorOverLifetime.enabled ? p.startColor * m.colorOverLifetime.Evaluate(p.age / p.lifetime) : p.startColor;
+        p.color = m.colorOverLifetime.enabled
+                      ? p.startColor * m.colorOverLifetime.Evaluate(p.age / p.lifetime)
+                      : p.startColor;
     }
     std::erase_if(alive, [](const Particle& p) { return p.age >= p.lifetime; });
 

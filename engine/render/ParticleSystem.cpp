@@ -23,7 +23,8 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
 }
 
 void ParticleSystem::Awake() {
-    uint32_t seed = randomSeed != 0 ? static_cast<uint32_t>(randomSeed) : static_cast<uint32_t>(GetInstanceID());
+    uint32_t seed =
+        randomSeed != 0 ? static_cast<uint32_t>(randomSeed) : static_cast<uint32_t>(GetInstanceID());
     sim = ParticleSimulation(seed);
 }
 
@@ -33,7 +34,9 @@ void ParticleSystem::OnEnable() {
     }
 }
 
-void ParticleSystem::OnDisable() { sim.Stop(true); }
+void ParticleSystem::OnDisable() {
+    sim.Stop(true);
+}
 
 Matrix4x4 ParticleSystem::EmitterToWorld() const {
     return transform ? detail::LocalToWorld(transform) : Matrix4x4();
@@ -44,15 +47,25 @@ void ParticleSystem::Update() {
     sim.Step(Modules(), dt * main.simulationSpeed, EmitterToWorld());
 }
 
-void ParticleSystem::Play() { sim.Play(); }
+void ParticleSystem::Play() {
+    sim.Play();
+}
 
-void ParticleSystem::Pause() { sim.Pause(); }
+void ParticleSystem::Pause() {
+    sim.Pause();
+}
 
-void ParticleSystem::Stop(bool clear) { sim.Stop(clear); }
+void ParticleSystem::Stop(bool clear) {
+    sim.Stop(clear);
+}
 
-void ParticleSystem::Clear() { sim.Clear(); }
+void ParticleSystem::Clear() {
+    sim.Clear();
+}
 
-void ParticleSystem::Emit(int count) { sim.Emit(Modules(), count, EmitterToWorld()); }
+void ParticleSystem::Emit(int count) {
+    sim.Emit(Modules(), count, EmitterToWorld());
+}
 
 void ParticleSystem::Simulate(float seconds) {
     // Frames of at most a thirtieth of a second, so bursts and loops land as they would live.

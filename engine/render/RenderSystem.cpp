@@ -52,7 +52,9 @@ struct RenderSystem::State {
     }
 };
 
-uint32_t RenderSystem::WindowFlags() { return SDL_WINDOW_OPENGL; }
+uint32_t RenderSystem::WindowFlags() {
+    return SDL_WINDOW_OPENGL;
+}
 
 RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(std::make_shared<State>()) {
     state->engine = &engine;
@@ -79,7 +81,9 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
     state->eventHookId = engine.AddEventHook([s = state](const SDL_Event& e) { s->Event(e); });
 }
 
-RenderSystem::~RenderSystem() { Shutdown(); }
+RenderSystem::~RenderSystem() {
+    Shutdown();
+}
 
 void RenderSystem::Shutdown() {
     if (!state->running) {
@@ -94,11 +98,17 @@ void RenderSystem::Shutdown() {
     state->device.reset();
 }
 
-bool RenderSystem::ok() const { return state->error.empty(); }
+bool RenderSystem::ok() const {
+    return state->error.empty();
+}
 
-const std::string& RenderSystem::error() const { return state->error; }
+const std::string& RenderSystem::error() const {
+    return state->error;
+}
 
-bool RenderSystem::HasDevice() const { return state->running && state->device != nullptr; }
+bool RenderSystem::HasDevice() const {
+    return state->running && state->device != nullptr;
+}
 
 Image RenderSystem::ReadLastFrame() const {
     if (!HasDevice() || state->frames == 0) {
@@ -107,6 +117,8 @@ Image RenderSystem::ReadLastFrame() const {
     return state->device->Read(nullptr);
 }
 
-int64_t RenderSystem::FramesDrawn() const { return state->frames; }
+int64_t RenderSystem::FramesDrawn() const {
+    return state->frames;
+}
 
 } // namespace engine

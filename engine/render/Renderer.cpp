@@ -16,11 +16,17 @@ std::vector<Renderer*>& Live() {
 
 } // namespace
 
-Renderer::Renderer() { Live().push_back(this); }
+Renderer::Renderer() {
+    Live().push_back(this);
+}
 
-Renderer::~Renderer() { std::erase(Live(), this); }
+Renderer::~Renderer() {
+    std::erase(Live(), this);
+}
 
-const std::vector<Renderer*>& Renderer::All() { return Live(); }
+const std::vector<Renderer*>& Renderer::All() {
+    return Live();
+}
 
 void Renderer::Describe(FieldList<Renderer>& f) {
     f.Field("materials", &Renderer::materialNames)
@@ -39,7 +45,8 @@ void Renderer::Awake() {
     for (const std::string& name : materialNames) {
         auto loaded = Material::Load(name);
         if (!loaded) {
-            Log::Error("{} on '{}': {}", "Renderer", gameObject ? gameObject->name : std::string(), loaded.error());
+            Log::Error("{} on '{}': {}", "Renderer", gameObject ? gameObject->name : std::string(),
+                       loaded.error());
             shared.push_back(Material::ErrorMaterial());
         } else {
             shared.push_back(loaded.value());
@@ -47,7 +54,9 @@ void Renderer::Awake() {
     }
 }
 
-std::shared_ptr<Material> Renderer::sharedMaterial() const { return shared.empty() ? nullptr : shared[0]; }
+std::shared_ptr<Material> Renderer::sharedMaterial() const {
+    return shared.empty() ? nullptr : shared[0];
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> value) {
     if (shared.empty()) {
@@ -57,7 +66,9 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> value) {
     }
 }
 
-void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> value) { shared = std::move(value); }
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> value) {
+    shared = std::move(value);
+}
 
 std::shared_ptr<Material> Renderer::material() {
     const auto& all = materials();

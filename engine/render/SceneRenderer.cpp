@@ -39,7 +39,8 @@ std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
 
 bool Outside(const std::array<Plane, 6>& planes, const Bounds& b) {
     for (const Plane& p : planes) {
-        float r = b.extents.x * std::abs(p.n.x) + b.extents.y * std::abs(p.n.y) + b.extents.z * std::abs(p.n.z);
+        float r =
+            b.extents.x * std::abs(p.n.x) + b.extents.y * std::abs(p.n.y) + b.extents.z * std::abs(p.n.z);
         if (Vector3::Dot(p.n, b.center) + p.d < -r) {
             return true;
         }
@@ -69,8 +70,10 @@ Lighting SceneLighting() {
 // Fits the shadow map to the ground the camera sees, clipped to where the casters are.
 Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& casters) {
     Vector3 forward = -toLight;
-    Quaternion rot = Quaternion::LookRotation(forward, std::abs(forward.y) > 0.99f ? Vector3::forward : Vector3::up);
-    Matrix4x4 lightView = Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(Vector3(), rot, Vector3::one).inverse();
+    Quaternion rot =
+        Quaternion::LookRotation(forward, std::abs(forward.y) > 0.99f ? Vector3::forward : Vector3::up);
+    Matrix4x4 lightView =
+        Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(Vector3(), rot, Vector3::one).inverse();
     const float yLo = casters.min().y, yHi = casters.max().y;
     std::vector<Vector3> points;
     for (float vx : {0.0f, 1.0f}) {
@@ -122,11 +125,13 @@ Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& 
     const float margin = 1.0f;
     // Depth covers every caster, whether or not it is in view.
     float zNear = -box.max().z - margin, zFar = -box.min().z + margin;
-    return Matrix4x4::Ortho(vmin.x - margin, vmax.x + margin, vmin.y - margin, vmax.y + margin, zNear, zFar) * lightView;
+    return Matrix4x4::Ortho(vmin.x - margin, vmax.x + margin, vmin.y - margin, vmax.y + margin, zNear, zFar) *
+           lightView;
 }
 
 void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Vector3 camForward,
-             std::vector<DrawItem>& visible, std::vector<DrawItem>& casters, Bounds& casterBounds, bool& anyCaster) {
+             std::vector<DrawItem>& visible, std::vector<DrawItem>& casters, Bounds& casterBounds,
+             bool& anyCaster) {
     const auto planes = FrustumPlanes(viewProj);
     const Quaternion camRot = camera.transform ? camera.transform->rotation() : Quaternion::identity;
     const std::shared_ptr<Mesh> quad = Mesh::Builtin("Quad");
@@ -181,8 +186,10 @@ void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Ve
             }
             const Sprite& s = *sr->sprite;
             Vector2 size = s.size();
-            Matrix4x4 local = Matrix4x4::Translate({(0.5f - s.pivot.x) * size.x, (0.5f - s.pivot.y) * size.y, 0.0f}) *
-                              Matrix4x4::Scale({size.x * (sr->flipX ? -1.0f : 1.0f), size.y * (sr->flipY ? -1.0f : 1.0f), 1.0f});
+            Matrix4x4 local =
+                Matrix4x4::Translate({(0.5f - s.pivot.x) * size.x, (0.5f - s.pivot.y) * size.y, 0.0f}) *
+                Matrix4x4::Scale(
+                    {size.x * (sr->flipX ? -1.0f : 1.0f), size.y * (sr->flipY ? -1.0f : 1.0f), 1.0f});
             DrawItem item;
             item.mesh = quad.get();
             item.model = LocalToWorld(r->transform) * local;
@@ -265,7 +272,8 @@ void RenderCamera(GlDevice& device, Camera& camera) {
     Bounds casterBounds;
     bool anyCaster = false;
     const Matrix4x4 viewProj = view.projection * view.view;
-    Collect(camera, viewProj, view.cameraPosition, camera.transform->forward(), visible, casters, casterBounds, anyCaster);
+    Collect(camera, viewProj, view.cameraPosition, camera.transform->forward(), visible, casters,
+            casterBounds, anyCaster);
 
     Lighting lighting = SceneLighting();
     bool lit = false;
@@ -299,7 +307,8 @@ void RenderFrame(GlDevice& device) {
         }
         return a->depth < b->depth;
     });
-    bool screen = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
+    bool screen =
+        std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
     if (!screen) {
         device.ClearTarget(nullptr, Color::black);
     }

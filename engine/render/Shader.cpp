@@ -72,13 +72,17 @@ std::shared_ptr<Shader> Shader::Error() {
     return error;
 }
 
-void Shader::SetGlobalFloat(std::string_view name, float value) { State().globals.floats[std::string(name)] = value; }
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+    State().globals.floats[std::string(name)] = value;
+}
 
 void Shader::SetGlobalColor(std::string_view name, Color value) {
     State().globals.vectors[std::string(name)] = Vector4(value.r, value.g, value.b, value.a);
 }
 
-void Shader::SetGlobalVector(std::string_view name, Vector4 value) { State().globals.vectors[std::string(name)] = value; }
+void Shader::SetGlobalVector(std::string_view name, Vector4 value) {
+    State().globals.vectors[std::string(name)] = value;
+}
 
 void Shader::SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> value) {
     State().globals.textures[std::string(name)] = std::move(value);
@@ -106,6 +110,8 @@ void Shader::ResetAll() {
     State().globals = {};
 }
 
-const Shader::Globals& Shader::globals() { return State().globals; }
+const Shader::Globals& Shader::globals() {
+    return State().globals;
+}
 
 } // namespace engine

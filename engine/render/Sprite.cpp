@@ -2,7 +2,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit) {
     auto sprite = std::make_shared<Sprite>();
     if (texture && (rect.width <= 0.0f || rect.height <= 0.0f)) {
         rect = Rect(0.0f, 0.0f, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
@@ -14,7 +15,9 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
     return sprite;
 }
 
-Vector2 Sprite::size() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+Vector2 Sprite::size() const {
+    return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit};
+}
 
 Rect Sprite::uvRect() const {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) {

@@ -27,11 +27,12 @@ void SpriteRenderer::Awake() {
     }
     auto texture = std::dynamic_pointer_cast<Texture2D>(Texture::Find(spriteName));
     if (!texture) {
-        Log::Error("SpriteRenderer on '{}': sprite: no picture \"{}\" (textures/{}.png)", gameObject->name, spriteName,
-                   spriteName);
+        Log::Error("SpriteRenderer on '{}': sprite: no picture \"{}\" (textures/{}.png)", gameObject->name,
+                   spriteName, spriteName);
         return;
     }
-    sprite = Sprite::Create(texture, Rect(spriteRect.x, spriteRect.y, spriteRect.z, spriteRect.w), pivot, pixelsPerUnit);
+    sprite = Sprite::Create(texture, Rect(spriteRect.x, spriteRect.y, spriteRect.z, spriteRect.w), pivot,
+                            pixelsPerUnit);
 }
 
 Bounds SpriteRenderer::bounds() const {

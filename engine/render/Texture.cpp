@@ -5,12 +5,11 @@
 #include "engine/core/Paths.h"
 #include "engine/render/GlDevice.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 // The one place the PNG reader is compiled; static so no other user of it can clash.
@@ -33,7 +32,9 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
@@ -56,8 +57,10 @@ std::shared_ptr<Texture> LoadRenderTexture(const std::filesystem::path& file, co
         if (it == doc.end()) {
             continue;
         }
-        if (!it->is_number_integer() || it->get<long long>() < (i == 2 ? 0 : 1) || it->get<long long>() > kMaxSide) {
-            Log::Error("{}: {}: expected a whole number from {} to {}", label, keys[i], i == 2 ? 0 : 1, kMaxSide);
+        if (!it->is_number_integer() || it->get<long long>() < (i == 2 ? 0 : 1) ||
+            it->get<long long>() > kMaxSide) {
+            Log::Error("{}: {}: expected a whole number from {} to {}", label, keys[i], i == 2 ? 0 : 1,
+                       kMaxSide);
             continue;
         }
         size[i] = it->get<int>();
@@ -92,7 +95,8 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
     } else if (std::filesystem::exists(rtFile, ec)) {
         made = LoadRenderTexture(rtFile, "rendertextures/" + key + ".json");
     } else {
-        Log::Error("Texture \"{}\": neither textures/{}.png nor rendertextures/{}.json exists", key, key, key);
+        Log::Error("Texture \"{}\": neither textures/{}.png nor rendertextures/{}.json exists", key, key,
+                   key);
         return nullptr;
     }
     if (made) {
@@ -102,7 +106,9 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
     return made;
 }
 
-void Texture::ResetCache() { Cache().clear(); }
+void Texture::ResetCache() {
+    Cache().clear();
+}
 
 Texture2D::Texture2D(int width, int height) : Texture(width, height), pixels(width, height) {
     std::fill(pixels.Pixels().begin(), pixels.Pixels().end(), uint8_t{255});
@@ -119,8 +125,8 @@ Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::pat
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                          &w, &h, &n, 4);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (!data) {
         return Error(fmt::format("{}: not a PNG picture ({})", file.string(), stbi_failure_reason()));
     }
@@ -161,7 +167,8 @@ void Texture2D::ReadPixels(Rect source, int destX, int destY) {
 }
 
 RenderTexture::RenderTexture(int width, int height, int depthBits)
-    : Texture(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide)), depthBits(std::max(depthBits, 0)) {}
+    : Texture(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide)),
+      depthBits(std::max(depthBits, 0)) {}
 
 Image RenderTexture::ReadPixels() const {
     if (auto* device = detail::GlDevice::Current()) {

@@ -32,20 +32,24 @@ TEST_F(CameraProjectionTest, KnownPointsLandWhereTheViewSaysOnTheHeadlessScreen)
     top->orthographic = true;
     top->orthographicSize = 5.0f;
     ExpectNear(top->WorldToScreenPoint({0.0f, 0.0f, 0.0f}), {640.0f, 360.0f, 20.0f}, 1e-3f, "centre");
-    ExpectNear(top->WorldToScreenPoint({0.0f, 0.0f, 5.0f}), {640.0f, 720.0f, 20.0f}, 1e-3f, "+z is the top edge");
-    ExpectNear(top->WorldToScreenPoint({5.0f * 1280.0f / 720.0f, 3.0f, 0.0f}), {1280.0f, 360.0f, 17.0f}, 1e-2f,
-               "+x is the right edge; z is the distance in front");
+    ExpectNear(top->WorldToScreenPoint({0.0f, 0.0f, 5.0f}), {640.0f, 720.0f, 20.0f}, 1e-3f,
+               "+z is the top edge");
+    ExpectNear(top->WorldToScreenPoint({5.0f * 1280.0f / 720.0f, 3.0f, 0.0f}), {1280.0f, 360.0f, 17.0f},
+               1e-2f, "+x is the right edge; z is the distance in front");
 
     engine::Camera* persp = MakeCamera({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f});
     persp->fieldOfView = 60.0f;
     float halfHeight = 10.0f * std::tan(30.0f * 0.017453292f);
-    ExpectNear(persp->WorldToScreenPoint({0.0f, halfHeight, 0.0f}), {640.0f, 720.0f, 10.0f}, 1e-2f, "top of the frustum");
+    ExpectNear(persp->WorldToScreenPoint({0.0f, halfHeight, 0.0f}), {640.0f, 720.0f, 10.0f}, 1e-2f,
+               "top of the frustum");
     ExpectNear(persp->ViewportToWorldPoint({0.5f, 0.5f, 4.0f}), {0.0f, 0.0f, -6.0f}, 1e-4f, "along forward");
 
     persp->rect = engine::Rect(0.5f, 0.0f, 0.5f, 1.0f);
     EXPECT_EQ(persp->pixelWidth(), 640);
-    ExpectNear(persp->ViewportToScreenPoint({0.0f, 0.0f, 1.0f}), {640.0f, 0.0f, 1.0f}, 1e-4f, "viewport corner");
-    ExpectNear(persp->WorldToScreenPoint({0.0f, 0.0f, 0.0f}), {960.0f, 360.0f, 10.0f}, 1e-2f, "centre of its rect");
+    ExpectNear(persp->ViewportToScreenPoint({0.0f, 0.0f, 1.0f}), {640.0f, 0.0f, 1.0f}, 1e-4f,
+               "viewport corner");
+    ExpectNear(persp->WorldToScreenPoint({0.0f, 0.0f, 0.0f}), {960.0f, 360.0f, 10.0f}, 1e-2f,
+               "centre of its rect");
 }
 
 TEST_F(CameraProjectionTest, WorldToScreenAndBackIsTheSamePoint) {

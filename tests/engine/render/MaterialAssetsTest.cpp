@@ -10,7 +10,6 @@
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -91,7 +90,8 @@ TEST_F(MaterialAssetsTest, ABadPieceIsLoggedWithFileAndPathAndTheRestLoads) {
     } cases[] = {
         {R"({"shader": "Lit", "floats": {"_A": "x", "_B": 2}})", "floats._A"},
         {R"({"shader": "Lit", "floats": {"_B": 2}, "colors": {"_C": "#12345"}})", "colors._C"},
-        {R"({"shader": "Lit", "floats": {"_B": 2}, "textures": {"_MainTex": "NoSuchPicture"}})", "textures._MainTex"},
+        {R"({"shader": "Lit", "floats": {"_B": 2}, "textures": {"_MainTex": "NoSuchPicture"}})",
+         "textures._MainTex"},
         {R"({"shader": "Lit", "floats": {"_B": 2}, "keywords": "ON"})", "keywords"},
         {R"({"shader": "Lit", "floats": {"_B": 2}, "blend": "glow"})", "blend"},
         {R"({"shader": "Lit", "floats": {"_B": 2}, "glow": true})", "glow"},
@@ -134,8 +134,10 @@ TEST_F(MaterialAssetsTest, TexturesComeFromPngsAndBrokenOnesAreNamed) {
 }
 
 TEST_F(MaterialAssetsTest, ScenesNameMeshesAndMaterialsAndMissingOnesAreLoggedNotFatal) {
-    WriteText(AssetsDir() / "materials" / "Roof.json", R"({"shader": "Lit", "colors": {"_Color": "#e0e0e0"}})");
-    WriteText(AssetsDir() / "meshes" / "Tri.json", R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, 2, 1]})");
+    WriteText(AssetsDir() / "materials" / "Roof.json",
+              R"({"shader": "Lit", "colors": {"_Color": "#e0e0e0"}})");
+    WriteText(AssetsDir() / "meshes" / "Tri.json",
+              R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, 2, 1]})");
     WritePng("Stamp", 8, 8);
     auto loaded = LoadSceneJson("City", R"({"objects": [
         {"name": "Block", "layer": 9, "components": [{"type": "MeshFilter", "mesh": "Box"},
@@ -155,13 +157,16 @@ TEST_F(MaterialAssetsTest, ScenesNameMeshesAndMaterialsAndMissingOnesAreLoggedNo
     EXPECT_FALSE(roof->castShadows);
     EXPECT_EQ(roof->bounds().size(), engine::Vector3(1, 1, 1));
 
-    EXPECT_EQ(engine::GameObject::Find("Tool")->GetComponent<engine::MeshFilter>()->sharedMesh->vertices.size(), 3u);
+    EXPECT_EQ(
+        engine::GameObject::Find("Tool")->GetComponent<engine::MeshFilter>()->sharedMesh->vertices.size(),
+        3u);
 
     auto* lost = engine::GameObject::Find("Lost");
     EXPECT_EQ(lost->GetComponent<engine::MeshFilter>()->sharedMesh, nullptr);
     EXPECT_TRUE(Logged("NoSuchMesh", "meshes/NoSuchMesh.json"));
     EXPECT_TRUE(Logged("Lost", "materials/NoSuchMaterial.json"));
-    EXPECT_EQ(lost->GetComponent<engine::MeshRenderer>()->sharedMaterial(), engine::Material::ErrorMaterial());
+    EXPECT_EQ(lost->GetComponent<engine::MeshRenderer>()->sharedMaterial(),
+              engine::Material::ErrorMaterial());
 
     auto* stamp = engine::GameObject::Find("Stamp")->GetComponent<engine::SpriteRenderer>();
     ASSERT_NE(stamp->sprite, nullptr);

@@ -2,7 +2,6 @@
 #include "engine/render/Mesh.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -17,8 +16,11 @@ TEST(Mesh, BuiltInShapesFitTheUnitCubeAndFaceOutwards) {
         // For a solid, every face turns away from a point inside; a flat shape faces one way.
         bool solid;
         Vector3 facing;
-    } cases[] = {{"Box", {1, 1, 1}, true, {}},       {"Cylinder", {1, 1, 1}, true, {}}, {"Wedge", {1, 1, 1}, true, {}},
-                 {"Quad", {1, 1, 0}, false, {0, 0, -1}}, {"Plane", {1, 0, 1}, false, {0, 1, 0}}};
+    } cases[] = {{"Box", {1, 1, 1}, true, {}},
+                 {"Cylinder", {1, 1, 1}, true, {}},
+                 {"Wedge", {1, 1, 1}, true, {}},
+                 {"Quad", {1, 1, 0}, false, {0, 0, -1}},
+                 {"Plane", {1, 0, 1}, false, {0, 1, 0}}};
     for (const Case& c : cases) {
         auto mesh = Mesh::Builtin(c.name);
         ASSERT_NE(mesh, nullptr) << c.name;
@@ -38,7 +40,8 @@ TEST(Mesh, BuiltInShapesFitTheUnitCubeAndFaceOutwards) {
             Vector3 out = c.solid ? (a + b + d) / 3.0f - inside : c.facing;
             EXPECT_GT(Vector3::Dot(n, out), 0.0f) << c.name << " triangle " << t / 3;
             // Stored normals agree with the winding.
-            EXPECT_GT(Vector3::Dot(mesh->normals[mesh->triangles[t]], n), 0.0f) << c.name << " triangle " << t / 3;
+            EXPECT_GT(Vector3::Dot(mesh->normals[mesh->triangles[t]], n), 0.0f)
+                << c.name << " triangle " << t / 3;
         }
     }
     EXPECT_EQ(Mesh::Builtin("Sphere"), nullptr);
@@ -72,7 +75,8 @@ TEST(Mesh, BrokenToolJsonIsAnErrorThatNamesTheFileAndTheKey) {
         {R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, 1, 3]})", "past the 3 vertices"},
         {R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, -1, 2]})", "indices[1]"},
         {R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, 1]})", "whole number of triangles"},
-        {R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "uvs": [0, 0], "indices": [0, 1, 2]})", "1 uvs for 3 vertices"},
+        {R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "uvs": [0, 0], "indices": [0, 1, 2]})",
+         "1 uvs for 3 vertices"},
     };
     for (const Case& c : cases) {
         auto mesh = Mesh::FromJsonText(c.json, "meshes/Bad.json");

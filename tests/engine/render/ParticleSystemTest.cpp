@@ -1,8 +1,9 @@
 // Particle emission and play state, simulated on the CPU: no graphics device.
+#include "engine/render/ParticleSystem.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleSimulation.h"
-#include "engine/render/ParticleSystem.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -11,12 +11,11 @@
 #include "engine/render/RenderSystem.h"
 #include "tests/support/EngineFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -28,16 +27,17 @@ inline void WriteText(const std::filesystem::path& file, std::string_view text) 
 }
 
 // Channels within tolerance (0..255) of the colour.
-inline ::testing::AssertionResult PixelIs(const engine::Image& image, int x, int y, engine::Color c, int tolerance = 3) {
+inline ::testing::AssertionResult PixelIs(const engine::Image& image, int x, int y, engine::Color c,
+                                          int tolerance = 3) {
     engine::Image::Rgba p = image.GetPixel(x, y);
     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
     int want[3] = {byte(c.r), byte(c.g), byte(c.b)};
     int got[3] = {p.r, p.g, p.b};
     for (int i = 0; i < 3; ++i) {
         if (std::abs(want[i] - got[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << got[0] << ", " << got[1]
-                                                 << ", " << got[2] << "), expected (" << want[0] << ", " << want[1]
-                                                 << ", " << want[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "pixel (" << x << ", " << y << ") is (" << got[0] << ", " << got[1] << ", " << got[2]
+                   << "), expected (" << want[0] << ", " << want[1] << ", " << want[2] << ")";
         }
     }
     return ::testing::AssertionSuccess();

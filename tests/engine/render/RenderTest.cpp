@@ -8,7 +8,6 @@
 #include "tests/engine/render/RenderFixture.h"
 
 #include <SDL.h>
-
 #include <string>
 #include <vector>
 
@@ -31,9 +30,10 @@ TEST_F(RenderTest, ABoxLandsOnThePixelsItCoversSeenFromAbove) {
     struct Probe {
         int x, y;
         Color want;
-    } probes[] = {{44, 44, Color::red},   {39, 44, Color::red},   {50, 44, Color::red},   {44, 38, Color::red},
-                  {44, 50, Color::red},   {37, 44, Color::black}, {52, 44, Color::black}, {44, 36, Color::black},
-                  {44, 52, Color::black}, {19, 44, Color::black}, {44, 19, Color::black}};
+    } probes[] = {{44, 44, Color::red},   {39, 44, Color::red},   {50, 44, Color::red},
+                  {44, 38, Color::red},   {44, 50, Color::red},   {37, 44, Color::black},
+                  {52, 44, Color::black}, {44, 36, Color::black}, {44, 52, Color::black},
+                  {19, 44, Color::black}, {44, 19, Color::black}};
     for (const Probe& p : probes) {
         EXPECT_TRUE(PixelIs(frame, p.x, p.y, p.want));
     }
@@ -62,7 +62,9 @@ TEST_F(RenderTest, TheCullingMaskLeavesOutLayers) {
     struct Case {
         int mask;
         Color left, right;
-    } cases[] = {{-1, Color::red, Color::green}, {~(1 << 8), Color::red, Color::black}, {1 << 8, Color::black, Color::green}};
+    } cases[] = {{-1, Color::red, Color::green},
+                 {~(1 << 8), Color::red, Color::black},
+                 {1 << 8, Color::black, Color::green}};
     for (const Case& c : cases) {
         cam->cullingMask = c.mask;
         engine::Image frame = Frame();
@@ -199,7 +201,8 @@ void main() { o_Color = vec4(1.0) + missing_value; }
             errors.emplace_back(line);
         }
     });
-    Shape("Box", Vector3::zero, {2.0f, 1.0f, 2.0f}, std::make_shared<engine::Material>(engine::Shader::Find("Broken")));
+    Shape("Box", Vector3::zero, {2.0f, 1.0f, 2.0f},
+          std::make_shared<engine::Material>(engine::Shader::Find("Broken")));
     engine::Image frame = Frame();
     Frame();
     engine::Log::RemoveListener(listener);
@@ -243,7 +246,9 @@ TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
     sun->color = Color::white;
     sun->ambientColor = Color(0.3f, 0.3f, 0.3f);
     sun->shadowStrength = 1.0f;
-    auto brightness = [](const engine::Image& f, std::pair<int, int> p) { return f.GetPixel(p.first, p.second).r; };
+    auto brightness = [](const engine::Image& f, std::pair<int, int> p) {
+        return f.GetPixel(p.first, p.second).r;
+    };
     auto behind = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
     auto open = PixelOf(*cam, {-3.0f, 0.0f, 2.0f});
 
@@ -333,14 +338,15 @@ TEST_F(RenderTest, CamerasFollowTheWindowSize) {
 }
 
 TEST(RenderSystem, AWindowNotMadeForOpenGlIsAClearError) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // A plain window: the dummy driver makes one without loading any GL library.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::EngineOptions options;
     options.mode = engine::EngineMode::Windowed;
     options.windowWidth = 32;
     options.windowHeight = 32;
     engine::Engine eng(options);
     if (!eng.Window()) {
-        GTEST_SKIP() << "no offscreen window on this machine";
+        GTEST_SKIP() << "no window on this machine";
     }
     engine::RenderSystem render(eng);
     EXPECT_FALSE(render.ok());
