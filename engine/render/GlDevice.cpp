@@ -921,7 +921,11 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         if (a.mainTexture != b.mainTexture) {
             return a.mainTexture < b.mainTexture;
         }
-        return a.mesh < b.mesh;
+        if (a.mesh != b.mesh) {
+            return a.mesh < b.mesh;
+        }
+        // Near first within a batch, so hidden fragments fail the depth test before shading.
+        return a.distance < b.distance;
     });
     std::stable_sort(split, items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingLayer != b.sortingLayer) {

@@ -337,6 +337,30 @@ TEST_F(RenderTest, CamerasFollowTheWindowSize) {
     EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
 }
 
+TEST_F(RenderTest, F11AndAltEnterSwitchTheFullScreen) {
+    SDL_Window* window = Engine().Window();
+    auto press = [](SDL_Keycode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    auto full = [&] {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    ASSERT_FALSE(full());
+    press(SDLK_F11, KMOD_NONE);
+    StepFrames(1);
+    EXPECT_TRUE(full());
+    press(SDLK_RETURN, KMOD_LALT);
+    StepFrames(1);
+    EXPECT_FALSE(full());
+    press(SDLK_RETURN, KMOD_NONE);
+    StepFrames(1);
+    EXPECT_FALSE(full()) << "Enter alone is not the shortcut";
+}
+
 TEST(RenderSystem, AWindowNotMadeForOpenGlIsAClearError) {
     // A plain window: the dummy driver makes one without loading any GL library.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
