@@ -240,7 +240,8 @@ std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::str
                 fail(key, "expected one of opaque, alpha, additive, multiply");
             } else if (material->blend != BlendMode::Opaque && !doc.contains("renderQueue")) {
                 material->renderQueue = 3000;
-                material->zWrite = doc.value("zWrite", false);
+                auto z = doc.find("zWrite");
+                material->zWrite = z != doc.end() && z->is_boolean() && z->get<bool>();
             }
         } else if (key == "cull") {
             static const std::pair<const char*, CullMode> modes[] = {

@@ -60,6 +60,19 @@ void MeshFilter::ResetCache() {
     Cache().clear();
 }
 
+std::shared_ptr<Mesh> MeshFilter::mesh() {
+    if (sharedMesh && sharedMesh != own) {
+        own = std::make_shared<Mesh>(*sharedMesh);
+        sharedMesh = own;
+    }
+    return sharedMesh;
+}
+
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> value) {
+    own = value;
+    sharedMesh = std::move(value);
+}
+
 void MeshFilter::Describe(FieldList<MeshFilter>& f) {
     f.Field("mesh", &MeshFilter::meshName);
 }

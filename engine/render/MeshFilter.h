@@ -15,6 +15,11 @@ class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> sharedMesh;
 
+    // This filter's own copy of the shared mesh, made on the first call and put in its place, so
+    // changes (its bounds, say) touch this object only.
+    std::shared_ptr<Mesh> mesh();
+    void SetMesh(std::shared_ptr<Mesh> value);
+
     // Loads a mesh by the names above, once; nullptr and a logged error naming the file otherwise.
     static std::shared_ptr<Mesh> LoadMesh(std::string_view name);
     static void ResetCache();
@@ -24,6 +29,7 @@ public:
 
 private:
     std::string meshName;
+    std::shared_ptr<Mesh> own;
 };
 
 } // namespace engine

@@ -18,7 +18,7 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .Field("randomSeed", &ParticleSystem::randomSeed)
         .Method("Play", &ParticleSystem::Play)
         .Method("Pause", &ParticleSystem::Pause)
-        .Method("Stop", &ParticleSystem::StopAndClear)
+        .Method("Stop", &ParticleSystem::StopEmitting)
         .Method("Clear", &ParticleSystem::Clear);
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 // particles as quads facing the camera. Authored fields: main, emission, shape, colorOverLifetime,
 // randomSeed (0: one from the instance), each module a record of the fields its struct lists.
 // Disabling the component (or its object) stops and clears it; enabling plays it when
-// main.playOnAwake is set.
+// main.playOnAwake is set. Scenes can name Play, Pause, Stop (emitting) and Clear.
 class ParticleSystem : public Component {
 public:
     ParticleSystem() = default;
@@ -26,6 +26,7 @@ public:
     void Pause();
     // Stops emitting; the living particles play out, unless clear.
     void Stop(bool clear = false);
+    void StopEmitting() { Stop(false); }
     void StopAndClear() { Stop(true); }
     void Clear();
     void Emit(int count);

@@ -156,6 +156,13 @@ TEST_F(MaterialAssetsTest, ScenesNameMeshesAndMaterialsAndMissingOnesAreLoggedNo
     EXPECT_EQ(roof->sharedMaterial()->name, "Roof");
     EXPECT_FALSE(roof->castShadows);
     EXPECT_EQ(roof->bounds().size(), engine::Vector3(1, 1, 1));
+    // Its own mesh copy can grow its bounds without touching the shared shape.
+    auto own = block->GetComponent<engine::MeshFilter>()->mesh();
+    EXPECT_NE(own, engine::Mesh::Builtin("Box"));
+    EXPECT_EQ(block->GetComponent<engine::MeshFilter>()->mesh(), own) << "copied once";
+    own->bounds.Expand(2.0f);
+    EXPECT_EQ(roof->bounds().size(), engine::Vector3(3, 3, 3));
+    EXPECT_EQ(engine::Mesh::Builtin("Box")->bounds.size(), engine::Vector3(1, 1, 1));
 
     EXPECT_EQ(
         engine::GameObject::Find("Tool")->GetComponent<engine::MeshFilter>()->sharedMesh->vertices.size(),

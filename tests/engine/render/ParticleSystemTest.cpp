@@ -200,6 +200,11 @@ TEST_F(ParticleSystemTest, AnAuthoredSystemSimulatesInAHeadlessRun) {
     int before = ps->particleCount();
     StepFrames(30);
     EXPECT_EQ(ps->particleCount(), before);
+    ps->emission.enabled = true;
+    EXPECT_TRUE(ps->gameObject->SendMessage("Stop"));
+    EXPECT_FALSE(ps->isEmitting());
+    StepFrames(30);
+    EXPECT_EQ(ps->particleCount(), before) << "stopping keeps the living particles";
     ps->gameObject->SetActive(false);
     EXPECT_EQ(ps->particleCount(), 0) << "an inactive system is stopped and cleared";
     ps->gameObject->SetActive(true);
