@@ -65,13 +65,17 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
     Texture::ResetCache();
     MeshFilter::ResetCache();
     RenderTexture::active = nullptr;
-    if (engine.Options().mode == EngineMode::Headless || !engine.Window()) {
+    if (!engine.Window()) {
+        // Video started but the OpenGL window could not be made: this machine cannot draw. (A
+        // headless engine, or one without any video, draws nothing and needs nothing.)
+        if ((engine.Options().windowFlags & SDL_WINDOW_OPENGL) && SDL_WasInit(SDL_INIT_VIDEO)) {
+            state->error = fmt::format("no OpenGL window: {}", SDL_GetError());
+        }
         return;
     }
     auto device = detail::GlDevice::Open(engine.Window(), options.vsync);
     if (!device) {
         state->error = device.error();
-        Log::Error("Render: {}", state->error);
         return;
     }
     state->device = std::move(device.value());

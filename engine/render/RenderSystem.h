@@ -33,7 +33,8 @@ public:
     // The SDL window flags the engine's window needs (EngineOptions::windowFlags).
     static uint32_t WindowFlags();
 
-    // False when a windowed engine could not get OpenGL 3.3; error() says why.
+    // False when a windowed engine could not get OpenGL 3.3; error() says why (for the caller to
+    // report).
     bool ok() const;
     const std::string& error() const;
     // A graphics device is open (windowed and ok).

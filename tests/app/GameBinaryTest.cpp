@@ -131,6 +131,7 @@ TEST(GameBinary, AScreenshotShowsTheLastFrameOfAWindowedRun) {
     const auto shot = dir.Path() / "shot.png";
     GameRun run = RunGame("--scene RenderTestbed --frames 3 --screenshot " + Quote(shot) + " --data-dir " +
                           Quote(dir.Path()));
+    unsetenv("SDL_VIDEODRIVER");
     if (run.status == 1 && run.output.find("cannot draw") != std::string::npos) {
         GTEST_SKIP() << "no OpenGL 3.3 on this machine: " << run.output;
     }
@@ -152,6 +153,17 @@ TEST(GameBinary, AScreenshotShowsTheLastFrameOfAWindowedRun) {
     }
     EXPECT_GT(colours.size(), 20u);
     EXPECT_EQ(black, 0);
+}
+
+TEST(GameBinary, AMachineWithoutOpenGlGetsOneClearMessageAndStatusOne) {
+    testing_support::TempDir dir;
+    // SDL's dummy video driver makes windows but has no OpenGL.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    GameRun run = RunGame("--frames 3 --data-dir " + Quote(dir.Path()));
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot draw"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("OpenGL"), std::string::npos) << run.output;
 }
 
 TEST(GameBinary, HelpAndVersionExitCleanly) {

@@ -380,6 +380,18 @@ TEST(RenderSystem, AWindowNotMadeForOpenGlIsAClearError) {
     EXPECT_TRUE(render.ReadLastFrame().Empty());
 }
 
+TEST(RenderSystem, AVideoDriverWithoutOpenGlIsAClearError) {
+    // The dummy driver has no OpenGL at all, as a machine without a GL driver.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::EngineOptions options;
+    options.mode = engine::EngineMode::Windowed;
+    options.windowFlags = engine::RenderSystem::WindowFlags();
+    engine::Engine eng(options);
+    engine::RenderSystem render(eng);
+    EXPECT_FALSE(render.ok());
+    EXPECT_NE(render.error().find("OpenGL"), std::string::npos) << render.error();
+}
+
 TEST(RenderSystem, AHeadlessEngineDrawsNothingAndNeedsNoDevice) {
     engine::Engine eng;
     engine::RenderSystem render(eng);
