@@ -43,6 +43,8 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
     std::shared_ptr<RenderTexture> targetTexture;
+    // Kept for the scenes that set it; nothing here culls by occlusion (objects outside the view
+    // are always left out).
     bool useOcclusionCulling = true;
 
     // The first enabled camera on an active object tagged "MainCamera".

@@ -346,7 +346,13 @@ struct GlDevice::Impl {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
                          mesh.triangles.data(), GL_STATIC_DRAW);
+            // Indices past the vertices would make the device read outside the buffer: such a mesh
+            // draws nothing.
             g.width = static_cast<int>(mesh.triangles.size());
+            if (auto valid = mesh.Validate(); !valid) {
+                Log::Error("Mesh '{}' cannot be drawn: {}", mesh.name, valid.error());
+                g.width = 0;
+            }
         }
     }
 

@@ -31,7 +31,6 @@ const std::vector<Renderer*>& Renderer::All() {
 void Renderer::Describe(FieldList<Renderer>& f) {
     f.Field("materials", &Renderer::materialNames)
         .Field("castShadows", &Renderer::castShadows)
-        .Field("receiveShadows", &Renderer::receiveShadows)
         .Field("sortingLayerName", &Renderer::sortingLayerName)
         .Field("sortingOrder", &Renderer::sortingOrder);
 }

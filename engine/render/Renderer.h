@@ -16,15 +16,14 @@ namespace engine {
 //                      changing one changes every user
 //   material(s)        this renderer's own copies: the first read copies each shared material once
 //                      and puts the copy in its place, so later changes touch this renderer only
-// Authored fields: materials (resource names, assets/materials), castShadows, receiveShadows,
-// sortingLayerName, sortingOrder.
+// Authored fields: materials (resource names, assets/materials), castShadows, sortingLayerName,
+// sortingOrder.
 class Renderer : public Component {
 public:
     Renderer();
     ~Renderer() override;
 
     bool castShadows = true;
-    bool receiveShadows = true;
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
 

@@ -1,6 +1,9 @@
 // Materials, textures and meshes named by resource files and scenes: no graphics device needed.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -186,6 +189,26 @@ TEST_F(MaterialAssetsTest, ScenesNameMeshesAndMaterialsAndMissingOnesAreLoggedNo
         {"type": "MeshRenderer", "materials": "Roof"}]}]})");
     ASSERT_FALSE(wrongType.ok());
     EXPECT_NE(wrongType.error().find("materials"), std::string::npos) << wrongType.error();
+}
+
+TEST_F(MaterialAssetsTest, TheShippedTestbedLoadsEveryPieceItNames) {
+    engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
+    auto loaded = LoadScene("RenderTestbed");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_NE(engine::Camera::main(), nullptr);
+    EXPECT_TRUE(engine::Camera::main()->orthographic);
+    ASSERT_NE(engine::Light::Sun(), nullptr);
+    EXPECT_EQ(engine::Light::Sun()->shadows, engine::LightShadows::Soft);
+    int drawn = 0;
+    for (engine::Renderer* r : engine::Renderer::All()) {
+        auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
+        ASSERT_NE(mr, nullptr);
+        ASSERT_NE(mr->filter()->sharedMesh, nullptr) << mr->gameObject->name;
+        ASSERT_NE(mr->sharedMaterial(), engine::Material::ErrorMaterial()) << mr->gameObject->name;
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 10);
 }
 
 } // namespace

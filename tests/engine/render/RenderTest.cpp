@@ -213,6 +213,30 @@ void main() { o_Color = vec4(1.0) + missing_value; }
     EXPECT_NE(errors[0].find("missing_value"), std::string::npos) << errors[0];
 }
 
+TEST_F(RenderTest, AMeshWhoseIndicesRunPastItsVerticesDrawsNothingAndSaysWhy) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto* r = Shape("Box", Vector3::zero, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    auto broken = std::make_shared<engine::Mesh>(*engine::Mesh::Box());
+    broken->name = "Broken";
+    broken->triangles.push_back(0);
+    broken->triangles.push_back(1);
+    broken->triangles.push_back(4000);
+    r->GetComponent<engine::MeshFilter>()->sharedMesh = broken;
+    std::vector<std::string> errors;
+    int listener = engine::Log::AddListener([&](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Error) {
+            errors.emplace_back(line);
+        }
+    });
+    engine::Image frame = Frame();
+    engine::Log::RemoveListener(listener);
+    auto [x, y] = PixelOf(*cam, Vector3::zero);
+    EXPECT_TRUE(PixelIs(frame, x, y, Color::black));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("Broken"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("4000"), std::string::npos) << errors[0];
+}
+
 TEST_F(RenderTest, ReadingMaterialGivesThatRendererItsOwnCopy) {
     engine::Camera* cam = TopDownCamera(5.0f);
     auto shared = Solid(Color::red);
