@@ -72,13 +72,13 @@ float engine_Shadow(vec3 worldPos, vec3 normal) {
     p.z -= engine_ShadowBias;
     float lit = 0.0;
     if (engine_ShadowSoft != 0) {
-        vec2 texel = 1.5 / vec2(textureSize(engine_ShadowMap, 0));
-        for (int y = -1; y <= 1; ++y) {
-            for (int x = -1; x <= 1; ++x) {
-                lit += texture(engine_ShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
-            }
-        }
-        lit /= 9.0;
+        // Four filtered lookups, each already a 2 x 2 comparison: a 4 x 4 texel soft edge.
+        vec2 texel = 1.0 / vec2(textureSize(engine_ShadowMap, 0));
+        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * texel, p.z));
+        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, -1.0) * texel, p.z));
+        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * texel, p.z));
+        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, 1.0) * texel, p.z));
+        lit *= 0.25;
     } else {
         lit = texture(engine_ShadowMap, p);
     }
