@@ -97,9 +97,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
             }
             options.profile = *value;
+        } else if (name == "--screenshot") {
+            auto value = takeValue();
+            if (!value || value->empty()) {
+                return fail("--screenshot needs a file name");
+            }
+            options.screenshot = *value;
         } else {
             return fail("unknown option: " + arg);
         }
+    }
+    if (options.screenshot && options.headless) {
+        return CommandLineResult{std::nullopt, "--screenshot needs a window; it cannot be used with --headless"};
     }
     return CommandLineResult{options, {}};
 }
@@ -118,6 +127,9 @@ std::string UsageText(const std::string& program) {
            "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
            "  --input-script FILE\n"
            "                   play the key, mouse, touch and pad events of FILE (JSON)\n"
+           "  --screenshot FILE\n"
+           "                   write the last drawn frame to FILE as a PNG when the run\n"
+           "                   quits (needs a window)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -18,6 +18,8 @@ struct CommandLine {
     std::optional<std::string> profile;
     // Device events to play from the first frame (a JSON input script).
     std::optional<std::string> inputScript;
+    // Where to write the last drawn frame as a PNG when the run quits.
+    std::optional<std::string> screenshot;
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/online/AndroidPlugin.h"
 #include "game/settings/BuildPreferences.h"
@@ -60,7 +61,13 @@ int RunGame(const CommandLine& options, const std::string& program) {
 
     engine::EngineOptions engineOptions;
     engineOptions.mode = options.headless ? engine::EngineMode::Headless : engine::EngineMode::Windowed;
+    engineOptions.windowFlags |= engine::RenderSystem::WindowFlags();
     engine::Engine engine(engineOptions);
+    engine::RenderSystem render(engine);
+    if (!render.ok()) {
+        std::fprintf(stderr, "%s: cannot draw: %s\n", program.c_str(), render.error().c_str());
+        return 1;
+    }
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     engine::AudioSystem audio(engine);
     engine::AnimationSystem animation(engine);
@@ -110,13 +117,27 @@ int RunGame(const CommandLine& options, const std::string& program) {
         audio.Shutdown();
         return 1;
     }
+    int status = 0;
+    if (options.screenshot) {
+        engine::Image frame = render.ReadLastFrame();
+        if (frame.Empty()) {
+            std::fprintf(stderr, "%s: no frame was drawn, so there is no screenshot\n", program.c_str());
+            status = 1;
+        } else if (auto saved = frame.SavePng(*options.screenshot); !saved) {
+            std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", program.c_str(),
+                         options.screenshot->c_str(), saved.error().c_str());
+            status = 1;
+        }
+    }
+    render.Shutdown();
+
     if (auto flushed = engine::SettingsStore::Shared().Flush(); !flushed) {
         engine::Log::Error("{}", flushed.error());
     }
     engine::SettingsStore::CloseShared();
     animation.Shutdown();
     audio.Shutdown();
-    return 0;
+    return status;
 }
 
 } // namespace quillory

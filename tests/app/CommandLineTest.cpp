@@ -20,6 +20,15 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(cl.showHelp);
 }
 
+TEST(CommandLine, AScreenshotNeedsAWindow) {
+    auto windowed = ParseCommandLine({"--screenshot", "/tmp/shot.png", "--frames", "3"});
+    ASSERT_TRUE(windowed.options) << windowed.error;
+    EXPECT_EQ(windowed.options->screenshot, "/tmp/shot.png");
+    auto headless = ParseCommandLine({"--headless", "--screenshot=/tmp/shot.png"});
+    EXPECT_FALSE(headless.options);
+    EXPECT_NE(headless.error.find("--headless"), std::string::npos) << headless.error;
+}
+
 TEST(CommandLine, NoArgumentsMeansDefaults) {
     auto result = ParseCommandLine({});
     ASSERT_TRUE(result.options);
@@ -49,6 +58,7 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--profile", "Toaster"},
         {"--profile"},
         {"--input-script"},
+        {"--screenshot"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);

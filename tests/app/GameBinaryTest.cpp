@@ -1,4 +1,5 @@
 // Runs the real game binary the way a player or a script would.
+#include "engine/render/Texture.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
@@ -6,9 +7,11 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
@@ -222,6 +225,48 @@ TEST(GameBinary, NavigationTestbedLoadsAndRunsWithoutComplaint) {
     GameRun run = RunGame("--headless --frames 60 --scene NavTestbed --data-dir " + Quote(dir.Path()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("NavMesh"), std::string::npos) << run.output;
+}
+
+TEST(GameBinary, AScreenshotShowsTheLastFrameOfAWindowedRun) {
+    testing_support::TempDir dir;
+    // The window opens on SDL's offscreen driver, so the run needs no display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const auto shot = dir.Path() / "shot.png";
+    GameRun run = RunGame("--scene RenderTestbed --frames 3 --screenshot " + Quote(shot) + " --data-dir " +
+                          Quote(dir.Path()));
+    unsetenv("SDL_VIDEODRIVER");
+    if (run.status == 1 && run.output.find("cannot draw") != std::string::npos) {
+        GTEST_SKIP() << "no OpenGL 3.3 on this machine: " << run.output;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto picture = engine::Texture2D::LoadPng(shot);
+    ASSERT_TRUE(picture.ok()) << picture.error();
+    const engine::Image& image = picture.value()->image();
+    EXPECT_EQ(image.Width(), 1280);
+    EXPECT_EQ(image.Height(), 720);
+    // The testbed's ground, blocks and shadows: many colours, none of them the black of an empty frame.
+    std::set<uint32_t> colours;
+    int black = 0;
+    for (int y = 0; y < image.Height(); y += 8) {
+        for (int x = 0; x < image.Width(); x += 8) {
+            engine::Image::Rgba p = image.GetPixel(x, y);
+            colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+            black += p.r + p.g + p.b == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_EQ(black, 0);
+}
+
+TEST(GameBinary, AMachineWithoutOpenGlGetsOneClearMessageAndStatusOne) {
+    testing_support::TempDir dir;
+    // SDL's dummy video driver makes windows but has no OpenGL.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    GameRun run = RunGame("--frames 3 --data-dir " + Quote(dir.Path()));
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot draw"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("OpenGL"), std::string::npos) << run.output;
 }
 
 TEST(GameBinary, HelpAndVersionExitCleanly) {

@@ -1,0 +1,108 @@
+#pragma once
+
+// The OpenGL side of the renderer: draws lists of items into render targets. Knows nothing of
+// scenes or components. Private to engine/render.
+
+#include "engine/core/Color.h"
+#include "engine/core/Image.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Result.h"
+#include "engine/core/Vector4.h"
+#include "engine/render/Camera.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace engine {
+class Material;
+class Mesh;
+class RenderTexture;
+class Texture;
+} // namespace engine
+
+namespace engine::detail {
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    Matrix4x4 model;
+    Color color = Color::white;
+    // Texture coordinates: offset (x, y) and scale (z, w).
+    Vector4 uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+    // Stands in for the material's "_MainTex" (a sprite's picture).
+    const Texture* mainTexture = nullptr;
+    float distance = 0.0f;
+    int sortingLayer = 0;
+    int sortingOrder = 0;
+    bool castShadows = true;
+};
+
+struct ViewSetup {
+    Matrix4x4 view;
+    Matrix4x4 projection;
+    Vector3 cameraPosition;
+    // nullptr: the frame that goes to the screen.
+    RenderTexture* target = nullptr;
+    // Pixels of the target, from the bottom left.
+    int x = 0, y = 0, width = 0, height = 0;
+    CameraClearFlags clear = CameraClearFlags::SolidColor;
+    Color background = Color::black;
+};
+
+struct Lighting {
+    // Towards the light; zero colour without one.
+    Vector3 toLight{0.0f, 1.0f, 0.0f};
+    Color color = Color::black;
+    Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
+    bool shadows = false;
+    bool soft = true;
+    float strength = 0.0f;
+    float bias = 0.002f;
+    Matrix4x4 worldToShadow;
+};
+
+class GlDevice {
+public:
+    // Opens a 3.3 core context on the window; the error says why not.
+    static Result<std::unique_ptr<GlDevice>> Open(SDL_Window* window, bool vsync);
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // The open device, or nullptr (headless, or none opened).
+    static GlDevice* Current();
+    // Which opening this is, for the handles of meshes and textures.
+    uint64_t Id() const { return id; }
+
+    // Sizes the screen's frame for this frame.
+    void BeginFrame(int width, int height);
+    int FrameWidth() const;
+    int FrameHeight() const;
+    // Clears the whole of a target (nullptr: the frame).
+    void ClearTarget(RenderTexture* target, Color color);
+    // Draws a shadow map of the casters among items for the light.
+    void RenderShadows(const std::vector<DrawItem>& items, const Lighting& lighting);
+    // Draws items into the view: opaque ones batched by mesh and material, then the rest back to
+    // front. items is reordered.
+    void Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting, float time);
+    void Blit(const Texture* source, RenderTexture* dest, const Material* material);
+    // Rows from the top.
+    Image Read(const RenderTexture* target);
+    // Shows the frame in the window.
+    void Present(SDL_Window* window);
+
+    // Hands back a handle's objects (called by the handle's destructor).
+    void Release(uint32_t kind, const uint32_t ids[3]);
+
+    struct Impl;
+
+private:
+    GlDevice();
+    std::unique_ptr<Impl> impl;
+    uint64_t id = 0;
+};
+
+} // namespace engine::detail

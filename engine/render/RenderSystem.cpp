@@ -1,0 +1,128 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+struct RenderSystem::State {
+    Engine* engine = nullptr;
+    uint64_t generation = 0;
+    int hookId = 0;
+    int eventHookId = 0;
+    bool running = false;
+    std::string error;
+    std::unique_ptr<detail::GlDevice> device;
+    int64_t frames = 0;
+
+    void Frame() {
+        if (!running || !device || !engine->Window()) {
+            return;
+        }
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(engine->Window(), &w, &h);
+        device->BeginFrame(w, h);
+        detail::RenderFrame(*device);
+        device->Present(engine->Window());
+        ++frames;
+    }
+
+    void Event(const SDL_Event& e) {
+        if (!running || e.type != SDL_KEYDOWN || e.key.repeat) {
+            return;
+        }
+        const bool f11 = e.key.keysym.sym == SDLK_F11;
+        const bool altEnter = (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                              (e.key.keysym.mod & KMOD_ALT);
+        if ((f11 || altEnter) && engine->Window()) {
+            SDL_Window* window = engine->Window();
+            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("Render: cannot switch the full screen: {}", SDL_GetError());
+            }
+        }
+    }
+};
+
+uint32_t RenderSystem::WindowFlags() {
+    return SDL_WINDOW_OPENGL;
+}
+
+RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(std::make_shared<State>()) {
+    state->engine = &engine;
+    state->generation = Engine::Generation();
+    // A new run starts from the shipped files and no global values.
+    Shader::ResetAll();
+    Material::ResetCache();
+    Texture::ResetCache();
+    MeshFilter::ResetCache();
+    RenderTexture::active = nullptr;
+    if (!engine.Window()) {
+        // Video started but the OpenGL window could not be made: this machine cannot draw. (A
+        // headless engine, or one without any video, draws nothing and needs nothing.)
+        if ((engine.Options().windowFlags & SDL_WINDOW_OPENGL) && SDL_WasInit(SDL_INIT_VIDEO)) {
+            state->error = fmt::format("no OpenGL window: {}", SDL_GetError());
+        }
+        return;
+    }
+    auto device = detail::GlDevice::Open(engine.Window(), options.vsync);
+    if (!device) {
+        state->error = device.error();
+        return;
+    }
+    state->device = std::move(device.value());
+    state->running = true;
+    // The hooks hold the state, not this object, so they stay harmless if they outlive the system.
+    state->hookId = engine.AddHook(EnginePhase::Render, [s = state] { s->Frame(); });
+    state->eventHookId = engine.AddEventHook([s = state](const SDL_Event& e) { s->Event(e); });
+}
+
+RenderSystem::~RenderSystem() {
+    Shutdown();
+}
+
+void RenderSystem::Shutdown() {
+    if (!state->running) {
+        return;
+    }
+    state->running = false;
+    if (Engine::Current() == state->engine && Engine::Generation() == state->generation) {
+        state->engine->RemoveHook(state->hookId);
+        state->engine->RemoveHook(state->eventHookId);
+    }
+    RenderTexture::active = nullptr;
+    state->device.reset();
+}
+
+bool RenderSystem::ok() const {
+    return state->error.empty();
+}
+
+const std::string& RenderSystem::error() const {
+    return state->error;
+}
+
+bool RenderSystem::HasDevice() const {
+    return state->running && state->device != nullptr;
+}
+
+Image RenderSystem::ReadLastFrame() const {
+    if (!HasDevice() || state->frames == 0) {
+        return {};
+    }
+    return state->device->Read(nullptr);
+}
+
+int64_t RenderSystem::FramesDrawn() const {
+    return state->frames;
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/core/Image.h"
+#include "engine/core/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+struct RenderSystemOptions {
+    // Wait for the display between frames.
+    bool vsync = true;
+};
+
+// Drawing for a windowed engine, from its start to Shutdown (or destruction): opens an OpenGL 3.3
+// core context on the engine's window (made with WindowFlags()), and in every frame's Render phase
+// draws the enabled cameras, shows the frame and keeps it for ReadLastFrame. F11 and Alt+Enter
+// switch between the window and the full screen; cameras follow the window's size. A headless
+// engine opens nothing and draws nothing (components still load and particles still simulate).
+// One at a time.
+class RenderSystem {
+public:
+    explicit RenderSystem(Engine& engine, RenderSystemOptions options = {});
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The SDL window flags the engine's window needs (EngineOptions::windowFlags).
+    static uint32_t WindowFlags();
+
+    // False when a windowed engine could not get OpenGL 3.3; error() says why (for the caller to
+    // report).
+    bool ok() const;
+    const std::string& error() const;
+    // A graphics device is open (windowed and ok).
+    bool HasDevice() const;
+    void Shutdown();
+
+    // The last frame shown, rows from the top; empty before the first frame or without a device.
+    Image ReadLastFrame() const;
+    int64_t FramesDrawn() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+} // namespace engine

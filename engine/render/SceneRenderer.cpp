@@ -1,0 +1,320 @@
+#include "engine/render/SceneRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderMath.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+namespace {
+
+struct Plane {
+    Vector3 n;
+    float d;
+};
+
+// The six planes of a view-projection matrix, normals inwards.
+std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
+    std::array<Plane, 6> planes{};
+    auto row = [&](int r) { return Vector4(m(r, 0), m(r, 1), m(r, 2), m(r, 3)); };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        Vector3 n(p[i].x, p[i].y, p[i].z);
+        float len = n.magnitude();
+        planes[static_cast<size_t>(i)] = len > 0.0f ? Plane{n / len, p[i].w / len} : Plane{n, p[i].w};
+    }
+    return planes;
+}
+
+bool Outside(const std::array<Plane, 6>& planes, const Bounds& b) {
+    for (const Plane& p : planes) {
+        float r =
+            b.extents.x * std::abs(p.n.x) + b.extents.y * std::abs(p.n.y) + b.extents.z * std::abs(p.n.z);
+        if (Vector3::Dot(p.n, b.center) + p.d < -r) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Lighting SceneLighting() {
+    Lighting l;
+    Light* sun = Light::Sun();
+    if (!sun) {
+        // Unlit scenes show their colours as they are.
+        l.ambient = Color::white;
+        l.color = Color::black;
+        return l;
+    }
+    l.toLight = -(sun->transform->forward().normalized());
+    l.color = sun->color * sun->intensity;
+    l.ambient = sun->ambientColor;
+    l.shadows = sun->shadows != LightShadows::None && sun->shadowStrength > 0.0f;
+    l.soft = sun->shadows == LightShadows::Soft;
+    l.strength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+    l.bias = sun->shadowBias;
+    return l;
+}
+
+// Fits the shadow map to the ground the camera sees, clipped to where the casters are.
+Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& casters) {
+    Vector3 forward = -toLight;
+    Quaternion rot =
+        Quaternion::LookRotation(forward, std::abs(forward.y) > 0.99f ? Vector3::forward : Vector3::up);
+    Matrix4x4 lightView =
+        Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(Vector3(), rot, Vector3::one).inverse();
+    const float yLo = casters.min().y, yHi = casters.max().y;
+    std::vector<Vector3> points;
+    for (float vx : {0.0f, 1.0f}) {
+        for (float vy : {0.0f, 1.0f}) {
+            Vector3 a = camera.ViewportToWorldPoint({vx, vy, camera.nearClipPlane});
+            Vector3 b = camera.ViewportToWorldPoint({vx, vy, camera.farClipPlane});
+            for (float y : {yLo, yHi}) {
+                float dy = b.y - a.y;
+                if (std::abs(dy) > 1e-6f) {
+                    float t = std::clamp((y - a.y) / dy, 0.0f, 1.0f);
+                    points.push_back(a + (b - a) * t);
+                } else {
+                    points.push_back(a);
+                    points.push_back(b);
+                }
+            }
+        }
+    }
+    Bounds view;
+    bool first = true;
+    for (Vector3 p : points) {
+        Vector3 q = lightView.MultiplyPoint3x4(p);
+        if (first) {
+            view = Bounds(q, Vector3());
+            first = false;
+        } else {
+            view.Encapsulate(q);
+        }
+    }
+    // Only where something can cast or receive: the casters' box in light space.
+    Bounds box;
+    first = true;
+    Vector3 lo = casters.min(), hi = casters.max();
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        Vector3 q = lightView.MultiplyPoint3x4(c);
+        if (first) {
+            box = Bounds(q, Vector3());
+            first = false;
+        } else {
+            box.Encapsulate(q);
+        }
+    }
+    Vector3 vmin = Vector3::Max(view.min(), box.min()), vmax = Vector3::Min(view.max(), box.max());
+    if (vmin.x >= vmax.x || vmin.y >= vmax.y) {
+        vmin = box.min();
+        vmax = box.max();
+    }
+    const float margin = 1.0f;
+    // Depth covers every caster, whether or not it is in view.
+    float zNear = -box.max().z - margin, zFar = -box.min().z + margin;
+    return Matrix4x4::Ortho(vmin.x - margin, vmax.x + margin, vmin.y - margin, vmax.y + margin, zNear, zFar) *
+           lightView;
+}
+
+void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Vector3 camForward,
+             std::vector<DrawItem>& visible, std::vector<DrawItem>& casters, Bounds& casterBounds,
+             bool& anyCaster) {
+    const auto planes = FrustumPlanes(viewProj);
+    const Quaternion camRot = camera.transform ? camera.transform->rotation() : Quaternion::identity;
+    const std::shared_ptr<Mesh> quad = Mesh::Builtin("Quad");
+    for (Renderer* r : Renderer::All()) {
+        if (!r->gameObject || !r->isActiveAndEnabled()) {
+            continue;
+        }
+        if (!(camera.cullingMask & (1 << (r->gameObject->layer & 31)))) {
+            continue;
+        }
+        const auto& materials = r->sharedMaterials();
+        auto add = [&](DrawItem item, const Bounds& b, bool cull) {
+            item.distance = Vector3::Dot(b.center - camPos, camForward);
+            item.sortingLayer = SortingLayerIndex(r->sortingLayerName);
+            item.sortingOrder = r->sortingOrder;
+            item.castShadows = r->castShadows;
+            auto push = [&](const Material* m) {
+                item.material = m;
+                if (!cull || !Outside(planes, b)) {
+                    visible.push_back(item);
+                }
+                if (item.castShadows && (!m || m->renderQueue < 2500)) {
+                    casters.push_back(item);
+                    if (!anyCaster) {
+                        casterBounds = b;
+                        anyCaster = true;
+                    } else {
+                        casterBounds.Encapsulate(b);
+                    }
+                }
+            };
+            if (materials.empty()) {
+                push(Material::Default().get());
+            }
+            for (const auto& m : materials) {
+                push(m.get());
+            }
+        };
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            MeshFilter* f = mr->filter();
+            if (!f || !f->sharedMesh) {
+                continue;
+            }
+            DrawItem item;
+            item.mesh = f->sharedMesh.get();
+            item.model = LocalToWorld(r->transform);
+            Bounds b = TransformBounds(item.model, f->sharedMesh->bounds);
+            add(item, b, true);
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+            if (!sr->sprite || !sr->sprite->texture) {
+                continue;
+            }
+            const Sprite& s = *sr->sprite;
+            Vector2 size = s.size();
+            Matrix4x4 local =
+                Matrix4x4::Translate({(0.5f - s.pivot.x) * size.x, (0.5f - s.pivot.y) * size.y, 0.0f}) *
+                Matrix4x4::Scale(
+                    {size.x * (sr->flipX ? -1.0f : 1.0f), size.y * (sr->flipY ? -1.0f : 1.0f), 1.0f});
+            DrawItem item;
+            item.mesh = quad.get();
+            item.model = LocalToWorld(r->transform) * local;
+            item.color = sr->color;
+            Rect uv = s.uvRect();
+            item.uvRect = {uv.x, uv.y, uv.width, uv.height};
+            // The sprite's picture goes in as the material's main texture.
+            item.material = materials.empty() ? Material::DefaultSprite().get() : materials[0].get();
+            item.mainTexture = s.texture.get();
+            item.castShadows = false;
+            Bounds b = sr->bounds();
+            item.distance = Vector3::Dot(b.center - camPos, camForward);
+            item.sortingLayer = SortingLayerIndex(r->sortingLayerName);
+            item.sortingOrder = r->sortingOrder;
+            if (!Outside(planes, b)) {
+                visible.push_back(item);
+            }
+        } else if (auto* pr = dynamic_cast<ParticleSystemRenderer*>(r)) {
+            ParticleSystem* ps = pr->system();
+            if (!ps || ps->particles().empty()) {
+                continue;
+            }
+            const Material* m = materials.empty() ? Material::DefaultParticle().get() : materials[0].get();
+            const bool world = ps->main.simulationSpace == ParticleSystemSimulationSpace::World;
+            const Matrix4x4 toWorld = LocalToWorld(ps->transform);
+            const Matrix4x4 facing = Matrix4x4::Rotate(camRot);
+            const int layer = SortingLayerIndex(r->sortingLayerName);
+            for (const Particle& p : ps->particles()) {
+                Vector3 at = world ? p.position : toWorld.MultiplyPoint3x4(p.position);
+                float size = std::max(p.size, pr->minParticleSize);
+                DrawItem item;
+                item.mesh = quad.get();
+                item.material = m;
+                item.model = Matrix4x4::Translate(at) * facing * Matrix4x4::Scale({size, size, size});
+                item.color = p.color;
+                item.castShadows = false;
+                item.distance = Vector3::Dot(at - camPos, camForward);
+                item.sortingLayer = layer;
+                item.sortingOrder = r->sortingOrder;
+                visible.push_back(item);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int SortingLayerIndex(const std::string& name) {
+    static std::vector<std::string> layers{"Default"};
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    layers.push_back(name);
+    return static_cast<int>(layers.size() - 1);
+}
+
+void RenderCamera(GlDevice& device, Camera& camera) {
+    if (!camera.transform) {
+        return;
+    }
+    Rect px = camera.pixelRect();
+    if (px.width < 1.0f || px.height < 1.0f) {
+        return;
+    }
+    ViewSetup view;
+    view.view = camera.worldToCameraMatrix();
+    view.projection = camera.projectionMatrix();
+    view.cameraPosition = camera.transform->position();
+    view.target = camera.targetTexture.get();
+    view.x = static_cast<int>(std::lround(px.x));
+    view.y = static_cast<int>(std::lround(px.y));
+    view.width = static_cast<int>(std::lround(px.width));
+    view.height = static_cast<int>(std::lround(px.height));
+    view.clear = camera.clearFlags;
+    view.background = camera.backgroundColor;
+
+    std::vector<DrawItem> visible, casters;
+    Bounds casterBounds;
+    bool anyCaster = false;
+    const Matrix4x4 viewProj = view.projection * view.view;
+    Collect(camera, viewProj, view.cameraPosition, camera.transform->forward(), visible, casters,
+            casterBounds, anyCaster);
+
+    Lighting lighting = SceneLighting();
+    bool lit = false;
+    for (const DrawItem& item : visible) {
+        const Material* m = item.material;
+        if (m && m->shader && m->shader->source().find("engine_Lighting") != std::string::npos) {
+            lit = true;
+            break;
+        }
+    }
+    if (lighting.shadows && anyCaster && lit) {
+        lighting.worldToShadow = FitShadow(camera, lighting.toLight, casterBounds);
+        device.RenderShadows(casters, lighting);
+    } else {
+        lighting.shadows = false;
+    }
+    device.Draw(view, visible, lighting, Time::time);
+}
+
+void RenderFrame(GlDevice& device) {
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::All()) {
+        if (c->gameObject && c->isActiveAndEnabled()) {
+            cameras.push_back(c);
+        }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) {
+            return ta;
+        }
+        return a->depth < b->depth;
+    });
+    bool screen =
+        std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
+    if (!screen) {
+        device.ClearTarget(nullptr, Color::black);
+    }
+    for (Camera* c : cameras) {
+        RenderCamera(device, *c);
+    }
+}
+
+} // namespace engine::detail

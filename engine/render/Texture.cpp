@@ -1,0 +1,180 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/render/GlDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+// The one place the PNG reader is compiled; static so no other user of it can clash.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+    return cache;
+}
+
+std::shared_ptr<Texture> LoadRenderTexture(const std::filesystem::path& file, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Error("{}: not a JSON object", label);
+        return nullptr;
+    }
+    int size[3] = {256, 256, 24};
+    const char* keys[3] = {"width", "height", "depth"};
+    for (int i = 0; i < 3; ++i) {
+        auto it = doc.find(keys[i]);
+        if (it == doc.end()) {
+            continue;
+        }
+        if (!it->is_number_integer() || it->get<long long>() < (i == 2 ? 0 : 1) ||
+            it->get<long long>() > kMaxSide) {
+            Log::Error("{}: {}: expected a whole number from {} to {}", label, keys[i], i == 2 ? 0 : 1,
+                       kMaxSide);
+            continue;
+        }
+        size[i] = it->get<int>();
+    }
+    auto rt = std::make_shared<RenderTexture>(size[0], size[1], size[2]);
+    return rt;
+}
+
+} // namespace
+
+std::shared_ptr<Texture> Texture::Find(std::string_view name) {
+    auto& cache = Cache();
+    if (auto it = cache.find(name); it != cache.end()) {
+        return it->second;
+    }
+    std::shared_ptr<Texture> made;
+    const std::string key(name);
+    if (!IsPlainFileName(key, 128)) {
+        Log::Error("Texture \"{}\": not a plain resource name", key);
+        return nullptr;
+    }
+    const auto png = Paths::AssetsDir() / "textures" / (key + ".png");
+    const auto rtFile = Paths::AssetsDir() / "rendertextures" / (key + ".json");
+    std::error_code ec;
+    if (std::filesystem::exists(png, ec)) {
+        auto loaded = Texture2D::LoadPng(png);
+        if (!loaded) {
+            Log::Error("{}", loaded.error());
+            return nullptr;
+        }
+        made = loaded.value();
+    } else if (std::filesystem::exists(rtFile, ec)) {
+        made = LoadRenderTexture(rtFile, "rendertextures/" + key + ".json");
+    } else {
+        Log::Error("Texture \"{}\": neither textures/{}.png nor rendertextures/{}.json exists", key, key,
+                   key);
+        return nullptr;
+    }
+    if (made) {
+        made->name = key;
+        cache.emplace(key, made);
+    }
+    return made;
+}
+
+void Texture::ResetCache() {
+    Cache().clear();
+}
+
+Texture2D::Texture2D(int width, int height) : Texture(width, height), pixels(width, height) {
+    std::fill(pixels.Pixels().begin(), pixels.Pixels().end(), uint8_t{255});
+    w = pixels.Width();
+    h = pixels.Height();
+}
+
+Texture2D::Texture2D(Image image) : Texture(image.Width(), image.Height()), pixels(std::move(image)) {}
+
+Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Error(fmt::format("{}: cannot be read", file.string()));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) {
+        return Error(fmt::format("{}: not a PNG picture ({})", file.string(), stbi_failure_reason()));
+    }
+    std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    Image image(w, h, std::move(rgba));
+    if (image.Empty()) {
+        return Error(fmt::format("{}: the picture is empty or too large", file.string()));
+    }
+    auto texture = std::make_shared<Texture2D>(std::move(image));
+    texture->name = file.stem().string();
+    return texture;
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    Image::Rgba p = pixels.GetPixel(x, h - 1 - y);
+    return {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f};
+}
+
+void Texture2D::SetPixel(int x, int y, Color c) {
+    pixels.SetPixel(x, h - 1 - y, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)});
+}
+
+void Texture2D::ReadPixels(Rect source, int destX, int destY) {
+    Image from;
+    if (auto* device = detail::GlDevice::Current()) {
+        from = device->Read(RenderTexture::active);
+    }
+    const int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+    const int sw = static_cast<int>(source.width), sh = static_cast<int>(source.height);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            int fx = sx + x, fy = sy + y;
+            Image::Rgba p = from.Empty() ? Image::Rgba{} : from.GetPixel(fx, from.Height() - 1 - fy);
+            pixels.SetPixel(destX + x, h - 1 - (destY + y), p);
+        }
+    }
+}
+
+RenderTexture::RenderTexture(int width, int height, int depthBits)
+    : Texture(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide)),
+      depthBits(std::max(depthBits, 0)) {}
+
+Image RenderTexture::ReadPixels() const {
+    if (auto* device = detail::GlDevice::Current()) {
+        return device->Read(this);
+    }
+    return Image(w, h);
+}
+
+} // namespace engine

@@ -1,0 +1,429 @@
+// Drawing checked pixel by pixel, offscreen.
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SpriteRenderer.h"
+#include "tests/engine/render/RenderFixture.h"
+
+#include <SDL.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+using render_testing::PixelIs;
+
+class RenderTest : public render_testing::RenderFixture {};
+
+TEST_F(RenderTest, ABoxLandsOnThePixelsItCoversSeenFromAbove) {
+    TopDownCamera(5.0f);
+    // x 1..3 and z -3..-1 of a 10 x 10 view on 64 x 64 pixels: columns 39..50 and, as world +z is
+    // up on screen, rows 38..50 from the top.
+    Shape("Box", {2.0f, 0.0f, -2.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    engine::Image frame = Frame();
+    ASSERT_EQ(frame.Width(), kWidth);
+    ASSERT_EQ(frame.Height(), kHeight);
+    struct Probe {
+        int x, y;
+        Color want;
+    } probes[] = {{44, 44, Color::red},   {39, 44, Color::red},   {50, 44, Color::red},
+                  {44, 38, Color::red},   {44, 50, Color::red},   {37, 44, Color::black},
+                  {52, 44, Color::black}, {44, 36, Color::black}, {44, 52, Color::black},
+                  {19, 44, Color::black}, {44, 19, Color::black}};
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(PixelIs(frame, p.x, p.y, p.want));
+    }
+}
+
+TEST_F(RenderTest, OneSidedShapesShowOnlyTheirFront) {
+    struct Case {
+        float turn;
+        bool seen;
+    } cases[] = {{0.0f, true}, {180.0f, false}};
+    engine::Camera* cam = TopDownCamera(5.0f);
+    for (const Case& c : cases) {
+        auto* plane = Shape("Plane", {0.0f, 0.0f, 0.0f}, {4.0f, 1.0f, 4.0f}, Solid(Color::green));
+        plane->transform->SetEulerAngles({c.turn, 0.0f, 0.0f});
+        engine::Image frame = Frame();
+        auto [x, y] = PixelOf(*cam, Vector3::zero);
+        EXPECT_TRUE(PixelIs(frame, x, y, c.seen ? Color::green : Color::black)) << "turned " << c.turn;
+        engine::Object::DestroyImmediate(plane->gameObject);
+    }
+}
+
+TEST_F(RenderTest, TheCullingMaskLeavesOutLayers) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    Shape("Box", {-2.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red), 0);
+    Shape("Box", {2.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::green), 8);
+    struct Case {
+        int mask;
+        Color left, right;
+    } cases[] = {{-1, Color::red, Color::green},
+                 {~(1 << 8), Color::red, Color::black},
+                 {1 << 8, Color::black, Color::green}};
+    for (const Case& c : cases) {
+        cam->cullingMask = c.mask;
+        engine::Image frame = Frame();
+        auto [lx, ly] = PixelOf(*cam, {-2.0f, 0.0f, 0.0f});
+        auto [rx, ry] = PixelOf(*cam, {2.0f, 0.0f, 0.0f});
+        EXPECT_TRUE(PixelIs(frame, lx, ly, c.left)) << "mask " << c.mask;
+        EXPECT_TRUE(PixelIs(frame, rx, ry, c.right)) << "mask " << c.mask;
+    }
+}
+
+TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
+    engine::Camera* full = TopDownCamera(5.0f, Color::blue);
+    engine::Camera* half = TopDownCamera(5.0f, Color::green);
+    half->rect = engine::Rect(0.5f, 0.0f, 0.5f, 1.0f);
+    struct Case {
+        float fullDepth, halfDepth;
+        Color left, right;
+    } cases[] = {{0.0f, 1.0f, Color::blue, Color::green}, {1.0f, 0.0f, Color::blue, Color::blue}};
+    for (const Case& c : cases) {
+        full->depth = c.fullDepth;
+        half->depth = c.halfDepth;
+        engine::Image frame = Frame();
+        EXPECT_TRUE(PixelIs(frame, 10, 32, c.left)) << "depths " << c.fullDepth << ", " << c.halfDepth;
+        EXPECT_TRUE(PixelIs(frame, 54, 32, c.right)) << "depths " << c.fullDepth << ", " << c.halfDepth;
+    }
+    EXPECT_EQ(half->pixelWidth(), kWidth / 2);
+    EXPECT_EQ(half->pixelHeight(), kHeight);
+}
+
+TEST_F(RenderTest, ARenderTextureKeepsWhatWasDrawnUntilCleared) {
+    auto target = std::make_shared<engine::RenderTexture>(32, 32);
+    engine::Camera* cam = TopDownCamera(5.0f);
+    cam->targetTexture = target;
+    cam->clearFlags = engine::CameraClearFlags::Nothing;
+    cam->enabled = false;
+    auto* box = Shape("Box", {-3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    cam->Render();
+    box->transform->SetPosition({3.0f, 0.0f, 0.0f});
+    cam->Render();
+    // Frames in between draw the screen, not the texture.
+    StepFrames(2);
+    auto at = [&](float x) { return 16 + static_cast<int>(x / 5.0f * 16.0f); };
+    engine::Image kept = target->ReadPixels();
+    ASSERT_EQ(kept.Width(), 32);
+    EXPECT_TRUE(PixelIs(kept, at(-3.0f), 16, Color::red));
+    EXPECT_TRUE(PixelIs(kept, at(3.0f), 16, Color::red));
+    EXPECT_EQ(kept.GetPixel(16, 16).a, 0) << "never drawn: still transparent";
+
+    engine::Texture2D copy(32, 32);
+    engine::RenderTexture::active = target.get();
+    copy.ReadPixels(engine::Rect(0, 0, 32, 32), 0, 0);
+    engine::RenderTexture::active = nullptr;
+    EXPECT_EQ(copy.GetPixel(at(3.0f), 15).r, 1.0f);
+    EXPECT_EQ(copy.GetPixel(16, 15).r, 0.0f);
+
+    cam->clearFlags = engine::CameraClearFlags::SolidColor;
+    cam->Render();
+    engine::Image cleared = target->ReadPixels();
+    EXPECT_TRUE(PixelIs(cleared, at(-3.0f), 16, Color::black));
+    EXPECT_TRUE(PixelIs(cleared, at(3.0f), 16, Color::red));
+
+    target->DiscardContents();
+    EXPECT_EQ(target->ReadPixels().GetPixel(at(3.0f), 16), (engine::Image::Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(RenderTest, AnEnabledCameraWithoutClearingAccumulatesFrames) {
+    auto target = std::make_shared<engine::RenderTexture>(32, 32);
+    engine::Camera* cam = TopDownCamera(5.0f);
+    cam->targetTexture = target;
+    cam->clearFlags = engine::CameraClearFlags::Depth;
+    auto* box = Shape("Box", {-3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, Solid(Color::white));
+    for (float x : {-3.0f, 0.0f, 3.0f}) {
+        box->transform->SetPosition({x, 0.0f, 0.0f});
+        StepFrames(1);
+    }
+    engine::Image trail = target->ReadPixels();
+    for (float x : {-3.0f, 0.0f, 3.0f}) {
+        EXPECT_TRUE(PixelIs(trail, 16 + static_cast<int>(x / 5.0f * 16.0f), 16, Color::white)) << x;
+    }
+}
+
+TEST_F(RenderTest, KeywordsValuesAndGlobalsReachTheShader) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto* lit = Shape("Box", {-2.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    render_testing::WriteText(AssetsDir() / "shaders" / "Probe.glsl", R"(
+uniform float _SCALEFACTOR;
+uniform float _Level = 0.25;
+#ifdef VERTEX
+void main() { gl_Position = engine_MatrixVP * (in_ObjectToWorld * vec4(in_Position, 1.0)); }
+#endif
+#ifdef FRAGMENT
+out vec4 o_Color;
+void main() { o_Color = vec4(_SCALEFACTOR, _Level, 0.0, 1.0); }
+#endif
+)");
+    auto probe = std::make_shared<engine::Material>(engine::Shader::Find("Probe"));
+    ASSERT_NE(probe->shader, nullptr);
+    auto* probed = Shape("Box", {2.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, probe);
+    auto [lx, ly] = PixelOf(*cam, {-2.5f, 0.0f, 0.0f});
+    auto [px, py] = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
+
+    engine::Image frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, lx, ly, Color::red));
+    EXPECT_TRUE(PixelIs(frame, px, py, Color(0.0f, 0.25f, 0.0f)));
+
+    lit->material()->EnableKeyword("DESATURATION_ON");
+    engine::Shader::SetGlobalFloat("_SCALEFACTOR", 0.5f);
+    frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, lx, ly, Color(0.299f, 0.299f, 0.299f)));
+    EXPECT_TRUE(PixelIs(frame, px, py, Color(0.5f, 0.25f, 0.0f)));
+
+    lit->material()->DisableKeyword("DESATURATION_ON");
+    probed->material()->SetFloat("_SCALEFACTOR", 1.0f);
+    probed->material()->SetFloat("_Level", 0.75f);
+    frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, lx, ly, Color::red));
+    EXPECT_TRUE(PixelIs(frame, px, py, Color(1.0f, 0.75f, 0.0f)));
+}
+
+TEST_F(RenderTest, ABrokenShaderDrawsMagentaAndLogsTheFileAndWhy) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    render_testing::WriteText(AssetsDir() / "shaders" / "Broken.glsl", R"(
+#ifdef VERTEX
+void main() { gl_Position = engine_MatrixVP * (in_ObjectToWorld * vec4(in_Position, 1.0)); }
+#endif
+#ifdef FRAGMENT
+out vec4 o_Color;
+void main() { o_Color = vec4(1.0) + missing_value; }
+#endif
+)");
+    std::vector<std::string> errors;
+    int listener = engine::Log::AddListener([&](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Error) {
+            errors.emplace_back(line);
+        }
+    });
+    Shape("Box", Vector3::zero, {2.0f, 1.0f, 2.0f},
+          std::make_shared<engine::Material>(engine::Shader::Find("Broken")));
+    engine::Image frame = Frame();
+    Frame();
+    engine::Log::RemoveListener(listener);
+    auto [x, y] = PixelOf(*cam, Vector3::zero);
+    EXPECT_TRUE(PixelIs(frame, x, y, Color::magenta));
+    ASSERT_EQ(errors.size(), 1u) << "logged once, not every frame";
+    EXPECT_NE(errors[0].find("shaders/Broken.glsl"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("missing_value"), std::string::npos) << errors[0];
+}
+
+TEST_F(RenderTest, AMeshWhoseIndicesRunPastItsVerticesDrawsNothingAndSaysWhy) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto* r = Shape("Box", Vector3::zero, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    auto broken = std::make_shared<engine::Mesh>(*engine::Mesh::Box());
+    broken->name = "Broken";
+    broken->triangles.push_back(0);
+    broken->triangles.push_back(1);
+    broken->triangles.push_back(4000);
+    r->GetComponent<engine::MeshFilter>()->sharedMesh = broken;
+    std::vector<std::string> errors;
+    int listener = engine::Log::AddListener([&](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Error) {
+            errors.emplace_back(line);
+        }
+    });
+    engine::Image frame = Frame();
+    engine::Log::RemoveListener(listener);
+    auto [x, y] = PixelOf(*cam, Vector3::zero);
+    EXPECT_TRUE(PixelIs(frame, x, y, Color::black));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("Broken"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("4000"), std::string::npos) << errors[0];
+}
+
+TEST_F(RenderTest, ReadingMaterialGivesThatRendererItsOwnCopy) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto shared = Solid(Color::red);
+    auto* a = Shape("Box", {-2.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, shared);
+    Shape("Box", {2.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, shared);
+    auto [ax, ay] = PixelOf(*cam, {-2.5f, 0.0f, 0.0f});
+    auto [bx, by] = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
+
+    auto own = a->material();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(a->material(), own) << "one copy, made once";
+    EXPECT_EQ(a->sharedMaterial(), own);
+    own->SetColor(Color::green);
+    engine::Image frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, ax, ay, Color::green));
+    EXPECT_TRUE(PixelIs(frame, bx, by, Color::red));
+
+    shared->SetColor(Color::blue);
+    frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, ax, ay, Color::green));
+    EXPECT_TRUE(PixelIs(frame, bx, by, Color::blue));
+}
+
+TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
+    engine::Camera* cam = TopDownCamera(6.0f);
+    Shape("Plane", Vector3::zero, {20.0f, 1.0f, 20.0f}, Solid(Color::white));
+    Shape("Box", {0.0f, 2.0f, 0.0f}, {1.0f, 4.0f, 1.0f}, Solid(Color::white));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.0f)));
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->color = Color::white;
+    sun->ambientColor = Color(0.3f, 0.3f, 0.3f);
+    sun->shadowStrength = 1.0f;
+    auto brightness = [](const engine::Image& f, std::pair<int, int> p) {
+        return f.GetPixel(p.first, p.second).r;
+    };
+    auto behind = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
+    auto open = PixelOf(*cam, {-3.0f, 0.0f, 2.0f});
+
+    engine::Image frame = Frame();
+    // The ground gets cos 45 of the sun: 0.3 + 0.707.
+    EXPECT_NEAR(brightness(frame, open), 255, 3);
+    EXPECT_NEAR(brightness(frame, behind), 0.3 * 255, 6) << "the block's shadow";
+    // The roof faces up like the ground; nothing shades it.
+    EXPECT_NEAR(brightness(frame, PixelOf(*cam, {0.0f, 4.0f, 0.0f})), 255, 3);
+
+    sun->shadows = engine::LightShadows::None;
+    frame = Frame();
+    EXPECT_NEAR(brightness(frame, behind), 255, 3);
+}
+
+TEST_F(RenderTest, SpritesDrawTheirRegionTintedByTheirColour) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto picture = std::make_shared<engine::Texture2D>(2, 1);
+    picture->SetPixel(0, 0, Color::red);
+    picture->SetPixel(1, 0, Color::blue);
+    picture->filterMode = engine::FilterMode::Point;
+    picture->Apply();
+    auto* go = engine::GameObject::Create("Sprite");
+    go->transform->SetEulerAngles({90.0f, 0.0f, 0.0f});
+    auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+    // One pixel, four world units across.
+    sprite->sprite = engine::Sprite::Create(picture, engine::Rect(1, 0, 1, 1), {0.5f, 0.5f}, 0.25f);
+    auto centre = PixelOf(*cam, Vector3::zero);
+    auto outside = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
+
+    engine::Image frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, centre.first, centre.second, Color::blue));
+    EXPECT_TRUE(PixelIs(frame, outside.first, outside.second, Color::black));
+
+    sprite->color = Color(1.0f, 1.0f, 1.0f, 0.5f);
+    frame = Frame();
+    EXPECT_TRUE(PixelIs(frame, centre.first, centre.second, Color(0.0f, 0.0f, 0.5f)));
+}
+
+TEST_F(RenderTest, BlitsCopyATextureThroughAMaterial) {
+    auto source = std::make_shared<engine::Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            source->SetPixel(x, y, x < 2 ? Color(0.8f, 0.4f, 0.2f) : Color::white);
+        }
+    }
+    source->filterMode = engine::FilterMode::Point;
+    source->Apply();
+    auto target = std::make_shared<engine::RenderTexture>(8, 8);
+    engine::Graphics::Blit(source.get(), target.get());
+    engine::Image copied = target->ReadPixels();
+    EXPECT_TRUE(PixelIs(copied, 1, 4, Color(0.8f, 0.4f, 0.2f)));
+    EXPECT_TRUE(PixelIs(copied, 6, 4, Color::white));
+
+    engine::Material half(engine::Shader::Find("Unlit"));
+    half.SetColor(Color(0.5f, 0.5f, 0.5f));
+    engine::Graphics::Blit(source.get(), target.get(), &half);
+    EXPECT_TRUE(PixelIs(target->ReadPixels(), 6, 4, Color(0.5f, 0.5f, 0.5f)));
+}
+
+TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto* go = engine::GameObject::Create("Sparks");
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
+    go->AddComponent<engine::ParticleSystemRenderer>();
+    ps->main.startSpeed = 0.0f;
+    ps->main.startSize = 3.0f;
+    ps->main.startColor = Color::yellow;
+    ps->shape.enabled = false;
+    ps->emission.rateOverTime = 0.0f;
+    ps->Emit(1);
+    engine::Image frame = Frame();
+    auto [x, y] = PixelOf(*cam, Vector3::zero);
+    EXPECT_TRUE(PixelIs(frame, x, y, Color::yellow, 6));
+    auto [ox, oy] = PixelOf(*cam, {2.5f, 0.0f, 0.0f});
+    EXPECT_TRUE(PixelIs(frame, ox, oy, Color::black));
+}
+
+TEST_F(RenderTest, CamerasFollowTheWindowSize) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    SDL_SetWindowSize(Engine().Window(), 96, 48);
+    engine::Image frame = Frame();
+    EXPECT_EQ(frame.Width(), 96);
+    EXPECT_EQ(frame.Height(), 48);
+    EXPECT_EQ(cam->pixelWidth(), 96);
+    EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
+}
+
+TEST_F(RenderTest, F11AndAltEnterSwitchTheFullScreen) {
+    SDL_Window* window = Engine().Window();
+    auto press = [](SDL_Keycode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    auto full = [&] {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    ASSERT_FALSE(full());
+    press(SDLK_F11, KMOD_NONE);
+    StepFrames(1);
+    EXPECT_TRUE(full());
+    press(SDLK_RETURN, KMOD_LALT);
+    StepFrames(1);
+    EXPECT_FALSE(full());
+    press(SDLK_RETURN, KMOD_NONE);
+    StepFrames(1);
+    EXPECT_FALSE(full()) << "Enter alone is not the shortcut";
+}
+
+TEST(RenderSystem, AWindowNotMadeForOpenGlIsAClearError) {
+    // A plain window: the dummy driver makes one without loading any GL library.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::EngineOptions options;
+    options.mode = engine::EngineMode::Windowed;
+    options.windowWidth = 32;
+    options.windowHeight = 32;
+    engine::Engine eng(options);
+    if (!eng.Window()) {
+        GTEST_SKIP() << "no window on this machine";
+    }
+    engine::RenderSystem render(eng);
+    EXPECT_FALSE(render.ok());
+    EXPECT_FALSE(render.HasDevice());
+    EXPECT_NE(render.error().find("OpenGL"), std::string::npos) << render.error();
+    eng.Step();
+    EXPECT_TRUE(render.ReadLastFrame().Empty());
+}
+
+TEST(RenderSystem, AVideoDriverWithoutOpenGlIsAClearError) {
+    // The dummy driver has no OpenGL at all, as a machine without a GL driver.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::EngineOptions options;
+    options.mode = engine::EngineMode::Windowed;
+    options.windowFlags = engine::RenderSystem::WindowFlags();
+    engine::Engine eng(options);
+    engine::RenderSystem render(eng);
+    EXPECT_FALSE(render.ok());
+    EXPECT_NE(render.error().find("OpenGL"), std::string::npos) << render.error();
+}
+
+TEST(RenderSystem, AHeadlessEngineDrawsNothingAndNeedsNoDevice) {
+    engine::Engine eng;
+    engine::RenderSystem render(eng);
+    EXPECT_TRUE(render.ok());
+    EXPECT_FALSE(render.HasDevice());
+    eng.Step();
+    EXPECT_EQ(render.FramesDrawn(), 0);
+    EXPECT_TRUE(render.ReadLastFrame().Empty());
+}
+
+} // namespace
