@@ -285,6 +285,9 @@ void PadController::OnDestroy() {
 }
 
 void PadController::Bind() {
+    if (engine::PlayerInput* bound = boundInput.Get(); bound && &bound->actions() == boundActions) {
+        return;
+    }
     engine::PlayerInput* input = gameObject ? GetComponent<engine::PlayerInput>() : nullptr;
     // Before its Awake a PlayerInput holds stand-in actions that its Awake replaces.
     if (input && input->playerIndex() < 0) {
@@ -302,8 +305,8 @@ void PadController::Bind() {
     boundActions = actions;
     actionHook = actions->actionTriggered.Add(
         [this](engine::InputAction& action, engine::InputActionPhase phase) { OnAction(action, phase); });
-    // Catch up with what the actions already hold: a PlayerInput that wakes after this component
-    // has been delivering for a frame before the binding.
+    // Catch up with what the actions already hold: a PlayerInput that woke after this component
+    // may have delivered a frame of input before the binding.
     for (const ButtonCallback& entry : BUTTON_CALLBACKS) {
         if (engine::InputAction* action = actions->FindAction(ActionPath(entry.action))) {
             (this->*entry.callback)(action->IsPressed() ? action->ReadValue() : 0.0f);

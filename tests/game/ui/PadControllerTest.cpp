@@ -33,13 +33,19 @@ using A = ControllerAnalogs;
 
 constexpr int kButtons = 15;
 
-// Calls the test's reader in every frame's Update, as any screen reading the pad does.
+// Calls the test's readers in every frame's Update and LateUpdate, as the screens reading the pad do.
 class PadReader : public engine::Component {
 public:
     std::function<void()> each;
+    std::function<void()> late;
     void Update() override {
         if (each) {
             each();
+        }
+    }
+    void LateUpdate() override {
+        if (late) {
+            late();
         }
     }
 };
@@ -160,8 +166,13 @@ TEST_F(PadControllerTest, EachPadControlReadsAsItsButtonDownPressedOnceAndUpAfte
             script.PadAxis(1, 0, row.trigger, 1.0f).PadAxis(4, 0, row.trigger, 0.0f);
         }
         script.PadRemove(6, 0);
+        // A reader late in the frame sees what the early ones saw.
+        std::vector<bool> late;
+        reader->late = [&] { late.push_back(pad->isPressedAnyButton()); };
         auto seen = Record<Buttons>(script, 7, [&] { return ReadButtons(*pad); });
+        reader->late = nullptr;
         ASSERT_EQ(seen.size(), 7u);
+        ASSERT_EQ(late.size(), 7u);
         for (int frame = 0; frame < 6; ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
             const Buttons& b = seen[frame];
@@ -177,6 +188,7 @@ TEST_F(PadControllerTest, EachPadControlReadsAsItsButtonDownPressedOnceAndUpAfte
                 EXPECT_EQ(b.up0[i], mine && frame == 4);
             }
             EXPECT_EQ(b.anyButton, row.reads && frame == 1);
+            EXPECT_EQ(late[frame], b.anyButton);
         }
     }
 }
