@@ -25,6 +25,7 @@ public:
     }
 
     void Start() {
+        server.set_tcp_nodelay(true);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // stop() before the loop runs would be lost, leaving the loop running for ever.
