@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/net/Url.h"
+
 #include <charconv>
 #include <limits>
 
@@ -88,6 +90,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
             }
             options.profile = *value;
+        } else if (name == "--service-origin") {
+            auto value = takeValue();
+            // Checked here so that a typo cannot send the player's session token in the clear.
+            if (!value || !engine::IsPrivateChannel(*value)) {
+                return fail("--service-origin needs an https address, or plain http to this machine");
+            }
+            options.serviceOrigin = *value;
         } else {
             return fail("unknown option: " + arg);
         }
@@ -106,6 +115,8 @@ std::string UsageText(const std::string& program) {
            "  --scene NAME     start with scene NAME instead of the start-up scene\n"
            "  --profile KIND   run as the device profile KIND (also QUILLORY_PROFILE): IOS,\n"
            "                   AndroidMobile, AndroidConsole, AndroidNvidiaShield or Editor\n"
+           "  --service-origin URL  use the online services at URL, e.g. the local web service\n"
+           "                   http://127.0.0.1:8080 (also QUILLORY_SERVICE_ORIGIN)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> scene;
     // A device profile to run as (IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor).
     std::optional<std::string> profile;
+    // Every online service at this origin, e.g. the local web service "http://127.0.0.1:8080".
+    std::optional<std::string> serviceOrigin;
     bool showVersion = false;
     bool showHelp = false;
 };

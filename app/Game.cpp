@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/online/ServiceAddresses.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -41,6 +42,9 @@ int RunGame(const CommandLine& options, const std::string& program) {
     }
     if (options.profile) {
         BuildPreferences::SetProfileOverride(*options.profile);
+    }
+    if (options.serviceOrigin) {
+        ServiceAddresses::SetOriginOverride(*options.serviceOrigin);
     }
     if (options.seed) {
         engine::Random::InitState(*options.seed);

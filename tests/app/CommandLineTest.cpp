@@ -7,7 +7,8 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
-                                    "--scene", "Menu", "--profile", "AndroidConsole"});
+                                    "--scene", "Menu", "--profile", "AndroidConsole", "--service-origin",
+                                    "http://127.0.0.1:8080"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);
@@ -16,6 +17,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.seed, -7);
     EXPECT_EQ(cl.scene, "Menu");
     EXPECT_EQ(cl.profile, "AndroidConsole");
+    EXPECT_EQ(cl.serviceOrigin, "http://127.0.0.1:8080");
     EXPECT_FALSE(cl.showHelp);
 }
 
@@ -42,6 +44,9 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"positional"},
         {"--profile", "Toaster"},
         {"--profile"},
+        {"--service-origin"},
+        {"--service-origin", "http://services.example.org"},
+        {"--service-origin", "127.0.0.1:8080"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);
