@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -118,6 +119,7 @@ struct WebService::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    socket_t listenSocket = -1;
     std::string error;
 
     std::mutex leagueMutex;
@@ -276,12 +278,21 @@ bool WebService::Start() {
     // Each in-flight request holds a worker (held ones too), so there are plenty.
     impl->server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     impl->server.set_keep_alive_max_count(1000);
+    impl->server.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        impl->listenSocket = sock;
+    });
     // Headers and body go out as separate writes; without this each answer waits on a delayed ACK.
     impl->server.set_tcp_nodelay(true);
     if (impl->options.port == 0) {
         impl->port = impl->server.bind_to_any_port("127.0.0.1");
     } else {
         impl->port = impl->server.bind_to_port("127.0.0.1", impl->options.port) ? impl->options.port : -1;
+    }
+    // The library listens with a backlog of 5; a burst of new connections beyond it loses SYNs and
+    // waits a second for their retransmission, so the socket listens again with room for many.
+    if (impl->port > 0 && impl->listenSocket >= 0) {
+        ::listen(impl->listenSocket, 512);
     }
     if (impl->port <= 0) {
         impl->error = "cannot listen on 127.0.0.1:" + std::to_string(impl->options.port);
