@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/online/ServiceAddresses.h"
 #include "game/settings/BuildPreferences.h"
@@ -57,6 +58,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::AudioSystem audio(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
+    engine::HttpSystem http(engine);
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();

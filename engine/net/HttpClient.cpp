@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <map>
 #include <mutex>
@@ -52,6 +53,7 @@ struct HttpClient::Impl {
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
     // Ids in the order their transfers ended, waiting for their callbacks.
     std::vector<uint64_t> finishedOrder;
+    std::string noProxy;
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
@@ -131,6 +133,12 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient() : impl(std::make_unique<Impl>()) {
     GlobalInit();
+    // Setting the option replaces the environment's list, so that list is kept in it.
+    const char* listed = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
+    impl->noProxy = "localhost,127.0.0.1,::1";
+    if (listed != nullptr && *listed != '\0') {
+        impl->noProxy = impl->noProxy + "," + listed;
+    }
     impl->multi = curl_multi_init();
 }
 
@@ -151,6 +159,8 @@ uint64_t HttpClient::Send(HttpRequest request, HttpCallback callback, HttpOwnerC
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Whatever proxy the environment names, this machine is reached directly.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, impl->noProxy.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());

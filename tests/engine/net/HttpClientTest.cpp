@@ -37,7 +37,7 @@ protected:
             res.set_content("status body", "text/plain");
         });
         local.server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            local.Hold(300);
+            local.Hold(500);
             res.set_content("slow", "text/plain");
         });
         local.server.Get("/fast", [](const httplib::Request&, httplib::Response& res) {

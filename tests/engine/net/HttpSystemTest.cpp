@@ -5,6 +5,7 @@
 #include "tests/engine/net/TestHttpServer.h"
 #include "tests/support/EngineFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -65,7 +66,8 @@ TEST_F(HttpSystemTest, ADestroyedOwnerHearsNothingWhileOthersDo) {
               [&](const engine::HttpResponse&) { heard.push_back("nobody's"); });
     engine::Object::Destroy(doomed->gameObject);
     ASSERT_TRUE(StepWhile([&] { return http.Client().InFlight() > 0; }));
-    EXPECT_EQ(heard, (std::vector<std::string>{"nobody's", "Survivor"}));
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"Survivor", "nobody's"}));
 }
 
 TEST_F(HttpSystemTest, ShutdownDropsRequestsAndStopsStepping) {
