@@ -166,6 +166,18 @@ TEST_F(WebAccountTest, AfterLoginEveryRequestCarriesTheSession) {
     EXPECT_TRUE(after[0].IsOK()) << after[0].text.value_or("");
 }
 
+TEST_F(WebAccountTest, AnUnreadableLoginAnswerLeavesThePlayerLoggedOut) {
+    service->SetFaults({.malformed = true});
+    HTTPParameters form;
+    form.Add("udid", "device-a");
+    std::vector<HTTPResponse> answers = Request("player", "login", form);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].IsOK());
+    EXPECT_FALSE(account->loginInfo()->ReadLoginAnswer(*answers[0].text));
+    EXPECT_FALSE(account->isLoggedIn());
+    EXPECT_EQ(account->loginInfo()->GetPlayerID(), 0);
+}
+
 TEST_F(WebAccountTest, ANicknameWithTheSeparatorNoLongerEmptiesTheBoard) {
     LogIn();
     service->WithLeague([&](auto& league) {
