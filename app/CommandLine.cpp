@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/core/Files.h"
+#include "engine/net/Url.h"
 
 #include <charconv>
 #include <limits>
@@ -103,6 +104,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--screenshot needs a file name");
             }
             options.screenshot = *value;
+        } else if (name == "--service-origin") {
+            auto value = takeValue();
+            // Checked here so that a typo cannot send the player's session token in the clear.
+            if (!value || !engine::IsPrivateChannel(*value)) {
+                return fail("--service-origin needs an https address, or plain http to this machine");
+            }
+            options.serviceOrigin = *value;
         } else {
             return fail("unknown option: " + arg);
         }
@@ -130,6 +138,8 @@ std::string UsageText(const std::string& program) {
            "  --screenshot FILE\n"
            "                   write the last drawn frame to FILE as a PNG when the run\n"
            "                   quits (needs a window)\n"
+           "  --service-origin URL  use the online services at URL, e.g. the local web service\n"
+           "                   http://127.0.0.1:8080 (also QUILLORY_SERVICE_ORIGIN)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -20,6 +20,8 @@ struct CommandLine {
     std::optional<std::string> inputScript;
     // Where to write the last drawn frame as a PNG when the run quits.
     std::optional<std::string> screenshot;
+    // Every online service at this origin, e.g. the local web service "http://127.0.0.1:8080".
+    std::optional<std::string> serviceOrigin;
     bool showVersion = false;
     bool showHelp = false;
 };

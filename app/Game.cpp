@@ -13,10 +13,12 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/online/AndroidPlugin.h"
+#include "game/online/ServiceAddresses.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -55,6 +57,9 @@ int RunGame(const CommandLine& options, const std::string& program) {
     if (options.profile) {
         BuildPreferences::SetProfileOverride(*options.profile);
     }
+    if (options.serviceOrigin) {
+        ServiceAddresses::SetOriginOverride(*options.serviceOrigin);
+    }
     if (options.seed) {
         engine::Random::InitState(*options.seed);
     }
@@ -74,6 +79,7 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::PhysicsSystem physics(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
+    engine::HttpSystem http(engine);
     engine::InputSystem devices(engine);
     if (options.inputScript) {
         auto script = engine::InputScript::Load(*options.inputScript);

@@ -7,7 +7,8 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
-                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script", "run.json"});
+                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script", "run.json",
+                                    "--service-origin", "http://127.0.0.1:8080"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);
@@ -17,6 +18,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.scene, "Menu");
     EXPECT_EQ(cl.profile, "AndroidConsole");
     EXPECT_EQ(cl.inputScript, "run.json");
+    EXPECT_EQ(cl.serviceOrigin, "http://127.0.0.1:8080");
     EXPECT_FALSE(cl.showHelp);
 }
 
@@ -59,6 +61,9 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--profile"},
         {"--input-script"},
         {"--screenshot"},
+        {"--service-origin"},
+        {"--service-origin", "http://services.example.org"},
+        {"--service-origin", "127.0.0.1:8080"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);

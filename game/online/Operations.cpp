@@ -1,0 +1,199 @@
+#include "game/online/Operations.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "game/online/WebAccount.h"
+
+#include <charconv>
+
+namespace quillory {
+
+namespace {
+
+engine::Ref<WebAccount::WebAccount>& Account() {
+    static engine::Ref<WebAccount::WebAccount> account;
+    return account;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        size_t at = line.find(": ", start);
+        if (at == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, at - start));
+        start = at + 2;
+    }
+}
+
+// A decimal 32-bit integer with an optional sign; blanks around it are allowed.
+std::optional<int> ReadInt(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+Operations& Operations::GetInstance() {
+    static Operations operations;
+    return operations;
+}
+
+WebAccount::WebAccount* Operations::WebAccount() {
+    return Account().Get();
+}
+
+void Operations::AssignWebAccount(::quillory::WebAccount::WebAccount* component) {
+    Account() = component;
+}
+
+bool Operations::CanRunOperation() const {
+    ::quillory::WebAccount::WebAccount* account = WebAccount();
+    return account != nullptr && account->isLoggedIn();
+}
+
+std::string Operations::ErrorText(const ::quillory::WebAccount::HTTPResponse& response) {
+    return "ERROR!\nHTTP: " + response.error.value_or("") + "\nAPP: " + response.text.value_or("");
+}
+
+engine::Result<std::vector<Operations::LeaderboardLine>> Operations::ReadBoard(std::string_view text,
+                                                                               bool eightFields) {
+    const size_t needed = eightFields ? 8 : 6;
+    const size_t fromBack = eightFields ? 4 : 2;
+    std::vector<LeaderboardLine> lines;
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNumber;
+        std::vector<std::string_view> fields = SplitFields(line);
+        if (fields[0] == "OK" || fields[0].empty()) {
+            continue;
+        }
+        if (fields.size() < needed) {
+            return engine::Error(
+                fmt::format("line {} has {} fields, not {}", lineNumber, fields.size(), needed));
+        }
+        const size_t back = fields.size() - fromBack;
+        std::optional<int> rank = ReadInt(fields[0]);
+        std::optional<int> score = ReadInt(fields[1]);
+        std::optional<int> id = ReadInt(fields[2]);
+        std::optional<int> platform = ReadInt(fields[back]);
+        std::optional<int> car = eightFields ? ReadInt(fields[back + 2]) : std::optional(0);
+        std::optional<int> skin = eightFields ? ReadInt(fields[back + 3]) : std::optional(0);
+        if (!rank || !score || !id || !platform || !car || !skin) {
+            return engine::Error(
+                fmt::format("line {} has a number that cannot be read: {}", lineNumber, line));
+        }
+        // Everything between the player id and the platform is the nickname, separators and all.
+        std::string nickname;
+        for (size_t i = 3; i < back; ++i) {
+            nickname += (i == 3 ? "" : ": ");
+            nickname += fields[i];
+        }
+        LeaderboardLine entry;
+        entry.rank = *rank;
+        entry.score = *score;
+        entry.carIndex = *car;
+        entry.skinIndex = *skin;
+        entry.player =
+            Player(*id, static_cast<Platform>(*platform), std::move(nickname), std::string(fields[back + 1]));
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+void Operations::RequestBoard(std::string_view module, std::string_view operation, std::string_view league,
+                              std::optional<std::string> flag, bool eightFields, BoardCallback callback) {
+    ::quillory::WebAccount::WebAccount* account = WebAccount();
+    if (account == nullptr) {
+        engine::Log::Error("Operations: {} {} asked for before the web service started", module, operation);
+        if (callback) {
+            callback(OperationError{"ERROR!\nHTTP: the web service has not started\nAPP: "}, std::nullopt);
+        }
+        return;
+    }
+    ::quillory::WebAccount::HTTPParameters form;
+    if (flag) {
+        form.Add(*flag, "1");
+    }
+    account->MakeRequest(
+        module, operation, form,
+        [callback = std::move(callback), league = std::string(league),
+         eightFields](const ::quillory::WebAccount::HTTPResponse& response) {
+            if (!callback) {
+                return;
+            }
+            if (!response.IsOK()) {
+                callback(OperationError{ErrorText(response)}, std::nullopt);
+                return;
+            }
+            engine::Result<std::vector<LeaderboardLine>> lines = ReadBoard(*response.text, eightFields);
+            if (!lines) {
+                callback(OperationError{"Error parsing " + league + " leaderboard data: " + lines.error()},
+                         std::nullopt);
+                return;
+            }
+            callback(std::nullopt, std::move(lines).value());
+        });
+}
+
+void Operations::GetCommonLeaderboard(bool justMe, BoardCallback callback) {
+    RequestBoard("CommonLeaderboard", "get_leaderboard", "common",
+                 justMe ? std::optional<std::string>("just_me") : std::nullopt, false, std::move(callback));
+}
+
+void Operations::GetSpecialLeaderboard(bool justMe, BoardCallback callback) {
+    RequestBoard("SpecialLeaderboard", "get_leaderboard", "special",
+                 justMe ? std::optional<std::string>("just_me") : std::nullopt, false, std::move(callback));
+}
+
+void Operations::GetCommonLeaderboard2(bool justMe, BoardCallback callback) {
+    RequestBoard("CommonLeaderboard", "get_leaderboard2", "common",
+                 justMe ? std::optional<std::string>("just_me") : std::nullopt, true, std::move(callback));
+}
+
+void Operations::GetCommonLeaderboard2Short(bool justMe, BoardCallback callback) {
+    RequestBoard("CommonLeaderboard", "get_leaderboard2", "common",
+                 justMe ? std::optional<std::string>("short") : std::nullopt, true, std::move(callback));
+}
+
+void Operations::GetSpecialLeaderboard2(bool justMe, BoardCallback callback) {
+    RequestBoard("SpecialLeaderboard", "get_leaderboard2", "special",
+                 justMe ? std::optional<std::string>("just_me") : std::nullopt, true, std::move(callback));
+}
+
+void Operations::GetSpecialLeaderboard2Short(bool justMe, BoardCallback callback) {
+    RequestBoard("SpecialLeaderboard", "get_leaderboard2", "special",
+                 justMe ? std::optional<std::string>("short") : std::nullopt, true, std::move(callback));
+}
+
+void Operations::GetLegendaryLeaderboard2(bool justMe, BoardCallback callback) {
+    RequestBoard("LegendaryLeaderboard", "get_leaderboard2", "legendary",
+                 justMe ? std::optional<std::string>("just_me") : std::nullopt, true, std::move(callback));
+}
+
+void Operations::GetLegendaryLeaderboard2Short(BoardCallback callback) {
+    RequestBoard("LegendaryLeaderboard", "get_leaderboard2", "legendary", "short", true, std::move(callback));
+}
+
+} // namespace quillory
