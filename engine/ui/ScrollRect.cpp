@@ -257,10 +257,10 @@ void ScrollRect::UpdateScrollbars(Vector2 offset) {
 }
 
 void ScrollRect::LateUpdate() {
-    RectTransform* c = content.Get();
-    if (!c || !UpdateBounds()) {
+    if (!UpdateBounds()) {
         return;
     }
+    RectTransform* c = content.Get();
     const float dt = Time::unscaledDeltaTime;
     const Vector2 k = unitsPerAnchored;
     Vector2 offset = CalculateOffset(Vector2::zero);
