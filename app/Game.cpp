@@ -1,15 +1,16 @@
 #include "app/Game.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/InputActivity.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/InputActivity.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/UISystem.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -24,7 +25,9 @@ namespace {
 
 std::atomic<bool> quitRequested{false};
 
-extern "C" void OnQuitSignal(int) { quitRequested = true; }
+extern "C" void OnQuitSignal(int) {
+    quitRequested = true;
+}
 
 } // namespace
 
@@ -53,6 +56,8 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::AudioSystem audio(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
+    // Before the renderer joins: the canvases are laid out and drawn early in the Render phase.
+    engine::ui::UISystem ui(engine);
 
     // Opening the store creates settings.db with its table on a first run.
     engine::SettingsStore& store = engine::SettingsStore::Shared();

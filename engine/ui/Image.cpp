@@ -13,7 +13,7 @@ void Image::Describe(FieldList<Image>& f) {
         {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}});
     f.EnumNames<FillMethod>({{"Horizontal", FillMethod::Horizontal}, {"Radial360", FillMethod::Radial360}});
     f.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin)

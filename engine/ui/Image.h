@@ -11,7 +11,8 @@ enum class FillMethod { Horizontal, Radial360 };
 
 // A sprite (or plain colour) in the element's rectangle. Authored fields, beside the graphic's:
 //   sprite        ""        a sprite's name (UISprites); empty for plain colour
-//   type          "Simple"  | "Sliced" (9-slice by the sprite's border) | "Filled"
+//   imageType     "Simple"  | "Sliced" (9-slice by the sprite's border) | "Filled"; authored as
+//                 imageType because "type" names the component in scene data
 //   fillMethod    "Horizontal" | "Radial360"
 //   fillAmount    1         0..1
 //   fillOrigin    0         horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left

@@ -74,7 +74,8 @@ TEST_F(DrawListTest, SpritesTexturesFillsAndClippingReachTheQuads) {
     photo->texture = "snapshot";
     photo->SetUvRect({0, 0, 0.5f, 1});
     GameObject* view = MakeAt("View", canvas, {400, 0, 100, 100});
-    view->AddComponent<ScrollRect>()->content = MakeAt("Content", view, {0, 0, 100, 300})->GetComponent<RectTransform>();
+    view->AddComponent<ScrollRect>()->content =
+        MakeAt("Content", view, {0, 0, 100, 300})->GetComponent<RectTransform>();
     MakeImage("Row", view->transform->Find("Content")->gameObject, {0, 50, 100, 100}, Color::cyan);
     StepFrames(2);
 

@@ -145,10 +145,13 @@ TEST_F(EventSystemTest, MovesPickTheNearestControlInEachDirectionOrTheExplicitOn
         Button* to;
     };
     const Case cases[] = {
-        {MoveDirection::Up, centre, up},       {MoveDirection::Down, centre, down},
-        {MoveDirection::Left, centre, left},   {MoveDirection::Right, centre, nearUpRight},
+        {MoveDirection::Up, centre, up},
+        {MoveDirection::Down, centre, down},
+        {MoveDirection::Left, centre, left},
+        {MoveDirection::Right, centre, nearUpRight},
         // Above "up" only the locked one lies: the selection stays.
-        {MoveDirection::Up, up, up},           {MoveDirection::Down, down, down},
+        {MoveDirection::Up, up, up},
+        {MoveDirection::Down, down, down},
         {MoveDirection::Right, nearUpRight, farRight},
     };
     for (const Case& c : cases) {

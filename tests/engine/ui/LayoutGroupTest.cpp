@@ -38,19 +38,49 @@ TEST_F(LayoutGroupTest, HorizontalGroupAlignsExpandsAndControlsItsChildren) {
     };
     const float slot = (280.0f - 20.0f) / 3.0f; // the inner width less spacing, shared out
     const Case cases[] = {
-        {"packed at the top left", TextAnchor::UpperLeft, false, false, false, false,
+        {"packed at the top left",
+         TextAnchor::UpperLeft,
+         false,
+         false,
+         false,
+         false,
          {{10, 5, 50, 20}, {70, 5, 50, 20}, {130, 5, 50, 20}}},
-        {"packed in the middle", TextAnchor::MiddleCenter, false, false, false, false,
+        {"packed in the middle",
+         TextAnchor::MiddleCenter,
+         false,
+         false,
+         false,
+         false,
          {{65, 40, 50, 20}, {125, 40, 50, 20}, {185, 40, 50, 20}}},
-        {"packed at the bottom right", TextAnchor::LowerRight, false, false, false, false,
+        {"packed at the bottom right",
+         TextAnchor::LowerRight,
+         false,
+         false,
+         false,
+         false,
          {{120, 75, 50, 20}, {180, 75, 50, 20}, {240, 75, 50, 20}}},
-        {"slots expanded, children kept", TextAnchor::UpperLeft, false, false, true, false,
+        {"slots expanded, children kept",
+         TextAnchor::UpperLeft,
+         false,
+         false,
+         true,
+         false,
          {{10, 5, 50, 20}, {10 + slot + 10, 5, 50, 20}, {10 + 2 * (slot + 10), 5, 50, 20}}},
-        {"slots expanded, children centred in them", TextAnchor::UpperCenter, false, false, true, false,
+        {"slots expanded, children centred in them",
+         TextAnchor::UpperCenter,
+         false,
+         false,
+         true,
+         false,
          {{10 + (slot - 50) / 2, 5, 50, 20},
           {20 + slot + (slot - 50) / 2, 5, 50, 20},
           {30 + 2 * slot + (slot - 50) / 2, 5, 50, 20}}},
-        {"sizes controlled and expanded", TextAnchor::UpperLeft, true, true, true, true,
+        {"sizes controlled and expanded",
+         TextAnchor::UpperLeft,
+         true,
+         true,
+         true,
+         true,
          {{10, 5, slot, 90}, {20 + slot, 5, slot, 90}, {30 + 2 * slot, 5, slot, 90}}},
     };
     for (const Case& c : cases) {
@@ -107,17 +137,37 @@ TEST_F(LayoutGroupTest, GridFillsFromItsCornerAlongItsAxisWithinTheConstraint) {
         std::vector<Vector2> cells; // inset of each child's top-left corner
     };
     const Case cases[] = {
-        {"rows from the top left", GridCorner::UpperLeft, GridAxis::Horizontal, GridConstraint::Flexible,
-         TextAnchor::UpperLeft, {{0, 0}, {110, 0}, {220, 0}, {0, 60}, {110, 60}}},
-        {"rows from the top right", GridCorner::UpperRight, GridAxis::Horizontal, GridConstraint::Flexible,
-         TextAnchor::UpperLeft, {{220, 0}, {110, 0}, {0, 0}, {220, 60}, {110, 60}}},
+        {"rows from the top left",
+         GridCorner::UpperLeft,
+         GridAxis::Horizontal,
+         GridConstraint::Flexible,
+         TextAnchor::UpperLeft,
+         {{0, 0}, {110, 0}, {220, 0}, {0, 60}, {110, 60}}},
+        {"rows from the top right",
+         GridCorner::UpperRight,
+         GridAxis::Horizontal,
+         GridConstraint::Flexible,
+         TextAnchor::UpperLeft,
+         {{220, 0}, {110, 0}, {0, 0}, {220, 60}, {110, 60}}},
         // Three rows fit; the block of them sits at the top, filled upwards from its bottom row.
-        {"columns from the bottom left", GridCorner::LowerLeft, GridAxis::Vertical, GridConstraint::Flexible,
-         TextAnchor::UpperLeft, {{0, 120}, {0, 60}, {0, 0}, {110, 120}, {110, 60}}},
-        {"two fixed columns", GridCorner::UpperLeft, GridAxis::Horizontal, GridConstraint::FixedColumnCount,
-         TextAnchor::UpperLeft, {{0, 0}, {110, 0}, {0, 60}, {110, 60}, {0, 120}}},
-        {"centred block", GridCorner::UpperLeft, GridAxis::Horizontal, GridConstraint::FixedColumnCount,
-         TextAnchor::MiddleCenter, {{55, 15}, {165, 15}, {55, 75}, {165, 75}, {55, 135}}},
+        {"columns from the bottom left",
+         GridCorner::LowerLeft,
+         GridAxis::Vertical,
+         GridConstraint::Flexible,
+         TextAnchor::UpperLeft,
+         {{0, 120}, {0, 60}, {0, 0}, {110, 120}, {110, 60}}},
+        {"two fixed columns",
+         GridCorner::UpperLeft,
+         GridAxis::Horizontal,
+         GridConstraint::FixedColumnCount,
+         TextAnchor::UpperLeft,
+         {{0, 0}, {110, 0}, {0, 60}, {110, 60}, {0, 120}}},
+        {"centred block",
+         GridCorner::UpperLeft,
+         GridAxis::Horizontal,
+         GridConstraint::FixedColumnCount,
+         TextAnchor::MiddleCenter,
+         {{55, 15}, {165, 15}, {55, 75}, {165, 75}, {55, 135}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +188,8 @@ TEST_F(LayoutGroupTest, GridFillsFromItsCornerAlongItsAxisWithinTheConstraint) {
         Ui().Rebuild();
         for (size_t i = 0; i < children.size(); ++i) {
             const Rect r = WorldRectOf(children[i]);
-            EXPECT_TRUE(RectNear({r.x, 200.0f - r.yMax(), r.width, r.height}, {c.cells[i].x, c.cells[i].y, 100, 50}))
+            EXPECT_TRUE(
+                RectNear({r.x, 200.0f - r.yMax(), r.width, r.height}, {c.cells[i].x, c.cells[i].y, 100, 50}))
                 << "cell " << i;
         }
         Object::DestroyImmediate(canvas);

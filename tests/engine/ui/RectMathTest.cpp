@@ -22,16 +22,45 @@ TEST(RectMath, AnchorsPivotAndSizeDeltaPlaceTheRectangleInItsParent) {
         Rect rect;
     };
     const Case cases[] = {
-        {"centred point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0, 0}, {-50, -25, 100, 50}},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {0, 0}, {-190, -95, 380, 190}},
+        {"centred point",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {0, 0},
+         {-50, -25, 100, 50}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -10},
+         {0, 0},
+         {-190, -95, 380, 190}},
         {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {10, -5}, {50, 20}, {-190, 95}, {0, -20, 50, 20}},
         {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {-10, 10}, {30, 30}, {190, -90}, {-30, 0, 30, 30}},
-        {"row across the middle", {0, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0, 20}, {-40, 60}, {0, 20}, {-180, 0, 360, 60}},
-        {"middle half, left pivot", {0.25f, 0}, {0.75f, 1}, {0, 0.5f}, {5, 0}, {0, 0}, {-95, 0}, {0, -100, 200, 200}},
+        {"row across the middle",
+         {0, 0.5f},
+         {1, 0.5f},
+         {0.5f, 0},
+         {0, 20},
+         {-40, 60},
+         {0, 20},
+         {-180, 0, 360, 60}},
+        {"middle half, left pivot",
+         {0.25f, 0},
+         {0.75f, 1},
+         {0, 0.5f},
+         {5, 0},
+         {0, 0},
+         {-95, 0},
+         {0, -100, 200, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RectPlacement p = RectMath::Place(parent, c.anchorMin, c.anchorMax, c.pivot, c.position, c.sizeDelta);
+        const RectPlacement p =
+            RectMath::Place(parent, c.anchorMin, c.anchorMax, c.pivot, c.position, c.sizeDelta);
         EXPECT_NEAR(p.localPosition.x, c.localPosition.x, 1e-4f);
         EXPECT_NEAR(p.localPosition.y, c.localPosition.y, 1e-4f);
         EXPECT_TRUE(RectNear(p.rect, c.rect, 1e-4f));

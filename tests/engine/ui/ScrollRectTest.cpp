@@ -120,7 +120,8 @@ TEST_F(ScrollRectTest, NormalizedPositionPlacesTheContentAndDrivesItsScrollbar) 
     // The bar shows a third (view 200 of content 600) at a quarter of the way up.
     EXPECT_NEAR(bar->size, 1.0f / 3.0f, 1e-4f);
     EXPECT_NEAR(bar->value, 0.25f, 1e-4f);
-    EXPECT_TRUE(RectNear(WorldRectOf(handle), {310, 100 + 0.25f * (200 - 200 / 3.0f), 20, 200 / 3.0f}, 0.05f));
+    EXPECT_TRUE(
+        RectNear(WorldRectOf(handle), {310, 100 + 0.25f * (200 - 200 / 3.0f), 20, 200 / 3.0f}, 0.05f));
 
     // Moving the bar moves the content.
     bar->SetValue(1.0f);

@@ -42,11 +42,11 @@ TEST(UIGeometry, RadialFillCoversItsShareOnTheSideItTurnsTowards) {
         int quadrantX, quadrantY; // -1 or 1: where the filled part's centre lies; 0: on the centre line
     };
     const Case cases[] = {
-        {0.25f, FillOrigin360::Bottom, true, -1, -1},  {0.25f, FillOrigin360::Bottom, false, 1, -1},
-        {0.25f, FillOrigin360::Top, true, 1, 1},       {0.25f, FillOrigin360::Left, false, -1, -1},
-        {0.25f, FillOrigin360::Right, true, 1, -1},    {0.125f, FillOrigin360::Top, false, -1, 1},
-        {0.5f, FillOrigin360::Bottom, true, -1, 0},    {0.5f, FillOrigin360::Right, false, 0, 1},
-        {0.625f, FillOrigin360::Left, true, 1, 1},     {0.75f, FillOrigin360::Top, true, 1, -1},
+        {0.25f, FillOrigin360::Bottom, true, -1, -1}, {0.25f, FillOrigin360::Bottom, false, 1, -1},
+        {0.25f, FillOrigin360::Top, true, 1, 1},      {0.25f, FillOrigin360::Left, false, -1, -1},
+        {0.25f, FillOrigin360::Right, true, 1, -1},   {0.125f, FillOrigin360::Top, false, -1, 1},
+        {0.5f, FillOrigin360::Bottom, true, -1, 0},   {0.5f, FillOrigin360::Right, false, 0, 1},
+        {0.625f, FillOrigin360::Left, true, 1, 1},    {0.75f, FillOrigin360::Top, true, 1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.amount << " from " << static_cast<int>(c.origin)
@@ -58,8 +58,8 @@ TEST(UIGeometry, RadialFillCoversItsShareOnTheSideItTurnsTowards) {
         for (const UIQuad& q : quads) {
             EXPECT_GE(UIGeometry::Area(q), 0.0f) << "every slice is wound anticlockwise";
             for (int k = 0; k < 4; ++k) {
-                EXPECT_TRUE(q.corners[k].x >= -1e-3f && q.corners[k].x <= 100.001f && q.corners[k].y >= -1e-3f &&
-                            q.corners[k].y <= 100.001f);
+                EXPECT_TRUE(q.corners[k].x >= -1e-3f && q.corners[k].x <= 100.001f &&
+                            q.corners[k].y >= -1e-3f && q.corners[k].y <= 100.001f);
                 EXPECT_NEAR(q.uvs[k].x, q.corners[k].x / 100.0f, 1e-5f);
                 EXPECT_NEAR(q.uvs[k].y, q.corners[k].y / 100.0f, 1e-5f);
             }
@@ -74,8 +74,8 @@ TEST(UIGeometry, RadialFillCoversItsShareOnTheSideItTurnsTowards) {
 TEST(UIGeometry, FillsAtTheLimitsAndOutsideTheClipDrawNothingOrTheWhole) {
     std::vector<UIQuad> quads;
     UIGeometry::AddFilledRadial360(quads, kRect, kUv, 0.0f, FillOrigin360::Bottom, true, QuadStyle{});
-    UIGeometry::AddFilledRadial360(quads, kRect, kUv, std::numeric_limits<float>::quiet_NaN(), FillOrigin360::Top,
-                                   true, QuadStyle{});
+    UIGeometry::AddFilledRadial360(quads, kRect, kUv, std::numeric_limits<float>::quiet_NaN(),
+                                   FillOrigin360::Top, true, QuadStyle{});
     EXPECT_TRUE(quads.empty());
     UIGeometry::AddFilledRadial360(quads, kRect, kUv, 3.0f, FillOrigin360::Top, true, QuadStyle{});
     ASSERT_EQ(quads.size(), 1u);

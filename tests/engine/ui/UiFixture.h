@@ -35,8 +35,8 @@ protected:
     }
 
     // An element at a point anchor of its parent; position is the pivot's offset from the anchor.
-    GameObject* MakeRect(std::string_view name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
-                         Vector2 pivot = {0.5f, 0.5f}) {
+    GameObject* MakeRect(std::string_view name, GameObject* parent, Vector2 anchor, Vector2 position,
+                         Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
         GameObject* go = GameObject::Create(name);
         go->transform->SetParent(parent->transform, false);
         auto* rt = go->AddComponent<RectTransform>();
@@ -58,7 +58,8 @@ protected:
 
     // An element whose rectangle is given in screen pixels on an unscaled canvas (x, y of its bottom-left).
     GameObject* MakeAt(std::string_view name, GameObject* parent, Rect screenRect) {
-        return MakeRect(name, parent, {0.0f, 0.0f}, {screenRect.x, screenRect.y}, screenRect.size(), {0.0f, 0.0f});
+        return MakeRect(name, parent, {0.0f, 0.0f}, {screenRect.x, screenRect.y}, screenRect.size(),
+                        {0.0f, 0.0f});
     }
 
     GameObject* MakeEventSystem() {
@@ -84,9 +85,9 @@ inline ::testing::AssertionResult RectNear(const Rect& got, const Rect& want, fl
         std::fabs(got.width - want.width) <= tolerance && std::fabs(got.height - want.height) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.width << ", "
-                                         << got.height << "), want (" << want.x << ", " << want.y << ", "
-                                         << want.width << ", " << want.height << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.x << ", " << got.y << ", " << got.width << ", " << got.height << "), want ("
+           << want.x << ", " << want.y << ", " << want.width << ", " << want.height << ")";
 }
 
 } // namespace ui_testing
