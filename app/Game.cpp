@@ -1,13 +1,13 @@
 #include "app/Game.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/InputActivity.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/input/InputActivity.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/UISystem.h"
@@ -25,9 +25,7 @@ namespace {
 
 std::atomic<bool> quitRequested{false};
 
-extern "C" void OnQuitSignal(int) {
-    quitRequested = true;
-}
+extern "C" void OnQuitSignal(int) { quitRequested = true; }
 
 } // namespace
 
