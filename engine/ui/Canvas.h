@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
 #include "engine/ui/RectMath.h"
+#include "engine/ui/UIBehaviour.h"
 
 #include <vector>
 
@@ -17,8 +17,9 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 //   worldCamera   (object path)         the camera a camera canvas is drawn by
 // Overlay and camera canvases cover the screen (in the scaler's units); a world-space canvas keeps
 // its RectTransform's own size and takes no pointer input. A canvas inside another one is part of it.
-class Canvas : public Component {
+class Canvas : public UIBehaviour {
 public:
+    Canvas() : UIBehaviour(KindCanvas) {}
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     float planeDistance = 100.0f;

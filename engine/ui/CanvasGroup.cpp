@@ -17,19 +17,25 @@ CanvasGroup::Effect CanvasGroup::EffectAt(const GameObject* object) {
     Effect e;
     for (Transform* t = object ? object->transform : nullptr; t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject->GetComponents<CanvasGroup>()) {
-            if (!g->enabled) {
+        bool rootCanvas = false;
+        const GameObject* go = t->gameObject;
+        for (size_t i = 0, n = go->ComponentCount(); i < n; ++i) {
+            const Component* c = go->GetComponentAtIndex(i);
+            UIBehaviour* u = c == go->transform ? nullptr : UIBehaviour::Of(c);
+            if (!u || !u->enabled) {
                 continue;
             }
-            e.alpha *= std::clamp(g->alpha - g->alpha == 0.0f ? g->alpha : 0.0f, 0.0f, 1.0f);
-            e.interactable = e.interactable && g->interactable;
-            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
-            stop = stop || g->ignoreParentGroups;
+            if (u->uiKind() == KindGroup) {
+                const auto* g = static_cast<const CanvasGroup*>(u);
+                e.alpha *= std::clamp(g->alpha - g->alpha == 0.0f ? g->alpha : 0.0f, 0.0f, 1.0f);
+                e.interactable = e.interactable && g->interactable;
+                e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+                stop = stop || g->ignoreParentGroups;
+            } else if (u->uiKind() == KindCanvas) {
+                rootCanvas = static_cast<const Canvas*>(u)->IsRootCanvas();
+            }
         }
-        if (stop) {
-            break;
-        }
-        if (Canvas* c = t->gameObject->GetComponent<Canvas>(); c && c->IsRootCanvas()) {
+        if (stop || rootCanvas) {
             break;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine::ui {
 
@@ -11,8 +11,9 @@ namespace engine::ui {
 //   blocksRaycasts     true  false lets pointers pass through everything below
 //   ignoreParentGroups false stops the groups above from reaching this branch
 // Groups nest: values multiply (alpha) or must all hold (the flags) up to a group that ignores its parents.
-class CanvasGroup : public Component {
+class CanvasGroup : public UIBehaviour {
 public:
+    CanvasGroup() : UIBehaviour(KindGroup) {}
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIGeometry.h"
 
 #include <vector>
@@ -32,7 +32,7 @@ struct GraphicBuild {
 //   color         [1, 1, 1, 1]
 //   raycastTarget true   whether pointers hit it (and stop there)
 // A selectable's transitions tint it on top of its colour (CrossFadeColor), so the authored colour stays.
-class Graphic : public Component {
+class Graphic : public UIBehaviour {
 public:
     Color color = Color::white;
     bool raycastTarget = true;
@@ -54,6 +54,9 @@ public:
     void Update() override;
 
     static void Describe(FieldList<Graphic>& f);
+
+protected:
+    Graphic() : UIBehaviour(KindGraphic) {}
 
 private:
     Color currentTint = Color::white;

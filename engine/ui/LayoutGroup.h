@@ -4,6 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/text/fonts/TextLayout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ struct RectOffset {
 // before it lays the children out. Authored fields shared by the groups:
 //   padding         {left, right, top, bottom}  0
 //   childAlignment  "UpperLeft" … "LowerRight"  where the children sit when they do not fill the space
-class LayoutGroup : public Component {
+class LayoutGroup : public UIBehaviour {
 public:
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -42,6 +43,7 @@ public:
     static void Describe(FieldList<LayoutGroup>& f);
 
 protected:
+    LayoutGroup() : UIBehaviour(KindLayout) {}
     std::vector<RectTransform*> Children() const;
     // 0, 0.5 or 1 along an axis for the alignment (x from the left, y from the top).
     float AlignmentFactor(int axis) const;

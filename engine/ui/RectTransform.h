@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
 #include "engine/ui/RectMath.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine::ui {
 
@@ -15,8 +15,9 @@ class Canvas;
 //   sizeDelta             [100, 100]  added to the anchor region's size
 // Layout writes the Transform's local position (x, y) from these; a local position that game code
 // sets on the Transform is taken back into anchoredPosition. Rotation is not applied to rectangles.
-class RectTransform : public Component {
+class RectTransform : public UIBehaviour {
 public:
+    RectTransform() : UIBehaviour(KindRect) {}
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine::ui {
 
@@ -19,12 +20,13 @@ enum class MovementType { Unrestricted, Elastic, Clamped };
 //   decelerationRate    0.135 the share of velocity left after one second
 //   horizontalScrollbar, verticalScrollbar (object paths) scrollbars kept in step both ways
 // Movement runs in LateUpdate on the unscaled clock. A missing content is reported once by name.
-class ScrollRect : public Component,
+class ScrollRect : public UIBehaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
 public:
+    ScrollRect() : UIBehaviour(KindScrollRect) {}
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
     bool horizontal = true;

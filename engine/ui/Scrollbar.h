@@ -22,6 +22,7 @@ class Scrollbar : public Selectable,
                   public IBeginDragHandler,
                   public IDragHandler {
 public:
+    Scrollbar() : Selectable(KindScrollbar) {}
     Ref<RectTransform> handleRect;
     ScrollbarDirection direction = ScrollbarDirection::LeftToRight;
     float value = 0.0f;

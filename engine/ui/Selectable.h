@@ -66,7 +66,7 @@ struct Navigation {
 // It is interactable only when its own flag and every canvas group above allow it. The state is
 // Disabled, else Pressed (a pointer is down on it), else Selected, else Highlighted (a pointer is in
 // it), else Normal; it is checked every frame, so groups that change are seen at once.
-class Selectable : public Component,
+class Selectable : public UIBehaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
@@ -75,6 +75,7 @@ class Selectable : public Component,
                    public IDeselectHandler,
                    public IMoveHandler {
 public:
+    Selectable() : UIBehaviour(0) {}
     bool interactable = true;
     Transition transition = Transition::ColorTint;
     Ref<Graphic> targetGraphic;
@@ -120,6 +121,7 @@ public:
     static void Describe(FieldList<Selectable>& f);
 
 protected:
+    explicit Selectable(uint8_t kind) : UIBehaviour(kind) {}
     // Moves the selection to the control, when there is one.
     void Navigate(Selectable* target);
     void RefreshState(bool instant);

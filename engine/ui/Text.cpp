@@ -77,22 +77,23 @@ const std::string& Text::DisplayedText() {
 
 void Text::ResolveFont() {
     const uint64_t generation = languageGeneration();
+    if (fontResolved && generation == fontGeneration && resolvedFamily == fontFamily &&
+        resolvedFace == fontFace) {
+        return;
+    }
     const FontSettings& settings = FontSettings::Shared();
     FontDesc authored = settings.DefaultFont();
     if (!fontFamily.empty()) {
         authored.family = fontFamily;
-        authored.fallbacks = settings.DefaultFont().fallbacks;
         authored.style = fontFace.empty() ? "Regular" : fontFace;
     } else if (!fontFace.empty()) {
         authored.style = fontFace;
     }
-    if (fontResolved && generation == fontGeneration && authored == fontDesc) {
-        return;
-    }
-    // The language's entry can swap the font; its size scale is read per layout.
+    // The language's entry can swap the font; its size scale is kept as a ratio and read per layout.
     const FontSettings::Choice choice = settings.ForCurrentLanguage(authored, 1000);
     font = Font::Get(choice.font);
-    fontDesc = authored;
+    resolvedFamily = fontFamily;
+    resolvedFace = fontFace;
     fontChoiceSize = choice.size;
     fontGeneration = generation;
     fontResolved = true;

@@ -60,7 +60,8 @@ private:
     void ResolveFont();
 
     std::shared_ptr<Font> font;
-    FontDesc fontDesc;
+    std::string resolvedFamily;
+    std::string resolvedFace;
     int fontChoiceSize = 0;
     uint64_t fontGeneration = 0;
     bool fontResolved = false;

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UIBehaviour.h"
 
 #include <algorithm>
 
@@ -91,11 +92,60 @@ struct UISystem::State {
     std::vector<CanvasTargets> targets; // beside lists
     float referencePixelsPerUnit = 100.0f;
 
-    void Visit(GameObject* go, const RectFrame& frame, VisitState st, UIDrawList& list, CanvasTargets& hits) {
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-            if (!g->enabled) {
+    // The UI parts of one element, found in one pass over its components.
+    struct Parts {
+        RectTransform* rect = nullptr;
+        Graphic* graphic = nullptr;
+        LayoutGroup* layout = nullptr;
+        Scrollbar* scrollbar = nullptr;
+        ScrollRect* scroll = nullptr;
+        CanvasGroup* groups[4] = {};
+        int groupCount = 0;
+    };
+    static Parts PartsOf(GameObject* go) {
+        Parts p;
+        for (size_t i = 0, n = go->ComponentCount(); i < n; ++i) {
+            Component* c = go->GetComponentAtIndex(i);
+            UIBehaviour* u = c == go->transform ? nullptr : UIBehaviour::Of(c);
+            if (!u) {
                 continue;
             }
+            switch (u->uiKind()) {
+            case UIBehaviour::KindRect:
+                p.rect = p.rect ? p.rect : static_cast<RectTransform*>(u);
+                break;
+            case UIBehaviour::KindGraphic:
+                if (!p.graphic && u->enabled) {
+                    p.graphic = static_cast<Graphic*>(u);
+                }
+                break;
+            case UIBehaviour::KindLayout:
+                if (!p.layout && u->enabled) {
+                    p.layout = static_cast<LayoutGroup*>(u);
+                }
+                break;
+            case UIBehaviour::KindScrollbar:
+                p.scrollbar = u->enabled ? static_cast<Scrollbar*>(u) : p.scrollbar;
+                break;
+            case UIBehaviour::KindScrollRect:
+                p.scroll = u->enabled ? static_cast<ScrollRect*>(u) : p.scroll;
+                break;
+            case UIBehaviour::KindGroup:
+                if (u->enabled && p.groupCount < 4) {
+                    p.groups[p.groupCount++] = static_cast<CanvasGroup*>(u);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return p;
+    }
+
+    void Visit(GameObject* go, const Parts& parts, const RectFrame& frame, VisitState st, UIDrawList& list,
+               CanvasTargets& hits) {
+        for (int i = 0; i < parts.groupCount; ++i) {
+            const CanvasGroup* g = parts.groups[i];
             if (g->ignoreParentGroups) {
                 st.alpha = 1.0f;
                 st.blocksRaycasts = true;
@@ -103,16 +153,16 @@ struct UISystem::State {
             st.alpha *= std::clamp(RectMath::Finite(g->alpha), 0.0f, 1.0f);
             st.blocksRaycasts = st.blocksRaycasts && g->blocksRaycasts;
         }
-        if (Scrollbar* bar = go->GetComponent<Scrollbar>(); bar && bar->enabled) {
-            bar->UpdateVisuals();
+        if (parts.scrollbar) {
+            parts.scrollbar->UpdateVisuals();
         }
-        if (ScrollRect* scroll = go->GetComponent<ScrollRect>(); scroll && scroll->enabled) {
-            if (RectTransform* view = scroll->ViewRect()) {
+        if (parts.scroll) {
+            if (RectTransform* view = parts.scroll->ViewRect()) {
                 view->clipsChildren = true;
             }
         }
         const Rect world = frame.World();
-        if (Graphic* g = go->GetComponent<Graphic>(); g && g->enabled) {
+        if (Graphic* g = parts.graphic) {
             if (st.alpha > 0.0f) {
                 GraphicBuild build;
                 build.out = &list.quads;
@@ -128,21 +178,21 @@ struct UISystem::State {
                 hits.entries.push_back({g, world, st.clip, st.clipped});
             }
         }
-        RectTransform* own = go->GetComponent<RectTransform>();
-        if (own && own->clipsChildren) {
+        if (parts.rect && parts.rect->clipsChildren) {
             st.clip = st.clipped ? Intersect(st.clip, world) : world;
             st.clipped = true;
         }
-        if (LayoutGroup* layout = go->GetComponent<LayoutGroup>(); layout && layout->enabled) {
-            layout->Arrange(frame.rect);
+        if (parts.layout) {
+            parts.layout->Arrange(frame.rect);
         }
         for (Transform* child : *go->transform) {
             GameObject* c = child->gameObject;
             if (!c->activeSelf()) {
                 continue;
             }
+            const Parts childParts = PartsOf(c);
             RectFrame childFrame;
-            if (RectTransform* rt = c->GetComponent<RectTransform>()) {
+            if (RectTransform* rt = childParts.rect) {
                 rt->AdoptTransformPosition();
                 const RectPlacement p = RectMath::Place(frame.rect, rt->anchorMin, rt->anchorMax, rt->pivot,
                                                         rt->anchoredPosition, rt->sizeDelta);
@@ -151,7 +201,7 @@ struct UISystem::State {
             } else {
                 childFrame = FrameOf(child);
             }
-            Visit(c, childFrame, st, list, hits);
+            Visit(c, childParts, childFrame, st, list, hits);
         }
     }
 
@@ -209,7 +259,7 @@ struct UISystem::State {
             }
             CanvasTargets hits;
             hits.worldSpace = list.worldSpace;
-            Visit(canvas->gameObject, frame, VisitState{}, list, hits);
+            Visit(canvas->gameObject, PartsOf(canvas->gameObject), frame, VisitState{}, list, hits);
             lists.push_back(std::move(list));
             targets.push_back(std::move(hits));
         }
