@@ -187,10 +187,11 @@ void Selectable::OnMove(AxisEventData& eventData) {
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
+    // Down first, so taking the selection shows the pressed state rather than a flash of selected.
+    isPointerDown = true;
     if (IsInteractable() && navigation.mode != NavigationMode::None) {
         Select();
     }
-    isPointerDown = true;
     RefreshState(false);
 }
 

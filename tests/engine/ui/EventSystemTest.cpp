@@ -263,6 +263,58 @@ TEST_F(EventSystemTest, TogglesFlipAndAGroupKeepsOneOn) {
     EXPECT_EQ(group->ActiveToggles(), (std::vector<Toggle*>{tabs[2]}));
 }
 
+TEST_F(EventSystemTest, StatesFireTheirRenamedAnimationTriggersAsTheMouseHoversPressesAndLeaves) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    Button* button = MakeButton("shop", canvas, {100, 100, 100, 100});
+    button->transition = Transition::Animation;
+    button->animationTriggers.highlightedTrigger = "Hover";
+    std::vector<std::string> triggers;
+    Selectable::SetAnimationTriggerHandler([&](Selectable& s, const std::string& trigger) {
+        if (&s == button) {
+            triggers.push_back(trigger);
+        }
+    });
+    StepFrames(1);
+    triggers.clear();
+
+    Ui().Input().PointerMove(0, {150, 150});
+    StepFrames(1);
+    Ui().Input().PointerDown(0, {150, 150});
+    StepFrames(1);
+    Ui().Input().PointerUp(0, {150, 150});
+    StepFrames(1);
+    Ui().Input().PointerMove(0, {500, 500});
+    StepFrames(1);
+    EventSystem::current()->SetSelectedGameObject(nullptr);
+    StepFrames(1);
+    button->interactable = false;
+    StepFrames(1);
+    Selectable::SetAnimationTriggerHandler(nullptr);
+    EXPECT_EQ(triggers, (std::vector<std::string>{"Hover", "Pressed", "Selected", "Normal", "Disabled"}));
+    EXPECT_EQ(clicks["shop"], 1);
+}
+
+TEST_F(EventSystemTest, TwoFingersPressTwoButtonsAtOnceAndEachReleaseClicksItsOwn) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    MakeButton("left", canvas, {0, 0, 100, 100});
+    MakeButton("right", canvas, {300, 0, 100, 100});
+    StepFrames(1);
+    Ui().Input().PointerDown(1, {50, 50}, PointerKind::Touch);
+    Ui().Input().PointerDown(2, {350, 50}, PointerKind::Touch);
+    StepFrames(1);
+    EXPECT_TRUE(EventSystem::current()->IsPointerOverGameObject(2));
+    Ui().Input().PointerUp(2, {350, 50}, PointerKind::Touch);
+    StepFrames(1);
+    EXPECT_EQ(clicks["right"], 1);
+    EXPECT_EQ(clicks["left"], 0);
+    // The first finger slid off its button before lifting: no click, and nothing is under it after.
+    Ui().Input().PointerMove(1, {200, 50}, PointerKind::Touch);
+    Ui().Input().PointerUp(1, {200, 50}, PointerKind::Touch);
+    StepFrames(1);
+    EXPECT_EQ(clicks["left"], 0);
+    EXPECT_FALSE(EventSystem::current()->IsPointerOverGameObject());
+}
+
 TEST_F(EventSystemTest, ADragThatStartsOnAButtonScrollsItsViewInsteadOfClicking) {
     GameObject* canvas = MakeCanvas("Canvas");
     GameObject* view = MakeAt("List", canvas, {100, 100, 200, 200});
