@@ -90,7 +90,7 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         }
         const Vector2 inset(start.x + static_cast<float>(column) * (cellSize.x + spacing.x),
                             start.y + static_cast<float>(row) * (cellSize.y + spacing.y));
-        Place(children[i], rect, inset, cellSize);
+        Place(children[i], inset, cellSize);
     }
 }
 

@@ -95,7 +95,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& rect) {
         Vector2 inset;
         At(inset, main) = pos + inSlot;
         At(inset, cross) = crossStart + (At(inner, cross) - At(size, cross)) * AlignmentFactor(cross);
-        Place(children[i], rect, inset, size);
+        Place(children[i], inset, size);
         pos += slot + spacing;
     }
 }

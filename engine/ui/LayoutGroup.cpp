@@ -26,12 +26,11 @@ float LayoutGroup::AlignmentFactor(int axis) const {
     return static_cast<float>(axis == 0 ? column : row) * 0.5f;
 }
 
-void LayoutGroup::Place(RectTransform* child, const Rect& groupRect, Vector2 inset, Vector2 size) {
+void LayoutGroup::Place(RectTransform* child, Vector2 inset, Vector2 size) {
     // Anchored at the group's top-left corner, so the child's place does not depend on its old anchors.
     child->anchorMin = {0.0f, 1.0f};
     child->anchorMax = {0.0f, 1.0f};
     child->sizeDelta = size;
-    (void)groupRect;
     child->anchoredPosition = {inset.x + size.x * child->pivot.x,
                                -(inset.y + size.y * (1.0f - child->pivot.y))};
 }

@@ -48,7 +48,7 @@ protected:
     // 0, 0.5 or 1 along an axis for the alignment (x from the left, y from the top).
     float AlignmentFactor(int axis) const;
     // Puts a child at an inset from the group's top-left corner with a size, in own units.
-    static void Place(RectTransform* child, const Rect& groupRect, Vector2 insetFromTopLeft, Vector2 size);
+    static void Place(RectTransform* child, Vector2 insetFromTopLeft, Vector2 size);
 };
 
 // What a child would like to be: a nested group's preferred size, else its graphic's (text, sprite),

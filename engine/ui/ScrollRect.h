@@ -77,11 +77,10 @@ private:
     void SetContentAnchoredPosition(Vector2 position);
     void SetNormalizedPosition(float value, int axis);
     void UpdateScrollbars(Vector2 offset);
-    // Viewport units per content anchored unit, per axis.
-    Vector2 UnitsPerAnchored() const { return unitsPerAnchored; }
 
     Bounds viewBounds;
     Bounds contentBounds;
+    // Viewport units per unit of the content's anchored position, per axis.
     Vector2 unitsPerAnchored{1.0f, 1.0f};
     Vector2 pointerStartLocal;
     Vector2 contentStartPosition;
