@@ -81,6 +81,43 @@ TEST_F(ScrollRectTest, PulledPastItsEndTheContentSpringsBackWithoutOvershoot) {
     }
 }
 
+TEST_F(ScrollRectTest, AFlickCarriesOnAfterTheReleaseAndAPullPastTheEndStretchesLessThanThePointer) {
+    Build(2000.0f, MovementType::Elastic);
+    view->AddComponent<Image>();
+    MakeEventSystem();
+    StepFrames(1);
+    // Up by 20 pixels a frame for ten frames, then let go.
+    Ui().Input().PointerDown(0, {200, 150}, PointerKind::Touch);
+    StepFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        Ui().Input().PointerMove(0, {200, 150.0f + 20.0f * i}, PointerKind::Touch);
+        StepFrames(1);
+    }
+    Ui().Input().PointerUp(0, {200, 350}, PointerKind::Touch);
+    StepFrames(1);
+    const float released = Y();
+    // The view learnt the pointer's speed (1200 a second) while it was dragged, eased in over the frames.
+    EXPECT_GT(scroll->velocity.y, 500.0f);
+    EXPECT_LT(scroll->velocity.y, 1200.0f);
+    StepFrames(30);
+    EXPECT_GT(Y(), released + 100.0f);
+
+    // From the top, pulling down by 150 moves the content by less, and it springs back when let go.
+    scroll->StopMovement();
+    content->anchoredPosition.y = 0.0f;
+    StepFrames(1);
+    Ui().Input().PointerDown(0, {200, 250}, PointerKind::Touch);
+    for (int i = 1; i <= 15; ++i) {
+        Ui().Input().PointerMove(0, {200, 250.0f - 10.0f * i}, PointerKind::Touch);
+        StepFrames(1);
+    }
+    EXPECT_LT(Y(), -20.0f);
+    EXPECT_GT(Y(), -140.0f);
+    Ui().Input().PointerUp(0, {200, 100}, PointerKind::Touch);
+    StepFrames(90);
+    EXPECT_NEAR(Y(), 0.0f, 0.5f);
+}
+
 TEST_F(ScrollRectTest, ClampedContentStopsAtItsEndsAndUnrestrictedGoesOn) {
     Build(600.0f, MovementType::Clamped);
     scroll->velocity = {0.0f, 3000.0f};
