@@ -19,6 +19,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "game/online/AndroidPlugin.h"
 #include "game/online/ServiceAddresses.h"
+#include "engine/ui/UISystem.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -81,6 +82,8 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::NavigationSystem navigation(engine);
     engine::HttpSystem http(engine);
     engine::InputSystem devices(engine);
+    // After the input system, so that pointer events reach the canvases in the frame they happen.
+    engine::ui::UISystem ui(engine);
     if (options.inputScript) {
         auto script = engine::InputScript::Load(*options.inputScript);
         if (!script) {

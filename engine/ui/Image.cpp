@@ -1,0 +1,87 @@
+#include "engine/ui/Image.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/UISprites.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+
+void Image::Describe(FieldList<Image>& f) {
+    f.Base<Graphic>();
+    f.EnumNames<ImageType>(
+        {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}});
+    f.EnumNames<FillMethod>({{"Horizontal", FillMethod::Horizontal}, {"Radial360", FillMethod::Radial360}});
+    f.Field("sprite", &Image::sprite)
+        .Field("imageType", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise);
+}
+
+Vector2 Image::PreferredSize(float) {
+    const Sprite* s = sprite.empty() ? nullptr : UISprites::Find(sprite);
+    if (!s || type == ImageType::Sliced) {
+        return {};
+    }
+    const float k = s->pixelsPerUnit > 0.0f ? 100.0f / s->pixelsPerUnit : 1.0f;
+    return s->size * k;
+}
+
+void Image::Populate(const GraphicBuild& build) {
+    const Sprite* s = nullptr;
+    if (!sprite.empty()) {
+        s = UISprites::Find(sprite);
+        if (!s && warnedSprite != sprite) {
+            warnedSprite = sprite;
+            Log::Warning("UI: image '{}' names the unknown sprite '{}'; it shows plain colour",
+                         gameObject->name, sprite);
+        }
+    }
+    UITextureRef texture;
+    Rect uv(0.0f, 0.0f, 1.0f, 1.0f);
+    if (s) {
+        texture.kind = UITextureRef::Kind::Sprite;
+        texture.id = UISprites::SpriteId(sprite);
+        uv = s->uv;
+    }
+    const QuadStyle style = build.Style(DrawColor(), texture);
+    switch (type) {
+    case ImageType::Sliced: {
+        if (!s) {
+            UIGeometry::AddQuad(*build.out, build.screenRect, uv, style);
+            break;
+        }
+        // Border pixels of the sprite are canvas units at the reference density, then screen pixels.
+        const float ppu = s->pixelsPerUnit > 0.0f ? s->pixelsPerUnit : 100.0f;
+        const float k = build.referencePixelsPerUnit / ppu;
+        const float b[4] = {s->border.x, s->border.y, s->border.z, s->border.w};
+        float border[4], uvBorder[4];
+        for (int i = 0; i < 4; ++i) {
+            border[i] = b[i] * k * (i % 2 == 0 ? build.scale.x : build.scale.y);
+            const float spriteSize = i % 2 == 0 ? s->size.x : s->size.y;
+            const float uvSize = i % 2 == 0 ? uv.width : uv.height;
+            uvBorder[i] = spriteSize > 0.0f ? b[i] / spriteSize * uvSize : 0.0f;
+        }
+        UIGeometry::AddSliced(*build.out, build.screenRect, uv, border, uvBorder, style);
+        break;
+    }
+    case ImageType::Filled:
+        if (fillMethod == FillMethod::Horizontal) {
+            UIGeometry::AddFilledHorizontal(
+                *build.out, build.screenRect, uv, fillAmount,
+                fillOrigin == 1 ? FillOriginHorizontal::Right : FillOriginHorizontal::Left, style);
+        } else {
+            UIGeometry::AddFilledRadial360(*build.out, build.screenRect, uv, fillAmount,
+                                           static_cast<FillOrigin360>(std::clamp(fillOrigin, 0, 3)),
+                                           fillClockwise, style);
+        }
+        break;
+    case ImageType::Simple:
+        UIGeometry::AddQuad(*build.out, build.screenRect, uv, style);
+        break;
+    }
+}
+
+} // namespace engine::ui

@@ -1,0 +1,384 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UIBehaviour.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+
+void RegisterUIComponents() {
+    static const bool once = [] {
+        ComponentRegistry::Register<RectTransform>("RectTransform");
+        ComponentRegistry::Register<Canvas>("Canvas");
+        ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
+        ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+        ComponentRegistry::Register<Image>("Image");
+        ComponentRegistry::Register<RawImage>("RawImage");
+        ComponentRegistry::Register<Text>("Text");
+        ComponentRegistry::Register<Selectable>("Selectable");
+        ComponentRegistry::Register<Button>("Button");
+        ComponentRegistry::Register<Toggle>("Toggle");
+        ComponentRegistry::Register<ToggleGroup>("ToggleGroup");
+        ComponentRegistry::Register<Scrollbar>("Scrollbar");
+        ComponentRegistry::Register<ScrollRect>("ScrollRect");
+        ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+        ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+        ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
+        ComponentRegistry::Register<EventSystem>("EventSystem");
+        return true;
+    }();
+    (void)once;
+}
+
+namespace {
+
+UISystem* currentSystem = nullptr;
+
+struct RaycastEntry {
+    Ref<Graphic> graphic;
+    Rect rect;
+    Rect clip;
+    bool clipped = false;
+};
+
+struct CanvasTargets {
+    bool worldSpace = false;
+    std::vector<RaycastEntry> entries; // in draw order
+};
+
+struct VisitState {
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+    Rect clip;
+    bool clipped = false;
+};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+} // namespace
+
+struct UISystem::State {
+    Engine* engine = nullptr;
+    uint64_t generation = 0;
+    int inputHook = 0;
+    int renderHook = 0;
+    bool running = false;
+    bool built = false;
+    bool warnedNoEventSystem = false;
+    Vector2 screen;
+    UIInput input;
+    std::vector<UIDrawList> lists;
+    std::vector<CanvasTargets> targets; // beside lists
+    float referencePixelsPerUnit = 100.0f;
+
+    // The UI parts of one element, found in one pass over its components.
+    struct Parts {
+        RectTransform* rect = nullptr;
+        Graphic* graphic = nullptr;
+        LayoutGroup* layout = nullptr;
+        Scrollbar* scrollbar = nullptr;
+        ScrollRect* scroll = nullptr;
+        CanvasGroup* groups[4] = {};
+        int groupCount = 0;
+    };
+    static Parts PartsOf(GameObject* go) {
+        Parts p;
+        for (size_t i = 0, n = go->ComponentCount(); i < n; ++i) {
+            Component* c = go->GetComponentAtIndex(i);
+            UIBehaviour* u = c == go->transform ? nullptr : UIBehaviour::Of(c);
+            if (!u) {
+                continue;
+            }
+            switch (u->uiKind()) {
+            case UIBehaviour::KindRect:
+                p.rect = p.rect ? p.rect : static_cast<RectTransform*>(u);
+                break;
+            case UIBehaviour::KindGraphic:
+                if (!p.graphic && u->enabled) {
+                    p.graphic = static_cast<Graphic*>(u);
+                }
+                break;
+            case UIBehaviour::KindLayout:
+                if (!p.layout && u->enabled) {
+                    p.layout = static_cast<LayoutGroup*>(u);
+                }
+                break;
+            case UIBehaviour::KindScrollbar:
+                p.scrollbar = u->enabled ? static_cast<Scrollbar*>(u) : p.scrollbar;
+                break;
+            case UIBehaviour::KindScrollRect:
+                p.scroll = u->enabled ? static_cast<ScrollRect*>(u) : p.scroll;
+                break;
+            case UIBehaviour::KindGroup:
+                if (u->enabled && p.groupCount < 4) {
+                    p.groups[p.groupCount++] = static_cast<CanvasGroup*>(u);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return p;
+    }
+
+    void Visit(GameObject* go, const Parts& parts, const RectFrame& frame, VisitState st, UIDrawList& list,
+               CanvasTargets& hits) {
+        for (int i = 0; i < parts.groupCount; ++i) {
+            const CanvasGroup* g = parts.groups[i];
+            if (g->ignoreParentGroups) {
+                st.alpha = 1.0f;
+                st.blocksRaycasts = true;
+            }
+            st.alpha *= std::clamp(RectMath::Finite(g->alpha), 0.0f, 1.0f);
+            st.blocksRaycasts = st.blocksRaycasts && g->blocksRaycasts;
+        }
+        if (parts.scrollbar) {
+            parts.scrollbar->UpdateVisuals();
+        }
+        if (parts.scroll) {
+            if (RectTransform* view = parts.scroll->ViewRect()) {
+                view->clipsChildren = true;
+            }
+        }
+        const Rect world = frame.World();
+        if (Graphic* g = parts.graphic) {
+            if (st.alpha > 0.0f) {
+                GraphicBuild build;
+                build.out = &list.quads;
+                build.screenRect = world;
+                build.scale = frame.scale;
+                build.alpha = st.alpha;
+                build.clip = st.clip;
+                build.clipped = st.clipped;
+                build.referencePixelsPerUnit = referencePixelsPerUnit;
+                g->Populate(build);
+            }
+            if (g->raycastTarget && st.blocksRaycasts) {
+                hits.entries.push_back({g, world, st.clip, st.clipped});
+            }
+        }
+        if (parts.rect && parts.rect->clipsChildren) {
+            st.clip = st.clipped ? Intersect(st.clip, world) : world;
+            st.clipped = true;
+        }
+        if (parts.layout) {
+            parts.layout->Arrange(frame.rect);
+        }
+        for (Transform* child : *go->transform) {
+            GameObject* c = child->gameObject;
+            if (!c->activeSelf()) {
+                continue;
+            }
+            const Parts childParts = PartsOf(c);
+            RectFrame childFrame;
+            if (RectTransform* rt = childParts.rect) {
+                rt->AdoptTransformPosition();
+                const RectPlacement p = RectMath::Place(frame.rect, rt->anchorMin, rt->anchorMax, rt->pivot,
+                                                        rt->anchoredPosition, rt->sizeDelta);
+                rt->ApplyPlacement(p, frame);
+                childFrame = rt->LaidOutFrame();
+            } else {
+                childFrame = FrameOf(child);
+            }
+            Visit(c, childParts, childFrame, st, list, hits);
+        }
+    }
+
+    void Rebuild() {
+        lists.clear();
+        targets.clear();
+        std::vector<Canvas*> roots;
+        for (Canvas* c : Canvas::All()) {
+            if (c->isActiveAndEnabled() && c->IsRootCanvas()) {
+                roots.push_back(c);
+            }
+        }
+        std::stable_sort(roots.begin(), roots.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        for (Canvas* canvas : roots) {
+            CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>();
+            if (scaler && !scaler->enabled) {
+                scaler = nullptr;
+            }
+            referencePixelsPerUnit =
+                scaler && scaler->referencePixelsPerUnit > 0.0f ? scaler->referencePixelsPerUnit : 100.0f;
+            RectTransform* rt = canvas->GetComponent<RectTransform>();
+            Transform* t = canvas->transform;
+            RectFrame frame;
+            float k = 1.0f;
+            UIDrawList list;
+            list.sortingOrder = canvas->sortingOrder;
+            if (canvas->renderMode == RenderMode::WorldSpace) {
+                const Vector2 size = rt ? RectMath::Finite(rt->sizeDelta) : Vector2(100.0f, 100.0f);
+                const Vector2 pivot = rt ? rt->pivot : Vector2(0.5f, 0.5f);
+                frame.rect = Rect(-size.x * pivot.x, -size.y * pivot.y, size.x, size.y);
+                list.worldSpace = true;
+                list.worldOrigin = {t->position().x, t->position().y};
+                list.worldScale = {t->lossyScale().x, t->lossyScale().y};
+            } else {
+                k = scaler ? scaler->ScaleFor(screen) : 1.0f;
+                const Vector2 size = screen / k;
+                frame.rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+                frame.pivot = screen * 0.5f;
+                frame.scale = {k, k};
+                // The canvas object sits where the screen's centre is, scaled to pixels, so transform
+                // positions below it read in screen pixels.
+                t->SetLocalPosition({frame.pivot.x, frame.pivot.y, 0.0f});
+                t->SetLocalScale({k, k, 1.0f});
+                if (rt) {
+                    rt->anchorMin = rt->anchorMax = Vector2::zero;
+                    rt->pivot = {0.5f, 0.5f};
+                    rt->sizeDelta = size;
+                    rt->anchoredPosition = frame.pivot;
+                }
+            }
+            canvas->SetRootFrame(frame, k);
+            if (rt) {
+                rt->SetLaidOutFrame(frame);
+            }
+            CanvasTargets hits;
+            hits.worldSpace = list.worldSpace;
+            Visit(canvas->gameObject, PartsOf(canvas->gameObject), frame, VisitState{}, list, hits);
+            lists.push_back(std::move(list));
+            targets.push_back(std::move(hits));
+        }
+        built = true;
+    }
+
+    GameObject* Raycast(Vector2 p) const {
+        for (size_t i = targets.size(); i-- > 0;) {
+            if (targets[i].worldSpace) {
+                continue;
+            }
+            const auto& entries = targets[i].entries;
+            for (size_t j = entries.size(); j-- > 0;) {
+                const RaycastEntry& e = entries[j];
+                Graphic* g = e.graphic.Get();
+                if (!g || !g->isActiveAndEnabled() || !g->raycastTarget || !e.rect.Contains(p) ||
+                    (e.clipped && !e.clip.Contains(p))) {
+                    continue;
+                }
+                // A group may have stopped blocking since the lists were built.
+                if (!CanvasGroup::EffectAt(g->gameObject).blocksRaycasts) {
+                    continue;
+                }
+                return g->gameObject;
+            }
+        }
+        return nullptr;
+    }
+
+    void InputFrame() {
+        if (!running || input.Empty()) {
+            return;
+        }
+        const std::vector<UIInputEvent> events = input.Take();
+        EventSystem* es = EventSystem::current();
+        if (!es) {
+            if (!warnedNoEventSystem) {
+                warnedNoEventSystem = true;
+                Log::Warning("UI: input arrived but no EventSystem is active; it was dropped");
+            }
+            return;
+        }
+        if (!built) {
+            Rebuild();
+        }
+        es->Process(events, [this](Vector2 p) { return Raycast(p); });
+    }
+};
+
+UISystem::UISystem(Engine& engine, UISystemOptions options) : state(std::make_shared<State>()) {
+    RegisterUIComponents();
+    state->engine = &engine;
+    state->generation = Engine::Generation();
+    state->screen = options.screenSize;
+    if (!(state->screen.x > 0.0f) || !(state->screen.y > 0.0f)) {
+        state->screen = {static_cast<float>(engine.Options().windowWidth),
+                         static_cast<float>(engine.Options().windowHeight)};
+    }
+    state->running = true;
+    state->inputHook = engine.AddHook(EnginePhase::Input, [s = state] { s->InputFrame(); });
+    state->renderHook = engine.AddHook(EnginePhase::Render, [s = state] {
+        if (s->running) {
+            s->Rebuild();
+        }
+    });
+    currentSystem = this;
+}
+
+UISystem::~UISystem() {
+    Shutdown();
+}
+
+void UISystem::Shutdown() {
+    if (!state->running) {
+        return;
+    }
+    state->running = false;
+    if (Engine::Current() == state->engine && Engine::Generation() == state->generation) {
+        state->engine->RemoveHook(state->inputHook);
+        state->engine->RemoveHook(state->renderHook);
+    }
+    state->lists.clear();
+    state->targets.clear();
+    if (currentSystem == this) {
+        currentSystem = nullptr;
+    }
+}
+
+bool UISystem::IsRunning() const {
+    return state->running;
+}
+
+void UISystem::SetScreenSize(Vector2 size) {
+    // A minimised window reports nothing sensible; keep at least a pixel.
+    state->screen = {size.x >= 1.0f ? size.x : 1.0f, size.y >= 1.0f ? size.y : 1.0f};
+}
+
+Vector2 UISystem::ScreenSize() const {
+    return state->screen;
+}
+
+UIInput& UISystem::Input() {
+    return state->input;
+}
+
+void UISystem::Rebuild() {
+    state->Rebuild();
+}
+
+const std::vector<UIDrawList>& UISystem::DrawLists() const {
+    return state->lists;
+}
+
+GameObject* UISystem::Raycast(Vector2 screen) const {
+    return state->Raycast(screen);
+}
+
+UISystem* UISystem::Current() {
+    return currentSystem;
+}
+
+} // namespace engine::ui

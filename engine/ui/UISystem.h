@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Vector2.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIInput.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Engine;
+class GameObject;
+} // namespace engine
+
+namespace engine::ui {
+
+struct UISystemOptions {
+    // The screen in pixels; zero takes the engine's window size.
+    Vector2 screenSize;
+};
+
+// The interface for an engine, from its start to Shutdown (or destruction). In the Input phase the
+// current EventSystem takes the queued input (pointers hit what the latest draw lists showed); in the
+// Render phase every root canvas is laid out (rectangles, layout groups, scrollbar handles, texts) and
+// drawn into one list per canvas, in sorting order. Create it before the renderer, so the lists are
+// ready when the renderer's Render hook reads them. One at a time; it registers the UI component types
+// so scenes can name them.
+class UISystem {
+public:
+    explicit UISystem(Engine& engine, UISystemOptions options = {});
+    ~UISystem();
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    void Shutdown();
+    bool IsRunning() const;
+
+    // The window changed size (pixels).
+    void SetScreenSize(Vector2 size);
+    Vector2 ScreenSize() const;
+
+    // Where the input layer sends pointers and navigation.
+    UIInput& Input();
+
+    // Lays out and draws every canvas now; the Render phase does this every frame.
+    void Rebuild();
+    // The latest lists, lowest sorting order first.
+    const std::vector<UIDrawList>& DrawLists() const;
+    // The topmost raycast target under a screen point in the latest lists, or null.
+    GameObject* Raycast(Vector2 screen) const;
+
+    // The running system, or null.
+    static UISystem* Current();
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+// Registers the UI component types with the component registry (once); UISystem does it too.
+void RegisterUIComponents();
+
+} // namespace engine::ui
