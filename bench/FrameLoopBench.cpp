@@ -12,6 +12,8 @@
 #include "engine/core/Transform.h"
 #include "game/utility/Singleton.h"
 
+#include "tests/support/allocations/HeapAllocations.h"
+
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -20,35 +22,6 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-// Kept out of line: inlined into callers, the malloc/free pairs look mismatched to the compiler.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -95,11 +68,11 @@ template <typename T> void Spawn(int count, int perObject = 1) {
 // Steps the engine once per iteration and reports frames per second and allocations per frame.
 void RunFrames(benchmark::State& state, engine::Engine& engine) {
     engine.Run(30);
-    uint64_t before = allocations.load();
+    uint64_t before = testing_support::HeapAllocations();
     for (auto _ : state) {
         engine.Step();
     }
-    uint64_t spent = allocations.load() - before;
+    uint64_t spent = testing_support::HeapAllocations() - before;
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] =
@@ -190,12 +163,12 @@ void HeadlessFrameWithAudio(benchmark::State& state) {
     engine.Run(30);
     inAudio = {};
     Clock::time_point start = Clock::now();
-    uint64_t before = allocations.load();
+    uint64_t before = testing_support::HeapAllocations();
     for (auto _ : state) {
         engine.Step();
     }
     Clock::duration total = Clock::now() - start;
-    uint64_t spent = allocations.load() - before;
+    uint64_t spent = testing_support::HeapAllocations() - before;
     auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -5,6 +5,8 @@
 #include "app/Game.h"
 #include "engine/core/Log.h"
 
+#include "tests/support/allocations/HeapAllocations.h"
+
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -13,35 +15,6 @@
 #include <new>
 #include <string>
 
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-// Kept out of line: inlined into callers, the malloc/free pairs look mismatched to the compiler.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -57,11 +30,11 @@ Run RunMenu(int64_t frames) {
     options.headless = true;
     options.frames = frames;
     options.dataDir = dir.string();
-    uint64_t before = allocations.load();
+    uint64_t before = testing_support::HeapAllocations();
     auto start = std::chrono::steady_clock::now();
     quillory::RunGame(options, "bench_menu_frame");
     auto end = std::chrono::steady_clock::now();
-    Run run{std::chrono::duration<double>(end - start).count(), allocations.load() - before};
+    Run run{std::chrono::duration<double>(end - start).count(), testing_support::HeapAllocations() - before};
     std::filesystem::remove_all(dir);
     return run;
 }

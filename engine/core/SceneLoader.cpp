@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include "engine/core/HexDigit.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
@@ -105,19 +106,6 @@ bool ReadFloats(const json& j, float* out, int count, const char* const* names, 
         return true;
     }
     return ctx.Expected(path, what, j);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool ReadColor(const json& j, Color& out, const std::string& path, Context& ctx) {

@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include "engine/core/HexDigit.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -16,19 +17,6 @@ namespace {
 std::map<std::string, std::shared_ptr<Material>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<Material>, std::less<>> cache;
     return cache;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // A colour or vector as "#RRGGBB", "#RRGGBBAA", [x, y, z(, w)] or {"r", "g", "b", "a"}.

@@ -5,44 +5,12 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
 
-namespace {
-
-// Counts only while a test asks, so gtest's own bookkeeping stays out of it.
-bool counting = false;
-size_t allocations = 0;
-
-} // namespace
-
-// Kept out of line: inlined into callers, the malloc/free pairs look mismatched to the compiler.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -115,12 +83,9 @@ TEST_F(FrameAllocationTest, ASteadyFrameAllocatesNothing) {
     int ticksBefore = waiter->ticks;
     int hooksBefore = hookCalls;
 
-    allocations = 0;
-    counting = true;
+    const uint64_t before = testing_support::HeapAllocations();
     StepFrames(120);
-    counting = false;
-
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
     // The frames did their work.
     EXPECT_GT(waiter->ticks, ticksBefore + 240);
     EXPECT_GT(hookCalls, hooksBefore + 120 * 4);
