@@ -25,6 +25,18 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
+GameObject::LayerField& GameObject::LayerField::operator=(int v) {
+    if (v != value) {
+        value = v;
+        owner->NoteLayerChanged();
+    }
+    return *this;
+}
+
+void GameObject::NoteLayerChanged() {
+    transform->NoteChanged();
+}
+
 GameObject* GameObject::Create(std::string_view name) {
     World* world = World::Current("GameObject::Create");
     return world ? world->Create(name) : nullptr;
@@ -52,7 +64,9 @@ void GameObject::SetActive(bool value) {
     }
 }
 
-Scene GameObject::scene() const { return Scene(sceneHandle); }
+Scene GameObject::scene() const {
+    return Scene(sceneHandle);
+}
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     if (destroyed || destroying) {
@@ -120,7 +134,8 @@ bool GameObject::SendMessage(std::string_view method, const MessageArg& arg, Sen
     return Report(received, method, name, options);
 }
 
-bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
+bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg,
+                                    SendMessageOptions options) {
     if (!activeInHierarchy()) {
         return Report(false, method, name, options);
     }
@@ -137,7 +152,8 @@ bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& a
     return Report(received, method, name, options);
 }
 
-bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
+bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg,
+                                  SendMessageOptions options) {
     std::vector<Ref<GameObject>> targets;
     VisitHierarchy(false, [&targets](GameObject* go) {
         targets.emplace_back(go);

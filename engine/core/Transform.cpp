@@ -11,9 +11,13 @@ namespace engine {
 
 namespace {
 
-float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float SafeDivide(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
-Vector3 SafeDivide(Vector3 a, Vector3 b) { return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)}; }
+Vector3 SafeDivide(Vector3 a, Vector3 b) {
+    return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
+}
 
 } // namespace
 
@@ -23,6 +27,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 worldPosition) {
     localPos = parentTransform ? parentTransform->InverseTransformPoint(worldPosition) : worldPosition;
+    NoteChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -32,6 +37,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion worldRotation) {
     Quaternion q = worldRotation.normalized();
     localRot = parentTransform ? (Quaternion::Inverse(parentTransform->rotation()) * q).normalized() : q;
+    NoteChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation) {
@@ -53,7 +59,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     return SafeDivide(Quaternion::Inverse(localRot) * (inParent - localPos), localScl);
 }
 
-Vector3 Transform::InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+Vector3 Transform::InverseTransformDirection(Vector3 d) const {
+    return Quaternion::Inverse(rotation()) * d;
+}
 
 Vector3 Transform::TransformVector(Vector3 v) const {
     Vector3 inParent = localRot * Vector3::Scale(localScl, v);
@@ -154,7 +162,9 @@ void Transform::SetSiblingIndex(int index) {
     }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 void Transform::Detach() {
     if (parentTransform) {
@@ -214,6 +224,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         localScl = parentTransform ? SafeDivide(worldScale, parentTransform->lossyScale()) : worldScale;
     }
+    // Another parent is another world pose, or another body to belong to.
+    NoteChanged();
     if (world) {
         world->RefreshHierarchy(gameObject);
     }
@@ -244,6 +256,7 @@ void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
         localRot = (localRot * q).normalized();
+        NoteChanged();
     } else {
         SetRotation(q * rotation());
     }
@@ -253,6 +266,7 @@ void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
     Quaternion q = Quaternion::AngleAxis(angleDegrees, axis);
     if (relativeTo == Space::Self) {
         localRot = (localRot * q).normalized();
+        NoteChanged();
     } else {
         SetRotation(q * rotation());
     }

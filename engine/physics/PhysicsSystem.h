@@ -19,11 +19,12 @@ struct PhysicsSystemOptions {
 };
 
 // Physics for an engine, from its start to Shutdown (or destruction). In every fixed step's
-// PhysicsStep phase it brings the Rigidbody and Collider components and their transforms to the
-// world, steps it by Time::fixedDeltaTime and writes the bodies' poses and velocities back; in the
-// Contacts phase that follows it calls the contact hooks of the components of each collider's own
-// object and of its body's object. Contacts ended by disabling or destroying a collider (or
-// deactivating its object) are reported at once. One at a time; Physics queries use it.
+// PhysicsStep phase it brings the changes of the Rigidbody and Collider components and of their
+// transforms to the world (only what changed: the world lists changed transforms, colliders list
+// their own field changes), steps it by Time::fixedDeltaTime and writes the bodies' poses and velocities
+// back; in the Contacts phase that follows it calls the contact hooks of the components of each collider's
+// own object and of its body's object. Contacts ended by disabling or destroying a collider (or deactivating
+// its object) are reported at once. One at a time; Physics queries use it.
 class PhysicsSystem {
 public:
     explicit PhysicsSystem(Engine& engine, PhysicsSystemOptions options = {});
@@ -43,6 +44,16 @@ public:
     const PhysicsSettings& Settings() const;
     // Steps taken since the system started.
     long long StepCount() const;
+
+    // What the syncs visited since the system started, a debug statistic: transforms that game code
+    // changed, body poses read from transforms and colliders built again. Nothing grows while
+    // nothing changes.
+    struct SyncStatistics {
+        long long transforms = 0;
+        long long bodyPoses = 0;
+        long long colliders = 0;
+    };
+    SyncStatistics SyncStats() const;
 
     struct State;
 
