@@ -64,9 +64,7 @@ void GameObject::SetActive(bool value) {
     }
 }
 
-Scene GameObject::scene() const {
-    return Scene(sceneHandle);
-}
+Scene GameObject::scene() const { return Scene(sceneHandle); }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     if (destroyed || destroying) {
@@ -134,8 +132,7 @@ bool GameObject::SendMessage(std::string_view method, const MessageArg& arg, Sen
     return Report(received, method, name, options);
 }
 
-bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg,
-                                    SendMessageOptions options) {
+bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
     if (!activeInHierarchy()) {
         return Report(false, method, name, options);
     }
@@ -152,8 +149,7 @@ bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& a
     return Report(received, method, name, options);
 }
 
-bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg,
-                                  SendMessageOptions options) {
+bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
     std::vector<Ref<GameObject>> targets;
     VisitHierarchy(false, [&targets](GameObject* go) {
         targets.emplace_back(go);
