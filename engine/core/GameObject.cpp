@@ -28,7 +28,9 @@ GameObject::~GameObject() = default;
 GameObject::LayerField& GameObject::LayerField::operator=(int v) {
     if (v != value) {
         value = v;
-        owner->NoteLayerChanged();
+        if (owner) {
+            owner->NoteLayerChanged();
+        }
     }
     return *this;
 }

@@ -22,12 +22,13 @@ class Transform;
 class GameObject final : public Object {
 public:
     // Reads and assigns like an int; a new value lists the object's transform among the world's
-    // changes, so systems that mirror layers (physics) see it at once.
+    // changes, so systems that mirror layers (physics) see it at once. A copy is a plain number
+    // that belongs to no object, as an int copy would be.
     class LayerField {
     public:
         LayerField& operator=(int value);
         LayerField& operator=(const LayerField& other) { return *this = static_cast<int>(other); }
-        LayerField(const LayerField&) = delete;
+        LayerField(const LayerField& other) : owner(nullptr), value(other.value) {}
         operator int() const { return value; }
 
     private:

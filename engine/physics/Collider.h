@@ -27,8 +27,8 @@ template <> struct FieldParts<Vector3> {
 
 } // namespace physics_detail
 
-// A collider's authored value. It reads like a T (a vector's components as members too) and
-// assigns like one; assigning a different value is what tells the physics that the collider needs
+// A collider's authored value. It reads like a T (a vector's components as members too, read-only)
+// and assigns like one; assigning a different value is what tells the physics that the collider needs
 // building again, so thousands of colliders that nobody touches cost nothing per step or query.
 template <typename T> class ColliderField : public physics_detail::FieldParts<T> {
 public:
@@ -36,7 +36,9 @@ public:
 
     ColliderField(Collider* owner, T initial)
         : physics_detail::FieldParts<T>(value), owner(owner), value(initial) {}
-    ColliderField(const ColliderField&) = delete;
+    // A copy is a plain value that belongs to no collider.
+    ColliderField(const ColliderField& other)
+        : physics_detail::FieldParts<T>(value), owner(nullptr), value(other.value) {}
     ColliderField& operator=(const T& newValue);
     ColliderField& operator=(const ColliderField& other) { return *this = other.value; }
     operator const T&() const { return value; }
@@ -111,7 +113,9 @@ template <typename T> bool SameValue(const T& a, const T& b) {
 template <typename T> ColliderField<T>& ColliderField<T>::operator=(const T& newValue) {
     if (!physics_detail::SameValue(value, newValue)) {
         value = newValue;
-        owner->MarkChanged();
+        if (owner) {
+            owner->MarkChanged();
+        }
     }
     return *this;
 }

@@ -90,6 +90,11 @@ TEST_F(TransformChangesTest, EverySetterListsTheTransformOnce) {
     EXPECT_EQ(Take(), std::vector<Transform*>{child->transform});
     child->layer = 9;
     EXPECT_TRUE(Take().empty());
+    // A copy of a layer is a number of its own.
+    auto copy = child->layer;
+    copy = 3;
+    EXPECT_EQ(static_cast<int>(child->layer), 9);
+    EXPECT_TRUE(Take().empty());
 }
 
 // A destroyed transform leaves the list; nothing is listed while nobody reads, nor for objects a

@@ -142,6 +142,11 @@ TEST_F(SyncTest, FieldChangesOfStaticCollidersReachTheWorld) {
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down, hit, 20.0f));
     EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
     EXPECT_EQ(box->size.y, 6.0f);
+    // A copy is a value of its own: changing it leaves the collider alone.
+    auto copy = box->size;
+    copy = {9, 9, 9};
+    EXPECT_EQ(box->size.y, 6.0f);
+    EXPECT_EQ(copy.y, 9.0f);
     box->center = {0, 1, 0};
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down, hit, 20.0f));
     EXPECT_NEAR(hit.point.y, 4.0f, 1e-3f);
