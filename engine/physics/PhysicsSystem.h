@@ -20,11 +20,13 @@ struct PhysicsSystemOptions {
 
 // Physics for an engine, from its start to Shutdown (or destruction). In every fixed step's
 // PhysicsStep phase it brings the changes of the Rigidbody and Collider components and of their
-// transforms to the world (only what changed: the world lists changed transforms, colliders list
-// their own field changes), steps it by Time::fixedDeltaTime and writes the bodies' poses and velocities
-// back; in the Contacts phase that follows it calls the contact hooks of the components of each collider's
-// own object and of its body's object. Contacts ended by disabling or destroying a collider (or deactivating
-// its object) are reported at once. One at a time; Physics queries use it.
+// transforms to the world, steps it by Time::fixedDeltaTime and writes the bodies' poses and
+// velocities back; in the Contacts phase that follows it calls the contact hooks of the components
+// of each collider's own object and of its body's object. Contacts ended by disabling or destroying
+// a collider (or deactivating its object) are reported at once. One at a time; Physics queries use it.
+// A sync costs what changed, not what exists: the engine lists the transforms (and layers) that game
+// code changed, colliders list their own field changes, and only the bodies, which are few, have
+// their fields compared each time.
 class PhysicsSystem {
 public:
     explicit PhysicsSystem(Engine& engine, PhysicsSystemOptions options = {});
