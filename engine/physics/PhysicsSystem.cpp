@@ -93,7 +93,9 @@ struct PhysicsSystem::State {
 
     // The engine this system started with is still the one running.
     bool EngineAlive() const;
-    void Sync(bool stepping);
+    // Everything before a step (with the forces) or on request; for a query, only what it sees.
+    enum class SyncFor { Step, Request, Query };
+    void Sync(SyncFor purpose);
     // Marks the bodies and colliders on t and below it as changed.
     void Touch(Transform* t);
     void TouchColliders(Transform* t);
@@ -536,7 +538,7 @@ void PhysicsSystem::State::Touch(Transform* t) {
     }
 }
 
-void PhysicsSystem::State::Sync(bool stepping) {
+void PhysicsSystem::State::Sync(SyncFor purpose) {
     // No game code runs during a sync, so the component lists hold still while it walks them.
     const std::vector<Rigidbody*>& bodies = physics_detail::LiveBodies();
     if (changes && EngineAlive()) {
@@ -557,7 +559,11 @@ void PhysicsSystem::State::Sync(bool stepping) {
         Touch(t);
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
-        SyncBody(bodies[i]);
+        // A query needs only where bodies are and which exist; their other fields wait for the step.
+        const Rigidbody::Link& L = bodies[i]->link;
+        if (purpose != SyncFor::Query || L.poseChanged || L.live != (L.body != 0)) {
+            SyncBody(bodies[i]);
+        }
     }
     // Bodies that came or went above have listed their colliders by now.
     changedColliders.clear();
@@ -569,7 +575,7 @@ void PhysicsSystem::State::Sync(bool stepping) {
         SyncCollider(c);
     }
     changedColliders.clear();
-    if (stepping) {
+    if (purpose == SyncFor::Step) {
         for (size_t i = 0; i < bodies.size(); ++i) {
             ApplyPending(bodies[i]);
         }
@@ -580,7 +586,7 @@ void PhysicsSystem::State::Step() {
     if (!running) {
         return;
     }
-    Sync(true);
+    Sync(SyncFor::Step);
     float dt = std::max(0.0001f, std::isfinite(Time::fixedDeltaTime) ? Time::fixedDeltaTime : 0.02f);
     world.Step(dt);
     ++steps;
@@ -821,7 +827,13 @@ PhysicsSystem* PhysicsSystem::Current() {
 
 void PhysicsSystem::Sync() {
     if (state->running) {
-        state->Sync(false);
+        state->Sync(State::SyncFor::Request);
+    }
+}
+
+void PhysicsSystem::SyncForQueries() {
+    if (state->running) {
+        state->Sync(State::SyncFor::Query);
     }
 }
 

@@ -42,6 +42,9 @@ public:
 
     // Brings components and transforms to the world now (queries and steps do it themselves).
     void Sync();
+    // Brings to the world what queries see: colliders, layers and where bodies are. A body's other
+    // fields (mass, velocity, kind …) wait for the step or Sync.
+    void SyncForQueries();
     PhysicsWorld& World();
     const PhysicsSettings& Settings() const;
     // Steps taken since the system started.
