@@ -1,4 +1,5 @@
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include <gtest/gtest.h>
@@ -172,13 +173,25 @@ TEST_F(SyncTest, BodiesTakeInTheCollidersBelowThemWhenTheyComeAndGo) {
     StepFrames(1);
     auto* rb = cart->AddComponent<engine::Rigidbody>();
     rb->isKinematic = true;
-    StepFrames(1);
+    // A query right away already finds the wheel's shape on the new body.
     engine::RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 10, 2}, Vector3::down, hit, 20.0f));
     EXPECT_EQ(hit.rigidbody(), rb);
+    const auto& link = wheel->GetComponent<engine::Collider>()->link;
+    EXPECT_EQ(link.body, rb->link.body);
+    EXPECT_EQ(physics->World().Kind(link.body), engine::PhysicsBodyKind::Kinematic);
+    StepFrames(1);
     rb->MovePosition({5, 0, 0});
     StepFrames(1);
     EXPECT_TRUE(Physics::Raycast({5, 10, 2}, Vector3::down, 20.0f));
+    // Switched off and on again between two queries, the body is back for the second.
+    rb->enabled = false;
+    ASSERT_TRUE(Physics::Raycast({5, 10, 2}, Vector3::down, hit, 20.0f));
+    EXPECT_EQ(physics->World().Kind(link.body), engine::PhysicsBodyKind::Static);
+    rb->enabled = true;
+    ASSERT_TRUE(Physics::Raycast({5, 10, 2}, Vector3::down, hit, 20.0f));
+    EXPECT_EQ(link.body, rb->link.body);
+    EXPECT_EQ(physics->World().Kind(link.body), engine::PhysicsBodyKind::Kinematic);
     engine::Object::DestroyImmediate(rb);
     ASSERT_TRUE(Physics::Raycast({5, 10, 2}, Vector3::down, hit, 20.0f));
     EXPECT_EQ(hit.rigidbody(), nullptr);
