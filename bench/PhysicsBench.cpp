@@ -1,5 +1,7 @@
 // A round has a few hundred bodies (cars, props, pick-up volumes) in contact at once; one physics
 // step, with the component sync and the contact dispatch around it, must stay a small part of a frame.
+// The largest map adds thousands of static colliders that game code queries several times a frame:
+// a query or a frame must cost what changed, not what exists.
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +15,9 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -155,5 +159,109 @@ void RaycastAmongBodies(benchmark::State& state) {
     }
 }
 BENCHMARK(RaycastAmongBodies)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The largest map: 3,000 static blocks (buildings and props) on a 60 x 50 grid 4 apart, 300
+// pick-up triggers between them, and 50 dynamic cars on a ground slab. Returns the blocks.
+std::vector<engine::GameObject*> City(std::vector<engine::Rigidbody*>* cars = nullptr) {
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform->SetPosition({120, -0.5f, 100});
+    ground->AddComponent<engine::BoxCollider>()->size = {260, 1, 220};
+    std::vector<engine::GameObject*> blocks;
+    engine::GameObject* city = engine::GameObject::Create("City");
+    for (int i = 0; i < 3000; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("Block");
+        go->transform->SetParent(city->transform, false);
+        go->transform->SetPosition(
+            {static_cast<float>(i % 60) * 4.0f, 1.5f, static_cast<float>(i / 60) * 4.0f});
+        go->AddComponent<engine::BoxCollider>()->size = {2, 3, 2};
+        blocks.push_back(go);
+    }
+    for (int i = 0; i < 300; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("Pickup");
+        go->transform->SetPosition(
+            {static_cast<float>(i % 30) * 8.0f + 2.0f, 1, static_cast<float>(i / 30) * 20.0f + 2.0f});
+        go->layer = 9;
+        auto* trigger = go->AddComponent<engine::BoxCollider>();
+        trigger->isTrigger = true;
+        trigger->size = {0.8f, 0.8f, 0.8f};
+    }
+    for (int i = 0; i < 50; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("Car");
+        go->transform->SetPosition(
+            {static_cast<float>(i % 10) * 24.0f + 2.0f, 0.5f, static_cast<float>(i / 10) * 40.0f + 2.0f});
+        auto* rb = go->AddComponent<engine::Rigidbody>();
+        rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
+        go->AddComponent<engine::BoxCollider>()->size = {1, 1, 1.6f};
+        if (cars) {
+            cars->push_back(rb);
+        }
+    }
+    return blocks;
+}
+
+// One raycast in the city; before it, range(0) props are moved by game code (and back, in turn).
+void QueryInCity(benchmark::State& state) {
+    const int moved = static_cast<int>(state.range(0));
+    engine::Engine engine;
+    engine::Time::fixedDeltaTime = 0.02f;
+    engine.SetFrameTime(0.02f);
+    engine::PhysicsSystem physics(engine);
+    std::vector<engine::GameObject*> blocks = City();
+    engine.Step();
+    float x = 0.0f;
+    float lift = 0.0f;
+    for (auto _ : state) {
+        lift = lift == 0.0f ? 0.25f : 0.0f;
+        for (int i = 0; i < moved; ++i) {
+            engine::Transform* t = blocks[static_cast<size_t>(i) * 59]->transform;
+            engine::Vector3 p = t->localPosition();
+            t->SetLocalPosition({p.x, 1.5f + lift, p.z});
+        }
+        x = x > 200.0f ? 0.0f : x + 3.7f;
+        benchmark::DoNotOptimize(engine::Physics::Raycast({x, 50, 61}, engine::Vector3::down, 55.0f));
+    }
+}
+BENCHMARK(QueryInCity)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// Drives a car the way the round's code does: steers it, looks ahead with rays and checks for
+// pick-ups around it, every frame.
+class Driver : public engine::Component {
+public:
+    engine::Rigidbody* body = nullptr;
+    float heading = 0.0f;
+    void Update() override {
+        heading += 0.05f;
+        body->velocity = {std::cos(heading) * 6.0f, body->velocity.y, std::sin(heading) * 6.0f};
+        engine::Vector3 at = transform->position();
+        engine::Vector3 ahead(std::cos(heading), 0, std::sin(heading));
+        benchmark::DoNotOptimize(engine::Physics::Raycast(at + engine::Vector3(0, 0.2f, 0), ahead, 8.0f));
+        benchmark::DoNotOptimize(
+            engine::Physics::Raycast(at + engine::Vector3(0, 5, 0), engine::Vector3::down, 10.0f));
+        benchmark::DoNotOptimize(engine::Physics::OverlapSphere(at, 2.0f, 1 << 9));
+    }
+};
+
+// A whole headless frame of the city: one fixed step, and ten of the cars driven by game code
+// (thirty queries a frame).
+void CityFrame(benchmark::State& state) {
+    engine::Engine engine;
+    engine::Time::fixedDeltaTime = 0.02f;
+    engine.SetFrameTime(0.02f);
+    engine::PhysicsSystem physics(engine);
+    std::vector<engine::Rigidbody*> cars;
+    City(&cars);
+    for (size_t i = 0; i < 10; ++i) {
+        auto* driver = cars[i * 5]->gameObject->AddComponent<Driver>();
+        driver->body = cars[i * 5];
+        driver->heading = static_cast<float>(i);
+    }
+    for (int f = 0; f < 10; ++f) {
+        engine.Step();
+    }
+    for (auto _ : state) {
+        engine.Step();
+    }
+}
+BENCHMARK(CityFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
 
+#include <concepts>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -114,6 +115,14 @@ struct IsRef<Ref<T>> : std::true_type {
 
 template <typename T>
 concept Described = requires(FieldList<T>& f) { T::Describe(f); };
+
+// A field that wraps its value to react when game code assigns it. It is authored as the value it
+// wraps; scenes and clones write that value directly, before its component joins the world.
+template <typename F>
+concept WrapsAuthoredValue = requires(F& f) {
+    typename F::AuthoredType;
+    { f.AuthoredValue() } -> std::same_as<typename F::AuthoredType&>;
+};
 
 template <typename E>
 EnumDesc& EnumTable() {
@@ -271,10 +280,18 @@ public:
     template <typename F>
     FieldList& Field(std::string_view name, F T::*member) {
         Access outer = toSelf;
-        record.fields.push_back(FieldDesc{std::string(name), &detail::TypeOf<F>(), [outer, member](void* owner) -> void* {
-                                              T* self = static_cast<T*>(outer ? outer(owner) : owner);
-                                              return &(self->*member);
-                                          }});
+        if constexpr (detail::WrapsAuthoredValue<F>) {
+            record.fields.push_back(FieldDesc{std::string(name), &detail::TypeOf<typename F::AuthoredType>(),
+                                              [outer, member](void* owner) -> void* {
+                                                  T* self = static_cast<T*>(outer ? outer(owner) : owner);
+                                                  return &(self->*member).AuthoredValue();
+                                              }});
+        } else {
+            record.fields.push_back(FieldDesc{std::string(name), &detail::TypeOf<F>(), [outer, member](void* owner) -> void* {
+                                                  T* self = static_cast<T*>(outer ? outer(owner) : owner);
+                                                  return &(self->*member);
+                                              }});
+        }
         return *this;
     }
 

@@ -25,6 +25,20 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
+GameObject::LayerField& GameObject::LayerField::operator=(int v) {
+    if (v != value) {
+        value = v;
+        if (owner) {
+            owner->NoteLayerChanged();
+        }
+    }
+    return *this;
+}
+
+void GameObject::NoteLayerChanged() {
+    transform->NoteChanged();
+}
+
 GameObject* GameObject::Create(std::string_view name) {
     World* world = World::Current("GameObject::Create");
     return world ? world->Create(name) : nullptr;

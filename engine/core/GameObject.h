@@ -4,6 +4,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/Object.h"
 
+#include <fmt/core.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +21,28 @@ class Transform;
 // The engine owns it; create one with GameObject::Create, a template or a scene.
 class GameObject final : public Object {
 public:
+    // Reads and assigns like an int; a new value lists the object's transform among the world's
+    // changes, so systems that mirror layers (physics) see it at once. A copy is a plain number
+    // that belongs to no object, as an int copy would be.
+    class LayerField {
+    public:
+        LayerField& operator=(int value);
+        LayerField& operator=(const LayerField& other) { return *this = static_cast<int>(other); }
+        LayerField(const LayerField& other) : owner(nullptr), value(other.value) {}
+        operator int() const { return value; }
+
+    private:
+        friend class GameObject;
+        explicit LayerField(GameObject* owner) : owner(owner) {}
+        GameObject* owner;
+        int value = 0;
+    };
+
     ~GameObject() override;
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    LayerField layer{this};
     Transform* const transform;
 
     // Creates an empty active object at the root of the active scene.
@@ -88,6 +106,7 @@ private:
     friend class ComponentPhaseLists;
 
     GameObject(Engine& engine, std::string name);
+    void NoteLayerChanged();
     Component* AttachComponent(std::unique_ptr<Component> component);
     void RememberFactory(const std::type_info& type, std::unique_ptr<Component> (*factory)());
     // Depth-first walk of this object and its descendants, skipping inactive ones unless asked;
@@ -215,3 +234,12 @@ T* Object::Instantiate(const T* original, Transform* parent)
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+
+// Layers format as their number.
+template <>
+struct fmt::formatter<engine::GameObject::LayerField> : fmt::formatter<int> {
+    template <typename Context>
+    auto format(const engine::GameObject::LayerField& layer, Context& ctx) const {
+        return fmt::formatter<int>::format(static_cast<int>(layer), ctx);
+    }
+};

@@ -23,6 +23,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 worldPosition) {
     localPos = parentTransform ? parentTransform->InverseTransformPoint(worldPosition) : worldPosition;
+    NoteChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -32,6 +33,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion worldRotation) {
     Quaternion q = worldRotation.normalized();
     localRot = parentTransform ? (Quaternion::Inverse(parentTransform->rotation()) * q).normalized() : q;
+    NoteChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation) {
@@ -214,6 +216,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         localScl = parentTransform ? SafeDivide(worldScale, parentTransform->lossyScale()) : worldScale;
     }
+    // Another parent is another world pose, or another body to belong to.
+    NoteChanged();
     if (world) {
         world->RefreshHierarchy(gameObject);
     }
@@ -244,6 +248,7 @@ void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
         localRot = (localRot * q).normalized();
+        NoteChanged();
     } else {
         SetRotation(q * rotation());
     }
@@ -253,6 +258,7 @@ void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
     Quaternion q = Quaternion::AngleAxis(angleDegrees, axis);
     if (relativeTo == Space::Self) {
         localRot = (localRot * q).normalized();
+        NoteChanged();
     } else {
         SetRotation(q * rotation());
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Quaternion.h"
+#include "engine/core/TransformChanges.h"
 #include "engine/core/Vector3.h"
 
 #include <string_view>
@@ -18,21 +19,33 @@ public:
     Vector3 position() const;
     void SetPosition(Vector3 worldPosition);
     Vector3 localPosition() const { return localPos; }
-    void SetLocalPosition(Vector3 value) { localPos = value; }
+    void SetLocalPosition(Vector3 value) {
+        localPos = value;
+        NoteChanged();
+    }
     Quaternion rotation() const;
     void SetRotation(Quaternion worldRotation);
     Quaternion localRotation() const { return localRot; }
-    void SetLocalRotation(Quaternion value) { localRot = value.normalized(); }
+    void SetLocalRotation(Quaternion value) {
+        localRot = value.normalized();
+        NoteChanged();
+    }
     void SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation);
     Vector3 localScale() const { return localScl; }
-    void SetLocalScale(Vector3 value) { localScl = value; }
+    void SetLocalScale(Vector3 value) {
+        localScl = value;
+        NoteChanged();
+    }
     // World scale as the product of the chain's scales (exact without rotated non-uniform scale).
     Vector3 lossyScale() const;
     // Degrees, each in 0..360.
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     Vector3 localEulerAngles() const { return localRot.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRot = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) {
+        localRot = Quaternion::Euler(degrees);
+        NoteChanged();
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward; }
     Vector3 right() const { return rotation() * Vector3::right; }
@@ -80,8 +93,15 @@ private:
     friend class World;
     friend class GameObject;
     friend class SceneLoader;
+    friend class TransformChanges;
 
     Transform() = default;
+    // Lists this transform with its world's changes (once it is in the world).
+    void NoteChanged() {
+        if (changes) {
+            changes->Note(this);
+        }
+    }
     void Attach(Transform* newParent, int index);
     void Detach();
 
@@ -90,6 +110,9 @@ private:
     Vector3 localScl{1.0f, 1.0f, 1.0f};
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
+    // Set while the object is in the world; its place in that list, from 1, while listed.
+    TransformChanges* changes = nullptr;
+    uint32_t changeSlot = 0;
 };
 
 } // namespace engine

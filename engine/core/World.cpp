@@ -92,6 +92,7 @@ GameObject* World::Create(std::string_view name) {
     GameObject* raw = go.get();
     raw->sceneHandle = activeScene;
     raw->worldOrder = ++objectOrder;
+    raw->transform->changes = &transformChanges;
     objects.push_back(std::move(go));
     Findable();
     RootsOf(activeScene)->push_back(raw);
@@ -117,6 +118,7 @@ std::vector<GameObject*> World::Adopt(Staging& staging, int sceneHandle, Transfo
     for (auto& go : staging.objects) {
         go->staging = false;
         go->sceneHandle = sceneHandle;
+        go->transform->changes = &transformChanges;
         go->worldOrder = ++objectOrder;
         adopted.push_back(go.get());
         objects.push_back(std::move(go));
@@ -461,6 +463,8 @@ void World::DestroyObjectNow(GameObject* go) {
         g->destroying = true;
         g->destroyed = true;
         g->life->alive = false;
+        transformChanges.Forget(g->transform);
+        g->transform->changes = nullptr;
     }
     go->transform->Detach();
     Release(subtree);
@@ -530,6 +534,7 @@ void World::Shutdown() {
     pendingDestroys.clear();
     startQueue.clear();
     FreeGraveyard();
+    transformChanges.Clear();
     objects.clear();
     phases.Clear();
     templateCache.clear();

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Result.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TransformChanges.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -114,6 +115,7 @@ public:
     bool Deliver(GameObject* target, std::string_view method, const MessageArg& arg);
 
     bool inFrame = false;
+    TransformChanges transformChanges;
 
 private:
     struct PendingDestroy {

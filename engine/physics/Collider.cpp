@@ -14,6 +14,16 @@ Collider::Collider() {
 Collider::~Collider() {
     physics_detail::ColliderGone(this, true);
     std::erase(physics_detail::LiveColliders(), this);
+    if (link.queued) {
+        std::erase(physics_detail::ChangedColliders(), this);
+    }
+}
+
+void Collider::MarkChanged() {
+    if (!link.queued) {
+        link.queued = true;
+        physics_detail::ChangedColliders().push_back(this);
+    }
 }
 
 void Collider::Describe(FieldList<Collider>& f) {
@@ -34,6 +44,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 void Collider::OnEnable() {
     link.live = true;
+    MarkChanged();
 }
 
 void Collider::OnDisable() {

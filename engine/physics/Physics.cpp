@@ -9,13 +9,13 @@ namespace engine {
 
 namespace {
 
-// The running world, with every change of the components brought to it.
+// The running world, with every change that queries see brought to it.
 PhysicsWorld* Synced() {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (!system) {
         return nullptr;
     }
-    system->Sync();
+    system->SyncForQueries();
     return &system->World();
 }
 
@@ -123,7 +123,9 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
 }
 
 void Physics::SyncTransforms() {
-    Synced();
+    if (PhysicsSystem* system = PhysicsSystem::Current()) {
+        system->Sync();
+    }
 }
 
 void Physics::DebugDraw(PhysicsDebugDraw& draw) {

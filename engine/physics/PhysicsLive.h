@@ -14,6 +14,9 @@ namespace physics_detail {
 // In creation order, so every run walks them alike.
 std::vector<Rigidbody*>& LiveBodies();
 std::vector<Collider*>& LiveColliders();
+// Colliders to build again at the next sync (fields assigned, enabled, their body came or went);
+// each once, flagged by link.queued.
+std::vector<Collider*>& ChangedColliders();
 
 // A component stopped taking part: its contacts end now (reported unless quiet).
 void BodyGone(Rigidbody* body, bool quiet);

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TransformChanges.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerMask.h"
@@ -83,8 +84,21 @@ struct PhysicsSystem::State {
     long long steps = 0;
     std::vector<PendingContact> queue;
     bool dispatching = false;
+    // The engine's changed transforms; the first sync takes in everything instead.
+    TransformChanges* changes = nullptr;
+    bool syncAll = true;
+    std::vector<Transform*> changedTransforms;
+    std::vector<Collider*> changedColliders;
+    PhysicsSystem::SyncStatistics stats;
 
-    void Sync(bool stepping);
+    // The engine this system started with is still the one running.
+    bool EngineAlive() const;
+    // Everything before a step (with the forces) or on request; for a query, only what it sees.
+    enum class SyncFor { Step, Request, Query };
+    void Sync(SyncFor purpose);
+    // Marks the bodies and colliders on t and below it as changed.
+    void Touch(Transform* t);
+    void TouchColliders(Transform* t);
     void SyncBody(Rigidbody* rb);
     // Hands the forces added since the last step to the world; after the shapes, which set the inertia.
     void ApplyPending(Rigidbody* rb);
@@ -112,6 +126,11 @@ std::vector<Rigidbody*>& LiveBodies() {
 }
 
 std::vector<Collider*>& LiveColliders() {
+    static std::vector<Collider*> list;
+    return list;
+}
+
+std::vector<Collider*>& ChangedColliders() {
     static std::vector<Collider*> list;
     return list;
 }
@@ -170,6 +189,8 @@ void PhysicsSystem::State::DropBody(Rigidbody* rb, bool report, bool now) {
             c->link.body = 0;
             c->link.shape = 0;
             c->link.rigidbody = nullptr;
+            // It becomes static or joins a body further up.
+            c->MarkChanged();
         }
     }
     if (report) {
@@ -217,13 +238,19 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
         rb->centerOfMass = L.centerOfMass;
     }
     Transform* t = rb->transform;
-    Vector3 pos = t->position();
-    Quaternion rot = t->rotation();
-    if (!Finite(pos) || !Finite(rot)) {
-        warn("the object's position or rotation is not finite");
-        pos = L.position;
-        rot = L.rotation;
+    Vector3 pos = L.position;
+    Quaternion rot = L.rotation;
+    if (!L.body || L.poseChanged) {
+        ++stats.bodyPoses;
+        pos = t->position();
+        rot = t->rotation();
+        if (!Finite(pos) || !Finite(rot)) {
+            warn("the object's position or rotation is not finite");
+            pos = L.position;
+            rot = L.rotation;
+        }
     }
+    L.poseChanged = false;
     if (!L.body) {
         PhysicsBodyDesc d;
         d.kind = rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic;
@@ -247,6 +274,8 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
         L.constraints = rb->constraints;
         L.velocity = Vector3();
         L.angularVelocity = Vector3();
+        // Colliders below that were static or on a body further up now belong to this one.
+        TouchColliders(t);
     } else {
         if (rb->isKinematic != L.isKinematic) {
             world.SetKind(L.body, rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic);
@@ -394,6 +423,7 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
         }
         return;
     }
+    ++stats.colliders;
     Transform* t = c->transform;
     Vector3 scale = Abs(t->lossyScale());
     Vector3 origin = t->position();
@@ -420,7 +450,7 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
         rotation = Quaternion();
     }
     desc.isTrigger = c->isTrigger;
-    desc.layer = std::clamp(c->gameObject->layer, 0, 31);
+    desc.layer = std::clamp(static_cast<int>(c->gameObject->layer), 0, 31);
 
     Rigidbody* rb = BoundBody(c);
     std::vector<PhysicsContact> ended;
@@ -474,18 +504,80 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
     Ended(ended, false);
 }
 
-void PhysicsSystem::State::Sync(bool stepping) {
-    auto bodies = physics_detail::LiveBodies();
-    for (Rigidbody* rb : bodies) {
-        SyncBody(rb);
+bool PhysicsSystem::State::EngineAlive() const {
+    return Engine::Current() == engine && Engine::Generation() == generation;
+}
+
+void PhysicsSystem::State::TouchColliders(Transform* t) {
+    GameObject* go = t->gameObject;
+    for (size_t i = 0; i < go->ComponentCount(); ++i) {
+        if (auto* c = dynamic_cast<Collider*>(go->GetComponentAtIndex(i))) {
+            c->MarkChanged();
+        }
     }
-    auto colliders = physics_detail::LiveColliders();
-    for (Collider* c : colliders) {
+    for (Transform* child : *t) {
+        TouchColliders(child);
+    }
+}
+
+void PhysicsSystem::State::Touch(Transform* t) {
+    GameObject* go = t->gameObject;
+    for (size_t i = 0; i < go->ComponentCount(); ++i) {
+        Component* component = go->GetComponentAtIndex(i);
+        if (component == t) {
+            continue;
+        }
+        if (auto* c = dynamic_cast<Collider*>(component)) {
+            c->MarkChanged();
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(component)) {
+            rb->link.poseChanged = true;
+        }
+    }
+    for (Transform* child : *t) {
+        Touch(child);
+    }
+}
+
+void PhysicsSystem::State::Sync(SyncFor purpose) {
+    // No game code runs during a sync, so the component lists hold still while it walks them.
+    const std::vector<Rigidbody*>& bodies = physics_detail::LiveBodies();
+    if (changes && EngineAlive()) {
+        changes->Take(changedTransforms);
+    }
+    if (syncAll) {
+        syncAll = false;
+        changedTransforms.clear();
+        for (Rigidbody* rb : bodies) {
+            rb->link.poseChanged = true;
+        }
+        for (Collider* c : physics_detail::LiveColliders()) {
+            c->MarkChanged();
+        }
+    }
+    stats.transforms += static_cast<long long>(changedTransforms.size());
+    for (Transform* t : changedTransforms) {
+        Touch(t);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        // A query needs only where bodies are and which exist; their other fields wait for the step.
+        const Rigidbody::Link& L = bodies[i]->link;
+        if (purpose != SyncFor::Query || L.poseChanged || L.live != (L.body != 0)) {
+            SyncBody(bodies[i]);
+        }
+    }
+    // Bodies that came or went above have listed their colliders by now.
+    changedColliders.clear();
+    changedColliders.swap(physics_detail::ChangedColliders());
+    for (Collider* c : changedColliders) {
+        c->link.queued = false;
+    }
+    for (Collider* c : changedColliders) {
         SyncCollider(c);
     }
-    if (stepping) {
-        for (Rigidbody* rb : bodies) {
-            ApplyPending(rb);
+    changedColliders.clear();
+    if (purpose == SyncFor::Step) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            ApplyPending(bodies[i]);
         }
     }
 }
@@ -494,7 +586,7 @@ void PhysicsSystem::State::Step() {
     if (!running) {
         return;
     }
-    Sync(true);
+    Sync(SyncFor::Step);
     float dt = std::max(0.0001f, std::isfinite(Time::fixedDeltaTime) ? Time::fixedDeltaTime : 0.02f);
     world.Step(dt);
     ++steps;
@@ -527,6 +619,12 @@ void PhysicsSystem::State::Step() {
         }
         rb->velocity = L.velocity = world.Velocity(L.body);
         rb->angularVelocity = L.angularVelocity = world.AngularVelocity(L.body);
+    }
+    // The poses just written are the world's own: only what game code changes next needs a sync.
+    // No game code ran since the sync before the step, so the list holds nothing else.
+    if (changes && EngineAlive()) {
+        changes->Take(changedTransforms);
+        changedTransforms.clear();
     }
     for (const PhysicsContactEvent& e : world.Events()) {
         PendingContact p;
@@ -650,8 +748,10 @@ void PhysicsSystem::State::Unlink() {
     }
     for (Collider* c : physics_detail::LiveColliders()) {
         bool live = c->link.live;
+        bool queued = c->link.queued;
         c->link = {};
         c->link.live = live;
+        c->link.queued = queued;
     }
 }
 
@@ -685,6 +785,8 @@ PhysicsSystem::PhysicsSystem(Engine& engine, PhysicsSystemOptions options)
     state->owner = this;
     state->engine = &engine;
     state->generation = Engine::Generation();
+    state->changes = &TransformChanges::Of(engine);
+    state->changes->SetReading(true);
     state->running = true;
     active = state.get();
     // The hooks hold the state, not this object, so they stay harmless if they outlive the system.
@@ -701,10 +803,12 @@ void PhysicsSystem::Shutdown() {
         return;
     }
     state->running = false;
-    if (Engine::Current() == state->engine && Engine::Generation() == state->generation) {
+    if (state->EngineAlive()) {
         state->engine->RemoveHook(state->stepHook);
         state->engine->RemoveHook(state->contactsHook);
+        state->changes->SetReading(false);
     }
+    state->changes = nullptr;
     state->queue.clear();
     state->Unlink();
     if (active == state.get()) {
@@ -723,7 +827,13 @@ PhysicsSystem* PhysicsSystem::Current() {
 
 void PhysicsSystem::Sync() {
     if (state->running) {
-        state->Sync(false);
+        state->Sync(State::SyncFor::Request);
+    }
+}
+
+void PhysicsSystem::SyncForQueries() {
+    if (state->running) {
+        state->Sync(State::SyncFor::Query);
     }
 }
 
@@ -737,6 +847,10 @@ const PhysicsSettings& PhysicsSystem::Settings() const {
 
 long long PhysicsSystem::StepCount() const {
     return state->steps;
+}
+
+PhysicsSystem::SyncStatistics PhysicsSystem::SyncStats() const {
+    return state->stats;
 }
 
 } // namespace engine

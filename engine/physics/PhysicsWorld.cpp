@@ -219,6 +219,8 @@ struct PhysicsWorld::Impl {
     // Straight from an id to its record (ids only grow; a gone one reads null).
     std::vector<BodyRec*> bodyById{nullptr};
     std::vector<ShapeRec*> shapeById{nullptr};
+    // The kinematic and dynamic bodies: what a step moves, a few among thousands of static ones.
+    std::vector<BodyRec*> moving;
     PhysicsBodyId nextBody = 1;
     PhysicsShapeId nextShape = 1;
     float dampingStep = 0.0f;
@@ -230,6 +232,12 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Static bodies keep their bounds until moved (SetPose and rebuilds update them); only awake
+        // bodies need new ones each step.
+        world.setForceUpdateAllAabbs(false);
+        // A moved proxy finds its new pairs in the next step, not at once: game code may move many
+        // between two steps, and queries do not need pairs.
+        broadphase.m_deferedcollide = true;
         gCompoundChildShapePairCallback = &ChildPairAllowed;
         gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     }
@@ -288,6 +296,16 @@ struct PhysicsWorld::Impl {
             if (t->triggerObject->getBroadphaseHandle()) {
                 world.updateSingleAabb(t->triggerObject.get());
             }
+        }
+    }
+
+    void TrackMoving(BodyRec& b) {
+        auto it = std::find(moving.begin(), moving.end(), &b);
+        bool moves = b.desc.kind != PhysicsBodyKind::Static;
+        if (moves && it == moving.end()) {
+            moving.push_back(&b);
+        } else if (!moves && it != moving.end()) {
+            moving.erase(it);
         }
     }
 
@@ -581,6 +599,7 @@ PhysicsBodyId PhysicsWorld::CreateBody(const PhysicsBodyDesc& desc) {
     impl->bodies.emplace(rec->id, std::move(rec));
     impl->ApplyMassAndKind(ref);
     impl->AddToWorld(ref);
+    impl->TrackMoving(ref);
     return ref.id;
 }
 
@@ -590,6 +609,7 @@ void PhysicsWorld::DestroyBody(PhysicsBodyId id, std::vector<PhysicsContact>* en
         return;
     }
     impl->RemoveFromWorld(*b);
+    std::erase(impl->moving, b);
     std::vector<PhysicsShapeId> owned;
     for (ShapeRec* s : b->owned) {
         owned.push_back(s->id);
@@ -687,6 +707,7 @@ void PhysicsWorld::SetKind(PhysicsBodyId id, PhysicsBodyKind kind) {
     b->desc.kind = kind;
     b->hasMoveTarget = false;
     impl->Rebuild(*b);
+    impl->TrackMoving(*b);
 }
 
 PhysicsBodyKind PhysicsWorld::Kind(PhysicsBodyId id) const {
@@ -912,19 +933,19 @@ void PhysicsWorld::Step(float seconds) {
             impl->ApplyDamping(*b);
         }
     }
-    for (auto& [id, b] : impl->bodies) {
+    for (BodyRec* b : impl->moving) {
         if (b->hasMoveTarget) {
             // Bullet reads the kinematic velocity from the pose change over the step.
             b->body->setWorldTransform(b->moveTarget);
             b->hasMoveTarget = false;
         }
     }
-    for (auto& [id, b] : impl->bodies) {
+    for (BodyRec* b : impl->moving) {
         b->startVelocity = b->body->getLinearVelocity();
     }
     impl->world.stepSimulation(seconds, 0, seconds);
-    for (auto& [id, b] : impl->bodies) {
-        if (b->desc.kind != PhysicsBodyKind::Static && !b->triggers.empty()) {
+    for (BodyRec* b : impl->moving) {
+        if (!b->triggers.empty()) {
             impl->MoveTriggers(*b);
         }
     }

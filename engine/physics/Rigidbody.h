@@ -10,7 +10,8 @@ namespace engine {
 // fall, collide and are pushed; kinematic ones (isKinematic) move only where game code puts them
 // and push dynamic ones. The fields are plain and may be set at any time: they reach the physics
 // world before the next step or query, and after each step velocity, angularVelocity and the
-// object's transform hold what the step made of them.
+// object's transform hold what the step made of them. Bodies are few, so every step compares their
+// fields; their transforms are read only when they or a parent changed (queries read those too).
 // Authored fields: mass, drag, angularDrag (float), useGravity, isKinematic (bool),
 // constraints (RigidbodyConstraints by name or number), centerOfMass (Vector3, from the origin).
 class Rigidbody : public Component {
@@ -82,6 +83,8 @@ public:
         Vector3 angularVelocity;
         bool moved = false;
         bool warned = false;
+        // Its transform or a parent's changed since the pose was last read.
+        bool poseChanged = true;
     } link;
 
     Rigidbody();
