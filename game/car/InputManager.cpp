@@ -46,8 +46,7 @@ bool InputManager::TouchController(Car* car) {
     if (!car) {
         return false;
     }
-    // A finger that lifted while nobody read touches (between rounds, say) lets go of its zone,
-    // or a new finger given the same identifier would inherit it.
+    // A finger that lifted while nobody read touches (between rounds, say) lets go of its zone.
     if (rightTouchLatched && !FingerOnScreen(rightTouchID)) {
         Release(rightTouchID);
     }
@@ -66,6 +65,11 @@ bool InputManager::TouchController(Car* car) {
             Release(touch.fingerId);
             continue;
         }
+        const bool began = touch.phase == engine::TouchPhase::Began;
+        // A touch that begins under the identifier of a finger whose lift went unseen is a new finger.
+        if (began) {
+            Release(touch.fingerId);
+        }
         // A finger holds one zone at most, wherever it slides, until it lifts.
         if (HoldsAZone(touch.fingerId)) {
             continue;
@@ -73,7 +77,6 @@ bool InputManager::TouchController(Car* car) {
         const bool low = touch.position.y < 0.8f * height;
         const bool inLeft = low && touch.position.x < 0.4f * width;
         const bool inRight = low && touch.position.x > 0.6f * width;
-        const bool began = touch.phase == engine::TouchPhase::Began;
         if (inLeft && !rightTouchLatched) {
             rightTouchLatched = true;
             rightTouchID = touch.fingerId;
