@@ -1,10 +1,12 @@
 #include "game/car/Car.h"
 
 #include "engine/audio/AudioListenerComponent.h"
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -13,10 +15,13 @@
 #include "game/round/GameControllerManager.h"
 #include "game/round/GameStateManager.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/MusicManager.h"
 
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace quillory {
 
@@ -75,6 +80,124 @@ void Car::Describe(engine::FieldList<Car>& f) {
 void Car::Awake() {
     maxSpeedOriginal = maxSpeed;
     speedWhenSteeringOriginal = speedWhenSteering;
+    sounds3DAudioSource = AddSpatialSource();
+}
+
+engine::AudioSourceComponent* Car::AddSpatialSource() {
+    auto* source = gameObject->AddComponent<engine::AudioSourceComponent>();
+    source->playOnAwake = false;
+    source->spatialBlend = 1;
+    source->rolloffMode = engine::AudioRolloffMode::Linear;
+    source->minDistance = 0.5f;
+    source->maxDistance = IsMultiplayerRound() ? 100.0f : 35.0f;
+    if (MusicManager* music = MusicManager::Instance()) {
+        source->outputAudioMixerGroup = music->soundMixerGroup;
+    }
+    return source;
+}
+
+void Car::SetEngineState(EngineStateType state) {
+    engineState = state;
+    if (!engineAudioSource) {
+        engineAudioSource = AddSpatialSource();
+        engineAudioSource->mute = true;
+    } else {
+        engineAudioSource->mute = false;
+    }
+    MusicManager* music = MusicManager::Instance();
+    MusicManager::SoundType sound = MusicManager::SoundType::None;
+    switch (state) {
+    case EngineStateType::None:
+        engineAudioSource->Stop();
+        return;
+    case EngineStateType::Starts:
+        sound = MusicManager::SoundType::CarEngineStart;
+        break;
+    case EngineStateType::Idle:
+        sound = MusicManager::SoundType::CarEngineIdle;
+        break;
+    case EngineStateType::Damaged:
+        sound = MusicManager::SoundType::CarEngineDamagedLoop;
+        break;
+    }
+    if (!music) {
+        return;
+    }
+    const MusicManager::Sound row = music->GetSound(sound);
+    engineAudioSource->clip = row.audioClip;
+    engineAudioSource->volume = row.volume;
+    engineAudioSource->pitch = 1;
+    engineAudioSource->loop = state != EngineStateType::Starts;
+    engineAudioSource->Play();
+}
+
+void Car::EngineSound(float dt) {
+    // Heard only while the round runs.
+    if (engineAudioSource) {
+        engineAudioSource->mute = !GameStateManager::IsRunning();
+    }
+    switch (engineState) {
+    case EngineStateType::Starts:
+        if (!engineAudioSource || !engineAudioSource->isPlaying()) {
+            SetEngineState(EngineStateType::Idle);
+        }
+        return;
+    case EngineStateType::Idle:
+        if (health <= 0) {
+            SetEngineState(EngineStateType::Damaged);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!engineAudioSource ||
+        (engineState != EngineStateType::Idle && engineState != EngineStateType::Damaged)) {
+        return;
+    }
+    engineAudioSource->pitch = currentSpeed + 1;
+    if (engineState != EngineStateType::Damaged || GameStateManager::gamePaused) {
+        return;
+    }
+    engineExtraSoundTime += dt;
+    if (engineExtraSoundTime >= playEngineExtraSoundAtTime) {
+        if (MusicManager* music = MusicManager::Instance()) {
+            music->PlayOneShotSound(sounds3DAudioSource, engine::Random::Range(0, 2) == 0
+                                                             ? MusicManager::SoundType::CarEngineDamagedEXH
+                                                             : MusicManager::SoundType::CarEngineDamagedGLG);
+        }
+        engineExtraSoundTime = 0;
+        playEngineExtraSoundAtTime = engine::Random::Range(0.5f, 2.0f);
+    }
+}
+
+void Car::SlideSounds(float steer, float dt) {
+    if (!turnSlideChannel1 || !turnSlideChannel2) {
+        return;
+    }
+    const float C = GameSettings::DELTA_TIME_COEFF;
+    if (std::fabs(steer) < 0.05f || GameStateManager::gamePaused || slowingDown) {
+        if (GameStateManager::gamePaused) {
+            turnSlideChannel1->Pause();
+            turnSlideChannel2->Pause();
+        } else {
+            turnSlideChannel1->volume = std::fmax(0.0f, turnSlideChannel1->volume - 0.3f * dt * C);
+            turnSlideChannel2->volume = std::fmax(0.0f, turnSlideChannel2->volume - 0.5f * dt * C);
+        }
+        return;
+    }
+    MusicManager* music = MusicManager::Instance();
+    const float full1 = music ? music->GetSound(MusicManager::SoundType::TurnSlideChannel1).volume : 1.0f;
+    const float full2 = music ? music->GetSound(MusicManager::SoundType::TurnSlideChannel2).volume : 1.0f;
+    for (auto [channel, rise, full] :
+         {std::tuple{turnSlideChannel1, 0.04f, full1}, std::tuple{turnSlideChannel2, 0.2f, full2}}) {
+        if (!channel->isPlaying()) {
+            channel->volume = 0;
+            channel->Play();
+        }
+        if (channel->volume < full) {
+            channel->volume = std::fmin(full, channel->volume + rise * dt * C);
+        }
+    }
 }
 
 void Car::OnEnable() {
@@ -85,8 +208,19 @@ void Car::OnEnable() {
 }
 
 void Car::Start() {
+    MusicManager* music = MusicManager::Instance();
+    for (auto [channel, sound] :
+         {std::pair{&turnSlideChannel1, MusicManager::SoundType::TurnSlideChannel1},
+          std::pair{&turnSlideChannel2, MusicManager::SoundType::TurnSlideChannel2}}) {
+        *channel = AddSpatialSource();
+        (*channel)->loop = true;
+        (*channel)->volume = 0;
+        if (music) {
+            (*channel)->clip = music->GetSound(sound).audioClip;
+        }
+    }
     FindBodyParts();
-    engineState = EngineStateType::Starts;
+    SetEngineState(EngineStateType::Starts);
     if (!IsMultiplayerRound()) {
         isLocal = true;
     }
@@ -145,6 +279,10 @@ float Car::SpeedLimit() const {
 
 void Car::Update() {
     const float dt = engine::Time::deltaTime;
+    // The steer as it stands before this frame's input: only a held steer button keeps it.
+    const float steerAtStart = currentSteer;
+    EngineSound(dt);
+    SlideSounds(steerAtStart, dt);
 
     // Team-match cars may aim during the countdown.
     if (!GameStateManager::gameStarted && IsMultiplayerRound()) {

@@ -9,8 +9,9 @@
 #include <array>
 
 namespace engine {
+class AudioSourceComponent;
 class Rigidbody;
-}
+} // namespace engine
 
 namespace quillory {
 
@@ -79,6 +80,10 @@ public:
     void Start() override;
     void Update() override;
 
+    // Starts the engine sound of that state: None stops it, Starts plays the start once, Idle and
+    // Damaged loop their sounds.
+    void SetEngineState(EngineStateType state);
+
     void Steer(float input) { targetSteer = input; }
     void Accelerate(float input) { targetAccelerate = input; }
     void SetHoldingLeftSteer(bool state) { holdingLeftSteer = state; }
@@ -96,8 +101,17 @@ public:
     // The speed limit of the current steer, before the health factor.
     float SpeedLimit() const;
 
+    engine::AudioSourceComponent* EngineAudioSource() const { return engineAudioSource; }
+    engine::AudioSourceComponent* TurnSlideChannel(int channel) const {
+        return channel == 1 ? turnSlideChannel1 : turnSlideChannel2;
+    }
+
 private:
     void MovementStep(float dt);
+    void EngineSound(float dt);
+    void SlideSounds(float steer, float dt);
+    // A fully spatial source of the car's own, into the sound mixer group.
+    engine::AudioSourceComponent* AddSpatialSource();
     void TurnWheels();
     void FindBodyParts();
 
@@ -109,6 +123,13 @@ private:
     engine::Transform* wheelFL = nullptr;
     engine::Transform* wheelFR = nullptr;
     engine::Transform* wheelsRear = nullptr;
+    engine::AudioSourceComponent* sounds3DAudioSource = nullptr;
+    engine::AudioSourceComponent* engineAudioSource = nullptr;
+    engine::AudioSourceComponent* turnSlideChannel1 = nullptr;
+    engine::AudioSourceComponent* turnSlideChannel2 = nullptr;
+    // The damaged engine's extra sounds: time since the last and when the next is due.
+    float engineExtraSoundTime = 0;
+    float playEngineExtraSoundAtTime = 0;
 };
 
 } // namespace quillory

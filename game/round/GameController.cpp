@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/Camera.h"
 #include "game/car/Car.h"
 #include "game/car/InputManager.h"
 #include "game/online/SocialManager.h"
@@ -114,6 +116,11 @@ void GameController::PlaceCar() {
 void GameController::Start() {
     if (carGO && !carScript) {
         carScript = carGO->GetComponent<Car>();
+    }
+    // The HUD's 3D widgets are drawn by the interface camera, not over the city.
+    const int uiLayer = engine::LayerMask::NameToLayer("UI");
+    if (engine::Camera* camera = engine::Camera::main(); camera && uiLayer >= 0) {
+        camera->cullingMask &= ~(1 << uiLayer);
     }
 }
 

@@ -1,3 +1,6 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/game/round/LevelFixture.h"
@@ -136,6 +139,53 @@ TEST_F(CarTest, AHeldSteerCapsTheSpeedAndBuildsABoundedSlideAndLean) {
     EXPECT_GT(largestSlide, 0);
     EXPECT_GT(car->currentSlide, 0) << "a left steer slides the drive the other way";
     EXPECT_LT(car->currentLean, 0);
+}
+
+TEST_F(CarTest, TheEngineIsHeardOnlyWhileTheRoundRunsAndTurnsDamagedAtZeroHealth) {
+    using State = quillory::Car::EngineStateType;
+    EnterLevel();
+    StepFrames(3);
+    EXPECT_EQ(car->engineState, State::Idle) << "the start sound is over";
+    ASSERT_NE(car->EngineAudioSource(), nullptr);
+    EXPECT_TRUE(car->EngineAudioSource()->mute) << "waiting for the start";
+    StartRound();
+    StepFrames(30);
+    EXPECT_FALSE(car->EngineAudioSource()->mute);
+    EXPECT_NEAR(car->EngineAudioSource()->pitch, car->currentSpeed + 1, 1e-4);
+    EXPECT_GT(car->EngineAudioSource()->pitch, 1.5f);
+    car->health = 0;
+    StepFrames(2);
+    EXPECT_EQ(car->engineState, State::Damaged);
+    controller->PauseGame();
+    StepFrames(1);
+    EXPECT_TRUE(car->EngineAudioSource()->mute);
+    controller->ResumeGame();
+    StepFrames(1);
+    EXPECT_FALSE(car->EngineAudioSource()->mute);
+}
+
+TEST_F(CarTest, SlideSoundsRiseWithAHeldSteerAndFadeWithoutIt) {
+    engine::AudioSystem audio(Engine());
+    EnterLevel();
+    StartRound();
+    // A second of silence, looping, in place of the sound table's clips.
+    const std::vector<int16_t> silence(44100, 0);
+    for (int channel : {1, 2}) {
+        ASSERT_NE(car->TurnSlideChannel(channel), nullptr);
+        car->TurnSlideChannel(channel)->clip = engine::AudioClip::FromPcm("Slide", 44100, 1, silence).clip;
+    }
+    StepFrames(10);
+    engine::AudioSourceComponent* slide = car->TurnSlideChannel(2);
+    EXPECT_EQ(slide->volume, 0) << "single-player steering resets every frame";
+    car->SetHoldingRightSteer(true);
+    car->Steer(1);
+    StepFrames(60);
+    const float raised = slide->volume;
+    EXPECT_NEAR(raised, 0.2f, 0.02) << "0.2 a second, up to the sound's volume";
+    EXPECT_LE(car->TurnSlideChannel(1)->volume, 0.05f);
+    car->SetHoldingRightSteer(false);
+    StepFrames(30);
+    EXPECT_LT(slide->volume, raised);
 }
 
 TEST_F(CarTest, RearWheelsRollWithTheSpeed) {
