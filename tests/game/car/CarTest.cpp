@@ -61,6 +61,26 @@ TEST_F(CarTest, WithoutPowerTheVelocityAssignmentAloneNeverSpeedsTheCarUp) {
     EXPECT_EQ(car->ActualMeterIncrement(), 0);
 }
 
+TEST_F(CarTest, WholeMetresAreCountedOnlyPastOneAndTheFractionIsKept) {
+    struct Case {
+        float pending;
+        float counted;
+        float kept;
+    };
+    EnterLevel();
+    car->power = 0; // standing, so a frame adds no distance of its own
+    StartRound();
+    StepFrames(2);
+    for (const Case& c :
+         {Case{1.0f, 0, 1.0f}, Case{1.3f, 1, 0.3f}, Case{3.75f, 3, 0.75f}, Case{0.5f, 0, 0.5f}}) {
+        SCOPED_TRACE(c.pending);
+        car->meterIncrement = c.pending;
+        StepFrames(1);
+        EXPECT_EQ(car->ActualMeterIncrement(), c.counted);
+        EXPECT_NEAR(car->meterIncrement, c.kept, 1e-5);
+    }
+}
+
 TEST_F(CarTest, KeysAndTouchZonesTurnTheCarWhileHeldAndOnlyThen) {
     struct Case {
         const char* name;
