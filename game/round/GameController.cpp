@@ -82,18 +82,23 @@ void GameController::Awake() {
 
 void GameController::PlaceCar() {
     std::string resource = ChosenCar();
-    if (!TemplateExists(resource)) {
-        engine::Log::Error(
-            "GameController: the car template \"{}\" does not exist (assets/templates/{}.json); "
-            "the round uses \"{}\"",
-            resource, resource, STARTER_CAR);
-        resource = STARTER_CAR;
+    engine::GameObject* car = nullptr;
+    if (TemplateExists(resource)) {
+        car =
+            engine::Object::Instantiate(resource, engine::Vector3(0, 0.1f, 0), engine::Quaternion::identity);
     }
-    engine::GameObject* car =
-        engine::Object::Instantiate(resource, engine::Vector3(0, 0.1f, 0), engine::Quaternion::identity);
+    if (!car && resource != STARTER_CAR) {
+        engine::Log::Error(
+            "GameController: no car could be made from assets/templates/{}.json; the round uses \"{}\"",
+            resource, STARTER_CAR);
+        resource = STARTER_CAR;
+        car =
+            engine::Object::Instantiate(resource, engine::Vector3(0, 0.1f, 0), engine::Quaternion::identity);
+    }
     if (!car) {
-        engine::Log::Error("GameController: no car could be made from \"{}\"; the round has no car",
-                           resource);
+        engine::Log::Error(
+            "GameController: no car could be made from assets/templates/{}.json; the round has no car",
+            resource);
         return;
     }
     carGO = car;

@@ -254,6 +254,33 @@ TEST_F(GameControllerTest, AnUnknownCarTemplateFallsBackToTheStarterCar) {
     EXPECT_GT(car->Body()->velocity.magnitude(), 1);
 }
 
+TEST_F(GameControllerTest, ABrokenChosenCarFallsBackToTheStarterCar) {
+    WriteTemplate("Carb_Ghost_02",
+                  R"({"objects": [{"name": "Ghost", "components": [{"type": "Car", "power": "fast"}]}]})");
+    StartHub();
+    hub->data.tutorial.state = quillory::TutorialState::Done;
+    hub->carPreferences->SetSelectedCarIndex(1);
+    EnterLevel();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->gameObject->name.rfind("Carb_Petite_01", 0), 0u);
+    EXPECT_TRUE(Logged("Carb_Ghost_02"));
+}
+
+TEST_F(GameControllerTest, WithoutAnyCarThatLoadsTheRoundStillStartsAndEndsOnce) {
+    WriteTemplate("Carb_Petite_01", R"({"objects": [)");
+    EnterLevel();
+    EXPECT_EQ(car, nullptr);
+    EXPECT_TRUE(Logged("the round has no car"));
+    UseRecorder();
+    StartRound();
+    StepFrames(10);
+    controller->OutOfFuel(nullptr);
+    controller->SetGameOver(false);
+    controller->EndCleanup();
+    EXPECT_EQ(gui.afterscreens.size(), 1u);
+    EXPECT_EQ(static_cast<int>(controller->MetersTravelled), 0);
+}
+
 TEST_F(GameControllerTest, EndCleanupHidesTheCarAndTheLevel) {
     EnterLevel();
     UseRecorder();
