@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/round/GameControllerManager.h"
+#include "game/settings/BuildPreferences.h"
 #include "tests/game/round/LevelFixture.h"
 
 #include <cmath>
@@ -42,6 +43,50 @@ TEST_F(GameControllerTest, CarWaitsAtTheSpawnUntilTheFirstTapThenDrivesAndCounts
     // cap within each physics step, so the distance driven runs slightly ahead.
     EXPECT_LE(metres, travelled);
     EXPECT_GE(metres, 0.8f * travelled);
+}
+
+TEST_F(GameControllerTest, AnyTapKeyClickOrPadButtonInGamepadModeBeginsTheRound) {
+    struct Case {
+        const char* name;
+        bool gamePad;
+        engine::InputScript script;
+        bool starts;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a touch", false, engine::InputScript().TouchDown(0, 1, {640, 700}), true});
+    cases.push_back({"a key", false, engine::InputScript().KeyDown(0, engine::KeyCode::Return), true});
+    cases.push_back({"the left mouse button", false, engine::InputScript().MouseDown(0, 0, {10, 10}), true});
+    cases.push_back({"the right mouse button", false, engine::InputScript().MouseDown(0, 1, {10, 10}), true});
+    cases.push_back({"a pad button in gamepad mode", true,
+                     engine::InputScript().PadConnect(0, 0).PadButtonDown(1, 0, engine::GamepadButton::South),
+                     true});
+    cases.push_back({"a pad button otherwise", false,
+                     engine::InputScript().PadConnect(0, 0).PadButtonDown(1, 0, engine::GamepadButton::South),
+                     false});
+    cases.push_back({"a stick alone", true,
+                     engine::InputScript().PadConnect(0, 0).PadAxis(1, 0, engine::GamepadAxis::LeftStickX, 1),
+                     false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.State().simulateMouseAsTouch = false;
+        EnterLevel();
+        auto* profile = engine::GameObject::Create("Profile")->AddComponent<quillory::BuildPreferences>();
+        profile->autoswitchGamePad = false;
+        profile->gamePad = c.gamePad;
+        profile->googleTV = false;
+        input.Play(c.script);
+        StepFrames(4);
+        EXPECT_EQ(GameStateManager::gameStarted, c.starts);
+        GameStateManager::ResetStatesToDefault();
+        input.Play(engine::InputScript()
+                       .TouchUp(0, 1, {640, 700})
+                       .KeyUp(0, engine::KeyCode::Return)
+                       .MouseUp(0, 0, {10, 10})
+                       .MouseUp(0, 1, {10, 10})
+                       .PadRemove(0, 0));
+        StepFrames(2);
+        engine::Object::DestroyImmediate(profile->gameObject);
+    }
 }
 
 TEST_F(GameControllerTest, InputBeforeTheHudArrivesStartsNothing) {
