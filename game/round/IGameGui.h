@@ -21,6 +21,16 @@ public:
     virtual void UpdateWallet() = 0;
     // Re-applies the input mode of the build profile (touch or gamepad).
     virtual void UpdateInputs() {}
+
+    // The single-player HUD's side of a round, called by its controller; other HUDs keep these.
+    virtual void HideTapToRide() {}
+    virtual void StartGame() {}
+    // The round is over: the after-round screens take over.
+    virtual void ActivateAfterscreen(bool fromPause) { (void)fromPause; }
+    virtual bool IsFinishNowActive() { return false; }
+    // Shows the last-save offer; false when this HUD has none.
+    virtual bool ShowLastSave() { return false; }
+    virtual void StopFuelWarningCheck() {}
 };
 
 // Where gameplay finds the HUD of the running round; the HUD registers itself.

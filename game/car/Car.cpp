@@ -1,0 +1,408 @@
+#include "game/car/Car.h"
+
+#include "engine/audio/AudioListenerComponent.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/round/GameControllerManager.h"
+#include "game/round/GameStateManager.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/MusicManager.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace quillory {
+
+ENGINE_COMPONENT(Car);
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+
+engine::Transform* FindByName(engine::Transform* root, std::string_view name) {
+    if (!root) {
+        return nullptr;
+    }
+    for (engine::Transform* child : *root) {
+        if (child->gameObject->name == name) {
+            return child;
+        }
+        if (engine::Transform* found = FindByName(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void TurnAboutUp(engine::Transform* t, float degrees) {
+    t->SetRotation(engine::Quaternion::AngleAxis(degrees, engine::Vector3::up) * t->rotation());
+}
+
+bool IsMultiplayerRound() {
+    IGameController* controller = GameControllerManager::Current();
+    return controller && controller->IsMultiplayer();
+}
+
+} // namespace
+
+void Car::Describe(engine::FieldList<Car>& f) {
+    f.Field("fuelConsumption", &Car::fuelConsumption)
+        .Field("fuelCapacity", &Car::fuelCapacity)
+        .Field("power", &Car::power)
+        .Field("maxSpeed", &Car::maxSpeed)
+        .Field("speedWhenSteering", &Car::speedWhenSteering)
+        .Field("accelerateLerp", &Car::accelerateLerp)
+        .Field("steerStrength", &Car::steerStrength)
+        .Field("steerLerp", &Car::steerLerp)
+        .Field("maxSlide", &Car::maxSlide)
+        .Field("slidePower", &Car::slidePower)
+        .Field("maxLeanAngle", &Car::maxLeanAngle)
+        .Field("leanPower", &Car::leanPower)
+        .Field("extraSteer", &Car::extraSteer)
+        .Field("obstacleHitRecovery", &Car::obstacleHitRecovery)
+        .Field("damageHitRecovery", &Car::damageHitRecovery)
+        .Field("hitsToZeroHealth", &Car::hitsToZeroHealth)
+        .Field("myGraphicsParent", &Car::myGraphicsParent);
+}
+
+void Car::Awake() {
+    maxSpeedOriginal = maxSpeed;
+    speedWhenSteeringOriginal = speedWhenSteering;
+    sounds3DAudioSource = AddSpatialSource();
+}
+
+engine::AudioSourceComponent* Car::AddSpatialSource() {
+    auto* source = gameObject->AddComponent<engine::AudioSourceComponent>();
+    source->playOnAwake = false;
+    source->spatialBlend = 1;
+    source->rolloffMode = engine::AudioRolloffMode::Linear;
+    source->minDistance = 0.5f;
+    source->maxDistance = IsMultiplayerRound() ? 100.0f : 35.0f;
+    if (MusicManager* music = MusicManager::Instance()) {
+        source->outputAudioMixerGroup = music->soundMixerGroup;
+    }
+    return source;
+}
+
+void Car::SetEngineState(EngineStateType state) {
+    engineState = state;
+    if (!engineAudioSource) {
+        engineAudioSource = AddSpatialSource();
+        engineAudioSource->mute = true;
+    } else {
+        engineAudioSource->mute = false;
+    }
+    MusicManager* music = MusicManager::Instance();
+    MusicManager::SoundType sound = MusicManager::SoundType::None;
+    switch (state) {
+    case EngineStateType::None:
+        engineAudioSource->Stop();
+        return;
+    case EngineStateType::Starts:
+        sound = MusicManager::SoundType::CarEngineStart;
+        break;
+    case EngineStateType::Idle:
+        sound = MusicManager::SoundType::CarEngineIdle;
+        break;
+    case EngineStateType::Damaged:
+        sound = MusicManager::SoundType::CarEngineDamagedLoop;
+        break;
+    }
+    if (!music) {
+        return;
+    }
+    const MusicManager::Sound row = music->GetSound(sound);
+    engineAudioSource->clip = row.audioClip;
+    engineAudioSource->volume = row.volume;
+    engineAudioSource->pitch = 1;
+    engineAudioSource->loop = state != EngineStateType::Starts;
+    engineAudioSource->Play();
+}
+
+void Car::EngineSound(float dt) {
+    // Heard only while the round runs.
+    if (engineAudioSource) {
+        engineAudioSource->mute = !GameStateManager::IsRunning();
+    }
+    switch (engineState) {
+    case EngineStateType::Starts:
+        if (!engineAudioSource || !engineAudioSource->isPlaying()) {
+            SetEngineState(EngineStateType::Idle);
+        }
+        return;
+    case EngineStateType::Idle:
+        if (health <= 0) {
+            SetEngineState(EngineStateType::Damaged);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!engineAudioSource ||
+        (engineState != EngineStateType::Idle && engineState != EngineStateType::Damaged)) {
+        return;
+    }
+    engineAudioSource->pitch = currentSpeed + 1;
+    if (engineState != EngineStateType::Damaged || GameStateManager::gamePaused) {
+        return;
+    }
+    engineExtraSoundTime += dt;
+    if (engineExtraSoundTime >= playEngineExtraSoundAtTime) {
+        if (MusicManager* music = MusicManager::Instance()) {
+            music->PlayOneShotSound(sounds3DAudioSource, engine::Random::Range(0, 2) == 0
+                                                             ? MusicManager::SoundType::CarEngineDamagedEXH
+                                                             : MusicManager::SoundType::CarEngineDamagedGLG);
+        }
+        engineExtraSoundTime = 0;
+        playEngineExtraSoundAtTime = engine::Random::Range(0.5f, 2.0f);
+    }
+}
+
+void Car::SlideSounds(float steer, float dt) {
+    if (!turnSlideChannel1 || !turnSlideChannel2) {
+        return;
+    }
+    const float C = GameSettings::DELTA_TIME_COEFF;
+    if (std::fabs(steer) < 0.05f || GameStateManager::gamePaused || slowingDown) {
+        if (GameStateManager::gamePaused) {
+            turnSlideChannel1->Pause();
+            turnSlideChannel2->Pause();
+        } else {
+            turnSlideChannel1->volume = std::fmax(0.0f, turnSlideChannel1->volume - 0.3f * dt * C);
+            turnSlideChannel2->volume = std::fmax(0.0f, turnSlideChannel2->volume - 0.5f * dt * C);
+        }
+        return;
+    }
+    MusicManager* music = MusicManager::Instance();
+    const float full1 = music ? music->GetSound(MusicManager::SoundType::TurnSlideChannel1).volume : 1.0f;
+    const float full2 = music ? music->GetSound(MusicManager::SoundType::TurnSlideChannel2).volume : 1.0f;
+    for (auto [channel, rise, full] :
+         {std::tuple{turnSlideChannel1, 0.04f, full1}, std::tuple{turnSlideChannel2, 0.2f, full2}}) {
+        if (!channel->isPlaying()) {
+            channel->volume = 0;
+            channel->Play();
+        }
+        if (channel->volume < full) {
+            channel->volume = std::fmin(full, channel->volume + rise * dt * C);
+        }
+    }
+}
+
+void Car::OnEnable() {
+    myRigidbody = GetComponent<engine::Rigidbody>();
+    if (myRigidbody) {
+        myRigidbody->centerOfMass = engine::Vector3::zero;
+    }
+}
+
+void Car::Start() {
+    MusicManager* music = MusicManager::Instance();
+    for (auto [channel, sound] :
+         {std::pair{&turnSlideChannel1, MusicManager::SoundType::TurnSlideChannel1},
+          std::pair{&turnSlideChannel2, MusicManager::SoundType::TurnSlideChannel2}}) {
+        *channel = AddSpatialSource();
+        (*channel)->loop = true;
+        (*channel)->volume = 0;
+        if (music) {
+            (*channel)->clip = music->GetSound(sound).audioClip;
+        }
+    }
+    FindBodyParts();
+    SetEngineState(EngineStateType::Starts);
+    if (!IsMultiplayerRound()) {
+        isLocal = true;
+    }
+}
+
+void Car::FindBodyParts() {
+    engine::Transform* body = myGraphicsParent.Get() ? myGraphicsParent.Get() : transform;
+    myLeanPivot = FindByName(body, "Pivot");
+    wheelFLPivot = FindByName(body, "WheelFLPivot");
+    wheelFRPivot = FindByName(body, "WheelFRPivot");
+    wheelsRear = FindByName(body, "WheelsRear");
+    wheelFL = FindByName(wheelFLPivot, "WheelFL");
+    wheelFR = FindByName(wheelFRPivot, "WheelFR");
+}
+
+void Car::Activate() {
+    isActive = true;
+    if (myRigidbody) {
+        myRigidbody->velocity = storedVelocities[0];
+        myRigidbody->angularVelocity = storedVelocities[1];
+    }
+}
+
+void Car::Deactivate() {
+    isActive = false;
+    if (myRigidbody) {
+        storedVelocities = {myRigidbody->velocity, myRigidbody->angularVelocity};
+        myRigidbody->velocity = engine::Vector3::zero;
+        myRigidbody->angularVelocity = engine::Vector3::zero;
+    }
+}
+
+void Car::InitializeAudioListeners() {
+    engine::GameObject* listener = nullptr;
+    if (std::filesystem::exists(engine::Paths::AssetsDir() / "templates" / "AudioListener.json")) {
+        listener =
+            engine::Object::Instantiate("AudioListener", engine::Vector3::zero, engine::Quaternion::identity);
+    }
+    if (!listener) {
+        listener = engine::GameObject::Create("AudioListener");
+        listener->AddComponent<engine::AudioListenerComponent>();
+    }
+    listener->transform->SetParent(transform, false);
+    listener->transform->SetLocalPosition(engine::Vector3::zero);
+    if (engine::Camera* camera = engine::Camera::main()) {
+        if (auto* own = camera->GetComponent<engine::AudioListenerComponent>()) {
+            own->enabled = false;
+        }
+    }
+}
+
+float Car::SpeedLimit() const {
+    const float steer = std::fabs(currentSteer);
+    return maxSpeed * (1 - steer) + speedWhenSteering * steer;
+}
+
+void Car::Update() {
+    const float dt = engine::Time::deltaTime;
+    // The steer as it stands before this frame's input: only a held steer button keeps it.
+    const float steerAtStart = currentSteer;
+    EngineSound(dt);
+    SlideSounds(steerAtStart, dt);
+
+    // Team-match cars may aim during the countdown.
+    if (!GameStateManager::gameStarted && IsMultiplayerRound()) {
+        lastRotationY = transform->eulerAngles().y;
+        TurnAboutUp(transform, steerStrength * targetSteer * 30 * dt);
+    }
+
+    if (!isActive || GameStateManager::gamePaused) {
+        if (myRigidbody) {
+            myRigidbody->velocity = engine::Vector3::zero;
+        }
+        actualMeterIncrement = 0;
+    } else {
+        MovementStep(dt);
+    }
+    engine::Physics::SyncTransforms();
+
+    // Steering lasts exactly as long as its input is read, unless a steer button is held.
+    if (!holdingLeftSteer && !holdingRightSteer) {
+        currentSteer = 0;
+        targetSteer = 0;
+    }
+}
+
+void Car::MovementStep(float dt) {
+    const float C = GameSettings::DELTA_TIME_COEFF;
+    // The cap uses the steer that stood before this step.
+    const float L = SpeedLimit();
+    const float H = (health + 1) * 0.5f;
+    const float mass = myRigidbody ? myRigidbody->mass : 1.0f;
+    m_maxSpeed = mass * L * H / 0.03f;
+
+    // Yaw only: the body never pitches or rolls.
+    const float yaw = transform->eulerAngles().y;
+    customRotation = engine::Quaternion::Euler(0, yaw, 0);
+    transform->SetRotation(customRotation);
+    if (myRigidbody) {
+        myRigidbody->angularVelocity = engine::Vector3::zero;
+    }
+
+    engine::Vector3 forward = transform->forward();
+    forward.y = 0;
+    currentSteer = targetSteer;
+    currentAccelerate += (targetAccelerate - currentAccelerate) * engine::Mathf::Clamp01(accelerateLerp);
+
+    actualMeterIncrement = 0;
+    if (currentAccelerate != 0) {
+        const float u = currentAccelerate * m_maxSpeed * H * dt * C;
+        const engine::Vector3 base = forward * u;
+        const engine::Vector3 steered =
+            engine::Quaternion::AngleAxis(steerStrength * currentSteer, engine::Vector3::up) * base;
+
+        if (targetSteer == 0) {
+            currentSlide = 0;
+        } else {
+            const float impulse = currentSteer > 0 ? -dt * C : dt * C;
+            const float ratio = (lastRotationY - yaw) / (currentSteer * steerStrength);
+            const float k = std::isfinite(ratio) ? std::fmin(std::fabs(ratio), 1.0f) : 0.0f;
+            currentSlide =
+                engine::Mathf::Clamp((currentSlide + impulse * slidePower) * k, -maxSlide, maxSlide);
+        }
+
+        const float speedNow = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
+        const float leanTarget = L != 0 ? targetSteer * maxLeanAngle * leanPower * speedNow / L : 0.0f;
+        currentLean += (leanTarget - currentLean) * 0.2f;
+        currentLean = engine::Mathf::Clamp(currentLean, -maxLeanAngle, maxLeanAngle);
+
+        engine::Vector3 drive = steered;
+        if (currentSlide != 0) {
+            drive = drive + engine::Quaternion::AngleAxis(currentSlide, engine::Vector3::up) * base;
+        }
+
+        // Turning uses the plain frame time.
+        lastRotationY = yaw;
+        TurnAboutUp(transform, steerStrength * currentSteer * 30 * dt);
+
+        if (!hitObstacle && myRigidbody) {
+            const float length = drive.magnitude();
+            const engine::Vector3 direction = length > 0.00001f ? drive / length : engine::Vector3::zero;
+            // The assignment only turns and caps the speed; the force is what accelerates.
+            myRigidbody->velocity = direction * std::fmin(myRigidbody->velocity.magnitude(), L * H);
+            myRigidbody->AddForce(direction * power * H);
+            if (myLeanPivot) {
+                myLeanPivot->SetLocalRotation(
+                    engine::Quaternion::AngleAxis(currentLean, engine::Vector3::forward));
+            }
+        }
+
+        const float speedAfter = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
+        meterIncrement += dt * speedAfter * C;
+        if (meterIncrement > 1) {
+            actualMeterIncrement = std::floor(meterIncrement);
+            meterIncrement -= actualMeterIncrement;
+        }
+    }
+
+    const float speed = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
+    currentSpeed = speed / L;
+    TurnWheels();
+}
+
+void Car::TurnWheels() {
+    if (!wheelsRear) {
+        return;
+    }
+    float roll = currentSpeed * kRadToDeg;
+    if (!std::isfinite(roll)) {
+        roll = 0;
+    }
+    for (engine::Transform* wheel : {wheelsRear, wheelFL, wheelFR}) {
+        if (wheel) {
+            wheel->Rotate(roll, 0, 0, engine::Space::Self);
+        }
+    }
+    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
+        if (pivot) {
+            pivot->SetLocalRotation(engine::Quaternion::identity);
+            pivot->Rotate(0, steerStrength * currentSteer * extraSteer, 0, engine::Space::Self);
+        }
+    }
+}
+
+} // namespace quillory

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
+
+#include <array>
+
+namespace engine {
+class AudioSourceComponent;
+class Rigidbody;
+} // namespace engine
+
+namespace quillory {
+
+// The player car: an arcade car on a rigid body. Every frame it points its body's velocity where
+// the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
+// goes where it points. Steering input writes targetSteer; the round controller starts and stops it.
+class Car : public engine::Component {
+public:
+    enum class EngineStateType { None = 0, Starts = 1, Idle = 2, Damaged = 3 };
+
+    // Tuning, authored on the car's template. Speeds in world units per second, angles in degrees.
+    float fuelConsumption = 1;
+    float fuelCapacity = 100;
+    float power = 100;
+    float maxSpeed = 30;
+    float speedWhenSteering = 30;
+    float accelerateLerp = 0.15f;
+    // The car turns at 30 x steerStrength degrees per second at full steer.
+    float steerStrength = 30;
+    float steerLerp = 0.15f;
+    float maxSlide = 0.15f;
+    float slidePower = 0.15f;
+    float maxLeanAngle = 15;
+    float leanPower = 1;
+    // Front-wheel angle per degree of steer angle.
+    float extraSteer = 4.5f;
+    float obstacleHitRecovery = 0.1f;
+    float damageHitRecovery = 0.5f;
+    int hitsToZeroHealth = 50;
+
+    // The normal body; its parts are found by name under it when the car starts.
+    engine::Ref<engine::Transform> myGraphicsParent;
+
+    // Driving state.
+    bool isActive = false;
+    bool isLocal = false;
+    bool isLocalTeam = true;
+    float currentAccelerate = 0;
+    float targetAccelerate = 0;
+    float currentSteer = 0;
+    float targetSteer = 0;
+    float currentSlide = 0;
+    float currentLean = 0;
+    float lastRotationY = 0;
+    float m_maxSpeed = 0;
+    float currentSpeed = 0;
+    float meterIncrement = 0;
+    float actualMeterIncrement = 0;
+    bool holdingLeftSteer = false;
+    bool holdingRightSteer = false;
+    engine::Quaternion customRotation;
+    EngineStateType engineState = EngineStateType::None;
+    float maxSpeedOriginal = 0;
+    float speedWhenSteeringOriginal = 0;
+    // 0..1; a worn car is slower and weaker (factor (health + 1) / 2).
+    float health = 1;
+    // Set while the car coasts to a stop after running dry.
+    bool slowingDown = false;
+    // Never set by the round; while set the movement step leaves velocity, force and lean alone.
+    bool hitObstacle = false;
+
+    static void Describe(engine::FieldList<Car>& f);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+
+    // Starts the engine sound of that state: None stops it, Starts plays the start once, Idle and
+    // Damaged loop their sounds.
+    void SetEngineState(EngineStateType state);
+
+    void Steer(float input) { targetSteer = input; }
+    void Accelerate(float input) { targetAccelerate = input; }
+    void SetHoldingLeftSteer(bool state) { holdingLeftSteer = state; }
+    void SetHoldingRightSteer(bool state) { holdingRightSteer = state; }
+    void Activate();
+    void Deactivate();
+    // Sound is heard from the car: a listener rides on it and the main camera's is switched off.
+    void InitializeAudioListeners();
+
+    engine::Transform* MyTransform() const { return transform; }
+    float CurrentAccelerate() const { return currentAccelerate; }
+    float TargetAccelerate() const { return targetAccelerate; }
+    float ActualMeterIncrement() const { return actualMeterIncrement; }
+    engine::Rigidbody* Body() const { return myRigidbody; }
+    // The speed limit of the current steer, before the health factor.
+    float SpeedLimit() const;
+
+    engine::AudioSourceComponent* EngineAudioSource() const { return engineAudioSource; }
+    engine::AudioSourceComponent* TurnSlideChannel(int channel) const {
+        return channel == 1 ? turnSlideChannel1 : turnSlideChannel2;
+    }
+
+private:
+    void MovementStep(float dt);
+    void EngineSound(float dt);
+    void SlideSounds(float steer, float dt);
+    // A fully spatial source of the car's own, into the sound mixer group.
+    engine::AudioSourceComponent* AddSpatialSource();
+    void TurnWheels();
+    void FindBodyParts();
+
+    engine::Rigidbody* myRigidbody = nullptr;
+    std::array<engine::Vector3, 2> storedVelocities{};
+    engine::Transform* myLeanPivot = nullptr;
+    engine::Transform* wheelFLPivot = nullptr;
+    engine::Transform* wheelFRPivot = nullptr;
+    engine::Transform* wheelFL = nullptr;
+    engine::Transform* wheelFR = nullptr;
+    engine::Transform* wheelsRear = nullptr;
+    engine::AudioSourceComponent* sounds3DAudioSource = nullptr;
+    engine::AudioSourceComponent* engineAudioSource = nullptr;
+    engine::AudioSourceComponent* turnSlideChannel1 = nullptr;
+    engine::AudioSourceComponent* turnSlideChannel2 = nullptr;
+    // The damaged engine's extra sounds: time since the last and when the next is due.
+    float engineExtraSoundTime = 0;
+    float playEngineExtraSoundAtTime = 0;
+};
+
+} // namespace quillory
