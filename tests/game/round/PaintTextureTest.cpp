@@ -26,8 +26,9 @@ protected:
         }
         paint_testing::CopyPaintAssets(AssetsDir());
         ASSERT_TRUE(LoadSceneJson(
-            "Level", paint_testing::Scene({paint_testing::MaskCameraObject(kHalf, 64),
-                                           paint_testing::BuildingObject("House", 4.0f, 0.0f, 10.0f)})));
+            "Level", paint_testing::Scene(
+                         {paint_testing::MaskCameraObject(kHalf, 64),
+                          paint_testing::BuildingObject("House", 4.0f, 0.0f, 10.0f, "None", true, 0.1f)})));
         mask = quillory::MaskCamera::Instance();
         house = engine::GameObject::Find("House")->GetComponent<quillory::ColorizeObject>();
         ASSERT_NE(mask, nullptr);
@@ -45,6 +46,11 @@ protected:
         engine::Image paint = mask->brushRT->ReadPixels();
         auto [px, py] = PaintPixel(x, z);
         return PixelIs(paint, px, py, c);
+    }
+
+    // This engine runs on the real clock: frames until the stamp sprite is hidden again.
+    bool FadeEnds() {
+        return StepUntil([this] { return !house->spriteTransform->gameObject->activeSelf(); }, 100000);
     }
 
     quillory::MaskCamera* mask = nullptr;
@@ -69,18 +75,17 @@ TEST_F(PaintTextureTest, StampsStayInThePaintTextureAndColourTheGround) {
     EXPECT_TRUE(PixelIs(frame, sx, sy, grey, 4));
 
     house->Colorize();
-    StepFrames(40);
+    ASSERT_TRUE(FadeEnds());
     EXPECT_TRUE(PaintIs(4.0f, 0.0f, Color::white)) << "white paints";
     EXPECT_TRUE(PaintIs(6.9f, 2.9f, Color::white)) << "the stamp's full size";
     EXPECT_TRUE(PaintIs(-4.0f, 0.0f, Color::black));
     EXPECT_TRUE(PaintIs(4.0f, 4.0f, Color::black));
-    EXPECT_FALSE(house->spriteTransform->gameObject->activeSelf()) << "the sprite is gone, its paint stays";
     frame = Frame();
     EXPECT_TRUE(PixelIs(frame, sx, sy, paint, 4));
     EXPECT_TRUE(PixelIs(frame, ox, oy, grey, 4));
 
     house->Decolorize();
-    StepFrames(40);
+    ASSERT_TRUE(FadeEnds());
     EXPECT_TRUE(PaintIs(4.0f, 0.0f, Color::black)) << "black unpaints";
     frame = Frame();
     EXPECT_TRUE(PixelIs(frame, sx, sy, grey, 4));
