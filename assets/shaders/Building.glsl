@@ -15,9 +15,7 @@ const vec3 PALETTE[6] = vec3[6](vec3(1.0, 0.36, 0.37), vec3(0.0, 0.76, 0.66), ve
 void main() {
     vec4 world = in_ObjectToWorld * vec4(in_Position, 1.0);
     vec2 origin = in_ObjectToWorld[3].xz;
-    vec2 q = fract(floor(origin) * vec2(0.1031, 0.1030));
-    q += dot(q, q.yx + 33.33);
-    float h = fract((q.x + q.y) * q.x);
+    float h = fract(sin(dot(floor(origin), vec2(127.1, 311.7))) * 43758.5453);
     v_Hue = PALETTE[int(h * 6.0) % 6];
     v_World = world.xyz;
     v_Normal = engine_ObjectToWorldNormal(in_Normal);

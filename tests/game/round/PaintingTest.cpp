@@ -1,8 +1,10 @@
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioPlayLog.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -16,8 +18,12 @@
 #include "tests/support/AuthoredScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,18 @@ using paint_testing::MaskCameraObject;
 using paint_testing::Scene;
 using quillory::ColorizeObject;
 using quillory::MaskCamera;
+
+// Reads a grid cell by world position.
+struct CoverageGridProbe {
+    const quillory::CoverageGrid& grid;
+    bool PaintedAt(float x, float z) const {
+        const int i =
+            static_cast<int>(std::lround(static_cast<float>(grid.GridHalfSize()) - x / grid.CellSize()));
+        const int j =
+            static_cast<int>(std::lround(static_cast<float>(grid.GridHalfSize()) - z / grid.CellSize()));
+        return i >= 0 && j >= 0 && i < grid.Size() && j < grid.Size() && grid.Cell(i, j);
+    }
+};
 
 class PaintingTest : public testing_support::GameFixture {
 protected:
@@ -331,6 +349,53 @@ TEST_F(ColorizeSoundTest, HousesSoundOnlyAfterTheirFirstSeconds) {
     shed->Colorize();
     house->Decolorize();
     EXPECT_EQ(ColorizeSounds(), 1) << "only a house, only when it turns coloured";
+}
+
+// The shipped testbed: its scripted brush drives down a street and colours the blocks it passes
+// through real trigger contacts, and their stamps reach the grid.
+TEST_F(PaintingTest, TheShippedTestbedPaintsWhatTheBrushPasses) {
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* folder : {"materials", "shaders", "textures", "rendertextures", "animations"}) {
+        std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::copy_file(shipped / "config" / "physics.json", AssetsDir() / "config" / "physics.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    engine::PhysicsSystem physics(Engine());
+    engine::AnimationSystem animation(Engine());
+    std::ifstream in(shipped / "scenes" / "PaintTestbed.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(LoadSceneJson("PaintTestbed", text.str()));
+    StepFrames(90);
+
+    MaskCamera* mask = MaskCamera::Instance();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(MaskCamera::BrushLayer(), 8) << "named in the physics settings";
+    int coloured = 0;
+    int stampCells = 0;
+    for (ColorizeObject* building : engine::Object::FindObjectsOfType<ColorizeObject>()) {
+        SCOPED_TRACE(building->gameObject->name);
+        ASSERT_EQ(building->length, 1);
+        if (!building->isColorized) {
+            EXPECT_EQ(building->myRenderers[0]->sharedMaterial(), ColorizeObject::GrayBatchMaterial());
+            continue;
+        }
+        ++coloured;
+        EXPECT_EQ(building->myRenderers[0]->sharedMaterial(), ColorizeObject::ColoredBatchMaterial());
+        const Vector3 at = building->spriteTransform->position();
+        const CoverageGridProbe probe{mask->Grid()};
+        EXPECT_TRUE(probe.PaintedAt(at.x, at.z));
+        stampCells += 1;
+    }
+    EXPECT_EQ(coloured, 6) << "the blocks along the brush's streets";
+    for (const char* away : {"Building 3", "Building 7"}) {
+        EXPECT_FALSE(engine::GameObject::Find(away)->GetComponent<ColorizeObject>()->isColorized) << away;
+    }
+    EXPECT_GT(mask->CellsActiveCount(), stampCells);
+    EXPECT_FLOAT_EQ(mask->PercentCompleted(),
+                    static_cast<float>(mask->CellsActiveCount()) / (1024.0f * 1024.0f) * 100.0f);
 }
 
 } // namespace
