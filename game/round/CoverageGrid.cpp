@@ -30,9 +30,7 @@ void CoverageGrid::Stamp(float x, float z, float sizeX, float sizeZ, bool state)
         const int j0 = std::max(Mathf::RoundToInt(cz - static_cast<float>(hz)), 0);
         const int j1 = std::min(Mathf::RoundToInt(cz + static_cast<float>(hz)), n - 1);
         for (int i = i0; i <= i1; ++i) {
-            for (int j = j0; j <= j1; ++j) {
-                SetCellState(i, j, state);
-            }
+            SetCellStates(i, j0, j1, state);
         }
     }
     UpdatePercent();
@@ -41,10 +39,7 @@ void CoverageGrid::Stamp(float x, float z, float sizeX, float sizeZ, bool state)
 void CoverageGrid::FillHalf(int team) {
     const int half = static_cast<int>(std::ceil(static_cast<double>(n) * 0.5));
     for (int i = 0; i < n; ++i) {
-        const bool state = team == 1 ? i < half : i >= half;
-        for (int j = 0; j < n; ++j) {
-            SetCellState(i, j, state);
-        }
+        SetCellStates(i, 0, n - 1, team == 1 ? i < half : i >= half);
     }
     UpdatePercent();
 }

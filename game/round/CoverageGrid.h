@@ -43,11 +43,18 @@ public:
     int GridSqrSize() const { return gridSqrSize; }
 
 private:
-    // The one way a cell changes, so the count always matches the cells.
-    void SetCellState(int x, int y, bool state) {
-        uint8_t& cell = cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(n) + y];
-        cellsActiveCount += static_cast<int>(state) - static_cast<int>(cell);
-        cell = static_cast<uint8_t>(state);
+    // The one way cells change, so the count always matches them: cells j0..j1 of row x take
+    // state, and the count moves by the cells that actually changed.
+    void SetCellStates(int x, int j0, int j1, bool state) {
+        uint8_t* row = cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(n);
+        const int value = static_cast<int>(state);
+        // Counted locally: the cells are bytes, which the compiler must assume alias the count.
+        int delta = 0;
+        for (int j = j0; j <= j1; ++j) {
+            delta += value - static_cast<int>(row[j]);
+            row[j] = static_cast<uint8_t>(value);
+        }
+        cellsActiveCount += delta;
     }
     void UpdatePercent();
 
