@@ -22,6 +22,9 @@ constexpr float kFallbackHalfSize = 50.0f;
 constexpr int kDefaultGridSize = 2048;
 constexpr int kFallbackPaintSide = 1024;
 
+// The manager whose paint the ground globals show; compared, never followed.
+const MaskCamera* publisher = nullptr;
+
 } // namespace
 
 int MaskCamera::BrushLayer() {
@@ -106,7 +109,11 @@ void MaskCamera::Start() {
 }
 
 void MaskCamera::OnDestroy() {
-    // The next level's ground starts unpainted, whatever this one's texture holds.
+    // A scene without paint shows none of this level's, unless a newer level already published its own.
+    if (publisher != this) {
+        return;
+    }
+    publisher = nullptr;
     engine::Shader::SetGlobalFloat("_PaintMaskOn", 0.0f);
     engine::Shader::SetGlobalTexture("_BrushTex", nullptr);
 }
@@ -121,6 +128,7 @@ void MaskCamera::ClearPaint() {
 // The ground shaders sample the paint texture at uv = (dot(world, _MaskWorldToU),
 // dot(world, _MaskWorldToV)) with world = (x, y, z, 1): the mask camera's view of that point.
 void MaskCamera::PublishPaintTexture() {
+    publisher = this;
     engine::Shader::SetGlobalTexture("_BrushTex", brushRT);
     engine::Shader::SetGlobalFloat("_PaintMaskOn", 1.0f);
     engine::Camera* cam = maskCamera;

@@ -115,6 +115,20 @@ TEST_F(PaintingTest, TheMaskCameraIsSetUpForPaintThatStays) {
     EXPECT_NEAR(uv(50.0f, 50.0f).y, 1.0f, 1e-5f);
 }
 
+TEST_F(PaintingTest, TheGroundShowsPaintOnlyWhileALevelHasIt) {
+    ASSERT_NE(LoadLevel({MaskCameraObject(50.0f, 100)}), nullptr);
+    EXPECT_EQ(engine::Shader::GetGlobalFloat("_PaintMaskOn"), 1.0f);
+    // The next level's manager publishes before the old one is gone, in either load order.
+    ASSERT_NE(LoadLevel({MaskCameraObject(20.0f, 100)}), nullptr);
+    EXPECT_EQ(engine::Shader::GetGlobalFloat("_PaintMaskOn"), 1.0f);
+    EXPECT_NEAR(engine::Shader::GetGlobalVector("_MaskWorldToU").w, 0.5f, 1e-5f);
+    EXPECT_NEAR(engine::Shader::GetGlobalVector("_MaskWorldToU").x, 1.0f / 40.0f, 1e-6f);
+    ASSERT_TRUE(LoadSceneJson("Menu", Scene({R"({"name": "Nothing"})"})));
+    StepFrames(1);
+    EXPECT_EQ(engine::Shader::GetGlobalFloat("_PaintMaskOn"), 0.0f)
+        << "a scene without a level shows no paint";
+}
+
 TEST_F(PaintingTest, BadLevelSetUpsFallBackAndSaySo) {
     struct Case {
         std::string name;
