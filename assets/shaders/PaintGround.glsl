@@ -1,0 +1,36 @@
+// Ground that stays grey until painted: _Color where the level's paint texture is empty, the
+// saturated _PaintColor where paint lies. The level's mask camera publishes the paint texture
+// (_BrushTex) and how a world point maps onto it (_MaskWorldToU/V); without one, nothing is painted.
+uniform vec4 _Color = vec4(0.49, 0.5, 0.53, 1.0);
+uniform vec4 _PaintColor = vec4(1.0, 0.25, 0.55, 1.0);
+uniform sampler2D _BrushTex;
+uniform vec4 _MaskWorldToU = vec4(0.0);
+uniform vec4 _MaskWorldToV = vec4(0.0);
+uniform float _PaintMaskOn = 0.0;
+
+#ifdef VERTEX
+out vec3 v_World;
+out vec3 v_Normal;
+void main() {
+    vec4 world = in_ObjectToWorld * vec4(in_Position, 1.0);
+    v_World = world.xyz;
+    v_Normal = engine_ObjectToWorldNormal(in_Normal);
+    gl_Position = engine_MatrixVP * world;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 v_World;
+in vec3 v_Normal;
+out vec4 o_Color;
+void main() {
+    vec4 p = vec4(v_World, 1.0);
+    vec2 uv = vec2(dot(p, _MaskWorldToU), dot(p, _MaskWorldToV));
+    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+    // White paints, black unpaints; the soft band keeps the edge crisp under filtering.
+    float paint = inside ? smoothstep(0.3, 0.7, texture(_BrushTex, uv).r) * _PaintMaskOn : 0.0;
+    vec3 albedo = mix(_Color.rgb, _PaintColor.rgb, paint);
+    vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
+    o_Color = vec4(engine_Lighting(albedo, n, v_World), 1.0);
+}
+#endif
