@@ -26,6 +26,10 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#ifndef QUILLORY_GENERATED_DIR
+#define QUILLORY_GENERATED_DIR "generated"
+#endif
+
 namespace engine {
 
 namespace {
@@ -82,9 +86,16 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
         Log::Error("Texture \"{}\": not a plain resource name", key);
         return nullptr;
     }
-    const auto png = Paths::AssetsDir() / "textures" / (key + ".png");
+    auto png = Paths::AssetsDir() / "textures" / (key + ".png");
     const auto rtFile = Paths::AssetsDir() / "rendertextures" / (key + ".json");
     std::error_code ec;
+    if (!std::filesystem::exists(png, ec)) {
+        // The pictures tools/texgen draws at build time.
+        auto generated = std::filesystem::path(QUILLORY_GENERATED_DIR) / "textures" / (key + ".png");
+        if (std::filesystem::exists(generated, ec)) {
+            png = std::move(generated);
+        }
+    }
     if (std::filesystem::exists(png, ec)) {
         auto loaded = Texture2D::LoadPng(png);
         if (!loaded) {

@@ -19,8 +19,7 @@ inline void CopyPaintAssets(const std::filesystem::path& assets) {
     for (const char* file : {"shaders/Building.glsl", "shaders/PaintGround.glsl", "materials/Building.json",
                              "materials/BuildingsGrayBatch.json", "materials/BuildingsColoredBatch.json",
                              "materials/PaintStreet.json", "materials/PaintStamp.json",
-                             "textures/StampSquare.png", "textures/PaintClear.png", "textures/bw.png",
-                             "textures/bwFlipped.png", "rendertextures/brushRT.json", "mixers/Main.json"}) {
+                             "rendertextures/brushRT.json", "mixers/Main.json"}) {
         std::filesystem::create_directories((assets / file).parent_path());
         std::filesystem::copy_file(shipped / file, assets / file,
                                    std::filesystem::copy_options::overwrite_existing);

@@ -369,7 +369,7 @@ TEST_F(ColorizeSoundTest, HousesSoundOnlyAfterTheirFirstSeconds) {
 // through real trigger contacts, and their stamps reach the grid.
 TEST_F(PaintingTest, TheShippedTestbedPaintsWhatTheBrushPasses) {
     const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-    for (const char* folder : {"materials", "shaders", "textures", "rendertextures", "animations"}) {
+    for (const char* folder : {"materials", "shaders", "rendertextures", "animations"}) {
         std::filesystem::copy(shipped / folder, AssetsDir() / folder,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
