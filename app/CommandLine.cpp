@@ -10,8 +10,7 @@ namespace quillory {
 
 namespace {
 
-template <typename T>
-std::optional<T> ParseWhole(const std::string& text) {
+template <typename T> std::optional<T> ParseWhole(const std::string& text) {
     T value{};
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -88,14 +87,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.inputScript = *value;
         } else if (name == "--profile") {
             auto value = takeValue();
-            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole", "AndroidNvidiaShield",
-                                                "Editor"};
+            static const char* const kinds[] = {"IOS", "AndroidMobile", "AndroidConsole",
+                                                "AndroidNvidiaShield", "Editor"};
             bool known = false;
             for (const char* kind : kinds) {
                 known = known || (value && *value == kind);
             }
             if (!known) {
-                return fail("--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
+                return fail(
+                    "--profile needs one of IOS, AndroidMobile, AndroidConsole, AndroidNvidiaShield, Editor");
             }
             options.profile = *value;
         } else if (name == "--screenshot") {
@@ -116,7 +116,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (options.screenshot && options.headless) {
-        return CommandLineResult{std::nullopt, "--screenshot needs a window; it cannot be used with --headless"};
+        return CommandLineResult{std::nullopt,
+                                 "--screenshot needs a window; it cannot be used with --headless"};
     }
     return CommandLineResult{options, {}};
 }

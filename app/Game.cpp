@@ -17,9 +17,9 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/UISystem.h"
 #include "game/online/AndroidPlugin.h"
 #include "game/online/ServiceAddresses.h"
-#include "engine/ui/UISystem.h"
 #include "game/settings/BuildPreferences.h"
 
 #include <atomic>
@@ -34,7 +34,9 @@ namespace {
 
 std::atomic<bool> quitRequested{false};
 
-extern "C" void OnQuitSignal(int) { quitRequested = true; }
+extern "C" void OnQuitSignal(int) {
+    quitRequested = true;
+}
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/utility/Singleton.h"
-
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <atomic>
@@ -21,7 +20,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
 
 namespace {
 

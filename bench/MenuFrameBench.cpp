@@ -4,7 +4,6 @@
 // heap allocations ("allocs/frame").
 #include "app/Game.h"
 #include "engine/core/Log.h"
-
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <atomic>
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <new>
 #include <string>
-
 
 namespace {
 

@@ -48,7 +48,7 @@ public:
         AudioSource* owner = nullptr; // null while free
         std::shared_ptr<const AudioClip::Data> clip;
         float volumeScale = 1.0f;
-        uint64_t serial = 0; // start order: the oldest is reused when every voice is busy
+        uint64_t serial = 0;              // start order: the oldest is reused when every voice is busy
         AudioSource::VoiceParams applied; // what the OpenAL source was last told
     };
     // A voice ready for a new one-shot (stopped, no buffer), or null when OpenAL gives none.

@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-
 #include <utility>
 
 namespace engine {
@@ -60,8 +59,12 @@ std::pair<int, int> ScreenSize() {
 
 } // namespace
 
-int Screen::width() { return ScreenSize().first; }
+int Screen::width() {
+    return ScreenSize().first;
+}
 
-int Screen::height() { return ScreenSize().second; }
+int Screen::height() {
+    return ScreenSize().second;
+}
 
 } // namespace engine

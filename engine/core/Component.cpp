@@ -29,9 +29,13 @@ bool Component::isActiveAndEnabled() const {
     return enabled && gameObject && gameObject->activeInHierarchy() && !destroyed;
 }
 
-bool Component::CompareTag(std::string_view tag) const { return gameObject && gameObject->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject && gameObject->CompareTag(tag);
+}
 
-Coroutine Component::StartCoroutine(Routine routine) { return StartCoroutine("", std::move(routine)); }
+Coroutine Component::StartCoroutine(Routine routine) {
+    return StartCoroutine("", std::move(routine));
+}
 
 Coroutine Component::StartCoroutine(std::string_view name, Routine routine) {
     if (!gameObject) {
@@ -58,7 +62,8 @@ void Component::StopAllCoroutines() {
     }
 }
 
-bool Component::SendMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) const {
+bool Component::SendMessage(std::string_view method, const MessageArg& arg,
+                            SendMessageOptions options) const {
     return gameObject && gameObject->SendMessage(method, arg, options);
 }
 

@@ -20,8 +20,7 @@ inline constexpr uint8_t kUpdateHook = 2;
 inline constexpr uint8_t kLateUpdateHook = 4;
 inline constexpr uint8_t kAllFrameHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
 
-template <typename T>
-constexpr uint8_t FrameHooksOf();
+template <typename T> constexpr uint8_t FrameHooksOf();
 
 } // namespace detail
 
@@ -66,16 +65,11 @@ public:
     bool isActiveAndEnabled() const;
     bool CompareTag(std::string_view tag) const;
 
-    template <typename T>
-    T* GetComponent() const;
-    template <typename T>
-    std::vector<T*> GetComponents() const;
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <typename T>
-    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T> T* GetComponent() const;
+    template <typename T> std::vector<T*> GetComponents() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
 
     // Starts a routine owned by this component and runs it at once up to its first wait.
     // On an inactive object nothing starts and the handle is empty.
@@ -153,8 +147,7 @@ concept InheritsUpdate = std::is_same_v<decltype(&T::Update), void (Component::*
 template <typename T>
 concept InheritsLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
 
-template <typename T>
-constexpr uint8_t FrameHooksOf() {
+template <typename T> constexpr uint8_t FrameHooksOf() {
     uint8_t hooks = 0;
     if constexpr (!InheritsFixedUpdate<T>) {
         hooks |= kFixedUpdateHook;

@@ -29,22 +29,23 @@ struct ComponentType {
 // a static Describe(FieldList<Type>&) when there is one.
 class ComponentRegistry {
 public:
-    template <typename T>
-    static bool Register(std::string_view name);
+    template <typename T> static bool Register(std::string_view name);
 
     static const ComponentType* Find(std::string_view name);
     static const ComponentType* Find(std::type_index type);
-    static const ComponentType* Find(const Component& component) { return Find(std::type_index(typeid(component))); }
+    static const ComponentType* Find(const Component& component) {
+        return Find(std::type_index(typeid(component)));
+    }
 
     // Lets clones make types that never registered (they copy no fields).
-    static void RememberFactory(std::type_index type, std::unique_ptr<Component> (*create)(), void* (*self)(Component*));
+    static void RememberFactory(std::type_index type, std::unique_ptr<Component> (*create)(),
+                                void* (*self)(Component*));
 
 private:
     static ComponentType* Add(std::type_index type, std::string_view name);
 };
 
-template <typename T>
-bool ComponentRegistry::Register(std::string_view name) {
+template <typename T> bool ComponentRegistry::Register(std::string_view name) {
     static_assert(std::is_base_of_v<Component, T>);
     ComponentType* entry = Add(std::type_index(typeid(T)), name);
     if (!entry) {
@@ -67,9 +68,9 @@ bool ComponentRegistry::Register(std::string_view name) {
 
 // Registers a component type under its own name: ENGINE_COMPONENT(Spawner); in the type's source
 // file. A type only named by scene data must have its object file linked into the program.
-#define ENGINE_COMPONENT(Type)                                                                                  \
-    [[maybe_unused]] static const bool engineComponentRegistered_##Type =                                      \
+#define ENGINE_COMPONENT(Type)                                                                               \
+    [[maybe_unused]] static const bool engineComponentRegistered_##Type =                                    \
         ::engine::ComponentRegistry::Register<Type>(#Type)
-#define ENGINE_COMPONENT_NAMED(Type, Name)                                                                      \
-    [[maybe_unused]] static const bool engineComponentRegistered_##Type =                                      \
+#define ENGINE_COMPONENT_NAMED(Type, Name)                                                                   \
+    [[maybe_unused]] static const bool engineComponentRegistered_##Type =                                    \
         ::engine::ComponentRegistry::Register<Type>(Name)

@@ -10,7 +10,6 @@
 #include "engine/core/World.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -122,29 +121,53 @@ Engine::~Engine() {
     current = previous == this ? nullptr : previous;
 }
 
-Engine* Engine::Current() { return current; }
+Engine* Engine::Current() {
+    return current;
+}
 
-uint64_t Engine::Generation() { return generation; }
+uint64_t Engine::Generation() {
+    return generation;
+}
 
-World& Engine::world() { return *impl->world; }
+World& Engine::world() {
+    return *impl->world;
+}
 
-RoutineScheduler& Engine::routines() { return *impl->routines; }
+RoutineScheduler& Engine::routines() {
+    return *impl->routines;
+}
 
-const EngineOptions& Engine::Options() const { return impl->options; }
+const EngineOptions& Engine::Options() const {
+    return impl->options;
+}
 
-SDL_Window* Engine::Window() const { return impl->window; }
+SDL_Window* Engine::Window() const {
+    return impl->window;
+}
 
-bool Engine::IsRunning() const { return impl->running; }
+bool Engine::IsRunning() const {
+    return impl->running;
+}
 
-void Engine::SetFrameTime(double seconds) { impl->options.frameTime = std::max(0.0, seconds); }
+void Engine::SetFrameTime(double seconds) {
+    impl->options.frameTime = std::max(0.0, seconds);
+}
 
-int Engine::AddHook(EnginePhase phase, std::function<void()> hook) { return impl->hooks.Add(phase, std::move(hook)); }
+int Engine::AddHook(EnginePhase phase, std::function<void()> hook) {
+    return impl->hooks.Add(phase, std::move(hook));
+}
 
-int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) { return impl->hooks.AddEvent(std::move(hook)); }
+int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) {
+    return impl->hooks.AddEvent(std::move(hook));
+}
 
-void Engine::RemoveHook(int id) { impl->hooks.Remove(id); }
+void Engine::RemoveHook(int id) {
+    impl->hooks.Remove(id);
+}
 
-void Engine::DispatchEvent(const SDL_Event& event) { impl->hooks.RunEvent(event); }
+void Engine::DispatchEvent(const SDL_Event& event) {
+    impl->hooks.RunEvent(event);
+}
 
 void Engine::Run(int64_t maxFrames) {
     for (int64_t n = 0; impl->running && (maxFrames < 0 || n < maxFrames); ++n) {
@@ -159,19 +182,22 @@ void Engine::Quit() {
     impl->quitRequested = true;
     if (!impl->world->inFrame) {
         impl->quitDone = true;
-        impl->world->SendToAll("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); }, false);
+        impl->world->SendToAll(
+            "OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); }, false);
         impl->running = false;
         Application::isPlaying = false;
     }
 }
 
 void Engine::SendApplicationPause(bool paused) {
-    impl->world->SendToAll("OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); }, true);
+    impl->world->SendToAll(
+        "OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); }, true);
 }
 
 void Engine::SendApplicationFocus(bool focused) {
     Application::isFocused = focused;
-    impl->world->SendToAll("OnApplicationFocus", [focused](Component* c) { c->OnApplicationFocus(focused); }, true);
+    impl->world->SendToAll(
+        "OnApplicationFocus", [focused](Component* c) { c->OnApplicationFocus(focused); }, true);
 }
 
 bool Engine::Step() {
@@ -272,7 +298,8 @@ bool Engine::Step() {
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = std::chrono::steady_clock::now() - impl->frameStart;
             if (spent < budget) {
-                SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+                SDL_Delay(
+                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
             }
         }
     }

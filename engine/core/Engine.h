@@ -31,12 +31,12 @@ struct EngineOptions {
 
 // Where other engine modules plug into the frame, in frame order.
 enum class EnginePhase {
-    Input,         // after platform events, before the fixed steps
-    PhysicsStep,   // in each fixed step, after FixedUpdate
-    Contacts,      // in each fixed step, after the physics step: its buffered contact callbacks
-    Animation,     // after Update and the routines it wakes, before LateUpdate
-    Render,        // after LateUpdate
-    Audio,         // after Render
+    Input,       // after platform events, before the fixed steps
+    PhysicsStep, // in each fixed step, after FixedUpdate
+    Contacts,    // in each fixed step, after the physics step: its buffered contact callbacks
+    Animation,   // after Update and the routines it wakes, before LateUpdate
+    Render,      // after LateUpdate
+    Audio,       // after Render
 };
 
 // Owns the world (objects, scenes, routines, clocks) and runs the frame:

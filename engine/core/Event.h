@@ -8,8 +8,7 @@ namespace engine {
 
 // A multicast callback list. Add returns an id for Remove; listeners may add or remove listeners
 // (themselves included) while the event is being raised.
-template <typename... Args>
-class Event {
+template <typename... Args> class Event {
 public:
     using Listener = std::function<void(Args...)>;
 

@@ -29,16 +29,30 @@ namespace engine {
 //   class Spawner : public Component { ...
 //       static void Describe(FieldList<Spawner>& f) {
 //           f.EnumNames<Mode>({{"Calm", Mode::Calm}, {"Rush", Mode::Rush}});
-//           f.Field("mode", &Spawner::mode).Field("lanes", &Spawner::lanes).Field("target", &Spawner::target);
-//           f.Method("Spawn", &Spawner::Spawn);
+//           f.Field("mode", &Spawner::mode).Field("lanes", &Spawner::lanes).Field("target",
+//           &Spawner::target); f.Method("Spawn", &Spawner::Spawn);
 //       } };
 //
 // Field types: bool, int, float, double, std::string, enums (by name or number), Vector2/3/4, Color,
 // std::vector of any of these, described records, Ref<GameObject>/Ref<Transform>/Ref<SomeComponent>
 // (authored as a path from a root of the same file, "Canvas/Panel/Button") and TemplateRef.
 
-enum class ValueKind { Bool, Int, Float, Double, String, Enum, Vector2, Vector3, Vector4, Color, Array, Record,
-                       ObjectRef, TemplateRef };
+enum class ValueKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vector2,
+    Vector3,
+    Vector4,
+    Color,
+    Array,
+    Record,
+    ObjectRef,
+    TemplateRef
+};
 
 struct TypeDesc;
 
@@ -96,25 +110,20 @@ struct TypeDesc {
     void (*setRefObject)(void*, Object*) = nullptr;
 };
 
-template <typename T>
-class FieldList;
+template <typename T> class FieldList;
 
 namespace detail {
 
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T, typename A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T> struct IsVector : std::false_type {};
+template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <typename T> struct IsRef : std::false_type {};
+template <typename T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 
 template <typename T>
-struct IsRef : std::false_type {};
-template <typename T>
-struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
+concept Described = requires(FieldList<T>& f) {
+    T::Describe(f);
 };
-
-template <typename T>
-concept Described = requires(FieldList<T>& f) { T::Describe(f); };
 
 // A field that wraps its value to react when game code assigns it. It is authored as the value it
 // wraps; scenes and clones write that value directly, before its component joins the world.
@@ -124,25 +133,20 @@ concept WrapsAuthoredValue = requires(F& f) {
     { f.AuthoredValue() } -> std::same_as<typename F::AuthoredType&>;
 };
 
-template <typename E>
-EnumDesc& EnumTable() {
+template <typename E> EnumDesc& EnumTable() {
     static EnumDesc table{typeid(E).name(), {}};
     return table;
 }
 
-template <typename T>
-const RecordDesc& RecordOf();
+template <typename T> const RecordDesc& RecordOf();
 
-template <typename F>
-const TypeDesc& TypeOf();
+template <typename F> const TypeDesc& TypeOf();
 
-template <typename F>
-void AssignAs(void* dst, const void* src) {
+template <typename F> void AssignAs(void* dst, const void* src) {
     *static_cast<F*>(dst) = *static_cast<const F*>(src);
 }
 
-template <typename F>
-TypeDesc MakeTypeDesc() {
+template <typename F> TypeDesc MakeTypeDesc() {
     TypeDesc d;
     d.assign = &AssignAs<F>;
     if constexpr (std::is_same_v<F, bool>) {
@@ -218,14 +222,12 @@ TypeDesc MakeTypeDesc() {
     return d;
 }
 
-template <typename F>
-const TypeDesc& TypeOf() {
+template <typename F> const TypeDesc& TypeOf() {
     static const TypeDesc desc = MakeTypeDesc<F>();
     return desc;
 }
 
-template <typename A>
-bool ArgumentAs(const MessageArg& arg, std::decay_t<A>& out) {
+template <typename A> bool ArgumentAs(const MessageArg& arg, std::decay_t<A>& out) {
     using D = std::decay_t<A>;
     const auto& v = arg.Get();
     if constexpr (std::is_same_v<D, bool>) {
@@ -262,23 +264,22 @@ bool ArgumentAs(const MessageArg& arg, std::decay_t<A>& out) {
             return *o == nullptr || out != nullptr;
         }
     } else {
-        static_assert(sizeof(D) == 0, "a named method takes nothing, a bool, an int, a float, a text or an object");
+        static_assert(sizeof(D) == 0,
+                      "a named method takes nothing, a bool, an int, a float, a text or an object");
     }
     return false;
 }
 
 } // namespace detail
 
-template <typename T>
-class FieldList {
+template <typename T> class FieldList {
 public:
     using Access = std::function<void*(void*)>;
 
     FieldList(RecordDesc& record, std::vector<MethodDesc>* methods, Access toSelf = nullptr)
         : record(record), methods(methods), toSelf(std::move(toSelf)) {}
 
-    template <typename F>
-    FieldList& Field(std::string_view name, F T::*member) {
+    template <typename F> FieldList& Field(std::string_view name, F T::*member) {
         Access outer = toSelf;
         if constexpr (detail::WrapsAuthoredValue<F>) {
             record.fields.push_back(FieldDesc{std::string(name), &detail::TypeOf<typename F::AuthoredType>(),
@@ -287,17 +288,17 @@ public:
                                                   return &(self->*member).AuthoredValue();
                                               }});
         } else {
-            record.fields.push_back(FieldDesc{std::string(name), &detail::TypeOf<F>(), [outer, member](void* owner) -> void* {
-                                                  T* self = static_cast<T*>(outer ? outer(owner) : owner);
-                                                  return &(self->*member);
-                                              }});
+            record.fields.push_back(
+                FieldDesc{std::string(name), &detail::TypeOf<F>(), [outer, member](void* owner) -> void* {
+                              T* self = static_cast<T*>(outer ? outer(owner) : owner);
+                              return &(self->*member);
+                          }});
         }
         return *this;
     }
 
     // Names an enum's values for the loader; numbers are accepted as well.
-    template <typename E>
-    FieldList& EnumNames(std::initializer_list<std::pair<const char*, E>> names) {
+    template <typename E> FieldList& EnumNames(std::initializer_list<std::pair<const char*, E>> names) {
         static_assert(std::is_enum_v<E>);
         EnumDesc& table = detail::EnumTable<E>();
         if (table.values.empty()) {
@@ -308,20 +309,19 @@ public:
         return *this;
     }
 
-    template <typename R>
-    FieldList& Method(std::string_view name, R (T::*method)()) {
+    template <typename R> FieldList& Method(std::string_view name, R (T::*method)()) {
         if (methods) {
             Access outer = toSelf;
-            methods->push_back(MethodDesc{std::string(name), [outer, method](void* self, const MessageArg&, std::string&) {
-                                              (static_cast<T*>(outer ? outer(self) : self)->*method)();
-                                              return true;
-                                          }});
+            methods->push_back(
+                MethodDesc{std::string(name), [outer, method](void* self, const MessageArg&, std::string&) {
+                               (static_cast<T*>(outer ? outer(self) : self)->*method)();
+                               return true;
+                           }});
         }
         return *this;
     }
 
-    template <typename R, typename A>
-    FieldList& Method(std::string_view name, R (T::*method)(A)) {
+    template <typename R, typename A> FieldList& Method(std::string_view name, R (T::*method)(A)) {
         if (methods) {
             Access outer = toSelf;
             methods->push_back(MethodDesc{
@@ -339,8 +339,7 @@ public:
     }
 
     // Takes in the fields and methods a base type describes.
-    template <typename B>
-    FieldList& Base() {
+    template <typename B> FieldList& Base() {
         static_assert(std::is_base_of_v<B, T> && detail::Described<B>);
         Access outer = toSelf;
         FieldList<B> base(record, methods, [outer](void* owner) -> void* {
@@ -359,8 +358,7 @@ private:
 
 namespace detail {
 
-template <typename T>
-const RecordDesc& RecordOf() {
+template <typename T> const RecordDesc& RecordOf() {
     static const RecordDesc desc = [] {
         RecordDesc d;
         d.name = typeid(T).name();

@@ -66,7 +66,9 @@ void GameObject::SetActive(bool value) {
     }
 }
 
-Scene GameObject::scene() const { return Scene(sceneHandle); }
+Scene GameObject::scene() const {
+    return Scene(sceneHandle);
+}
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     if (destroyed || destroying) {
@@ -134,7 +136,8 @@ bool GameObject::SendMessage(std::string_view method, const MessageArg& arg, Sen
     return Report(received, method, name, options);
 }
 
-bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
+bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& arg,
+                                    SendMessageOptions options) {
     if (!activeInHierarchy()) {
         return Report(false, method, name, options);
     }
@@ -151,7 +154,8 @@ bool GameObject::SendMessageUpwards(std::string_view method, const MessageArg& a
     return Report(received, method, name, options);
 }
 
-bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg, SendMessageOptions options) {
+bool GameObject::BroadcastMessage(std::string_view method, const MessageArg& arg,
+                                  SendMessageOptions options) {
     std::vector<Ref<GameObject>> targets;
     VisitHierarchy(false, [&targets](GameObject* go) {
         targets.emplace_back(go);

@@ -58,20 +58,14 @@ public:
     bool isKeptAlive() const { return keepAlive; }
 
     // Adds a component; on an active object it gets Awake and OnEnable before this returns.
-    template <typename T>
-    T* AddComponent();
-    template <typename T>
-    T* GetComponent() const;
-    template <typename T>
-    std::vector<T*> GetComponents() const;
+    template <typename T> T* AddComponent();
+    template <typename T> T* GetComponent() const;
+    template <typename T> std::vector<T*> GetComponents() const;
     // Self first, then children depth first; only active objects unless includeInactive.
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     // Self first, then each parent; only active objects unless includeInactive.
-    template <typename T>
-    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
     size_t ComponentCount() const { return components.size(); }
     Component* GetComponentAtIndex(size_t index) const {
         return index < components.size() ? components[index].get() : nullptr;
@@ -113,8 +107,7 @@ private:
     // stops when visit returns false.
     bool VisitHierarchy(bool includeInactive, const std::function<bool(GameObject*)>& visit) const;
     bool VisitParents(bool includeInactive, const std::function<bool(GameObject*)>& visit) const;
-    template <typename T>
-    static std::unique_ptr<Component> MakeComponent() {
+    template <typename T> static std::unique_ptr<Component> MakeComponent() {
         auto component = std::make_unique<T>();
         component->frameHooks = detail::FrameHooksOf<T>();
         return component;
@@ -132,8 +125,7 @@ private:
     uint64_t worldOrder = 0;
 };
 
-template <typename T>
-T* GameObject::AddComponent() {
+template <typename T> T* GameObject::AddComponent() {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     RememberFactory(typeid(T), &MakeComponent<T>);
@@ -143,8 +135,7 @@ T* GameObject::AddComponent() {
     return AttachComponent(std::move(component)) ? raw : nullptr;
 }
 
-template <typename T>
-T* GameObject::GetComponent() const {
+template <typename T> T* GameObject::GetComponent() const {
     for (const auto& c : components) {
         if (!c->destroyed) {
             if (T* t = dynamic_cast<T*>(c.get())) {
@@ -155,8 +146,7 @@ T* GameObject::GetComponent() const {
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> GameObject::GetComponents() const {
+template <typename T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : components) {
         if (!c->destroyed) {
@@ -168,8 +158,7 @@ std::vector<T*> GameObject::GetComponents() const {
     return found;
 }
 
-template <typename T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     VisitHierarchy(includeInactive, [&found](GameObject* go) {
         found = go->GetComponent<T>();
@@ -178,8 +167,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     return found;
 }
 
-template <typename T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+template <typename T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> found;
     VisitHierarchy(includeInactive, [&found](GameObject* go) {
         for (T* t : go->GetComponents<T>()) {
@@ -190,8 +178,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     return found;
 }
 
-template <typename T>
-T* GameObject::GetComponentInParent(bool includeInactive) const {
+template <typename T> T* GameObject::GetComponentInParent(bool includeInactive) const {
     T* found = nullptr;
     VisitParents(includeInactive, [&found](GameObject* go) {
         found = go->GetComponent<T>();
@@ -200,31 +187,24 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
     return found;
 }
 
-template <typename T>
-T* Component::GetComponent() const {
+template <typename T> T* Component::GetComponent() const {
     return gameObject->GetComponent<T>();
 }
-template <typename T>
-std::vector<T*> Component::GetComponents() const {
+template <typename T> std::vector<T*> Component::GetComponents() const {
     return gameObject->GetComponents<T>();
 }
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
+template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <typename T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+template <typename T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return gameObject->GetComponentsInChildren<T>(includeInactive);
 }
-template <typename T>
-T* Component::GetComponentInParent(bool includeInactive) const {
+template <typename T> T* Component::GetComponentInParent(bool includeInactive) const {
     return gameObject->GetComponentInParent<T>(includeInactive);
 }
 
 template <typename T>
-T* Object::Instantiate(const T* original, Transform* parent)
-    requires std::is_base_of_v<Component, T>
-{
+T* Object::Instantiate(const T* original, Transform* parent) requires std::is_base_of_v<Component, T> {
     size_t index = 0;
     GameObject* clone = CloneOwnerOf(original, parent, index);
     return clone ? dynamic_cast<T*>(clone->GetComponentAtIndex(index)) : nullptr;
@@ -236,10 +216,8 @@ T* Object::Instantiate(const T* original, Transform* parent)
 #include "engine/core/Transform.h"
 
 // Layers format as their number.
-template <>
-struct fmt::formatter<engine::GameObject::LayerField> : fmt::formatter<int> {
-    template <typename Context>
-    auto format(const engine::GameObject::LayerField& layer, Context& ctx) const {
+template <> struct fmt::formatter<engine::GameObject::LayerField> : fmt::formatter<int> {
+    template <typename Context> auto format(const engine::GameObject::LayerField& layer, Context& ctx) const {
         return fmt::formatter<int>::format(static_cast<int>(layer), ctx);
     }
 };

@@ -1,10 +1,9 @@
 #include "engine/core/Log.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <map>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 namespace engine {
 
@@ -53,9 +52,13 @@ int Log::AddListener(Listener listener) {
     return id;
 }
 
-void Log::RemoveListener(int id) { State().listeners.erase(id); }
+void Log::RemoveListener(int id) {
+    State().listeners.erase(id);
+}
 
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
 LogCapture::LogCapture() {
     id = Log::AddListener([this](Log::Level level, std::string_view text) {
@@ -63,14 +66,17 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveListener(id); }
+LogCapture::~LogCapture() {
+    Log::RemoveListener(id);
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 size_t LogCapture::Count(std::string_view text) const {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
-        return l.text.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 } // namespace engine

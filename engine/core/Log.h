@@ -1,7 +1,6 @@
 #pragma once
 
 #include <fmt/format.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,16 +18,13 @@ public:
 
     static void Write(Level level, std::string_view line);
 
-    template <typename... Args>
-    static void Info(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Info(fmt::format_string<Args...> format, Args&&... args) {
         Write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Warning(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Warning(fmt::format_string<Args...> format, Args&&... args) {
         Write(Level::Warning, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Error(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Error(fmt::format_string<Args...> format, Args&&... args) {
         Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
     }
 

@@ -28,7 +28,9 @@ public:
     static float Floor(float value) { return std::floor(value); }
     static float Ceil(float value) { return std::ceil(value); }
 
-    static float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
+    static float Clamp(float value, float min, float max) {
+        return value < min ? min : (value > max ? max : value);
+    }
     static int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
     static float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
     static float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

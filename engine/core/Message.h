@@ -28,8 +28,8 @@ public:
     MessageArg(std::nullptr_t) : value(static_cast<Object*>(nullptr)) {}
     MessageArg(Object* v) : value(v) {}
     template <typename T>
-        requires(std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>)
-    MessageArg(T* v) : value(static_cast<Object*>(v)) {}
+    requires(std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>) MessageArg(T* v)
+        : value(static_cast<Object*>(v)) {}
 
     const Value& Get() const { return value; }
     bool Empty() const { return std::holds_alternative<std::monostate>(value); }

@@ -16,7 +16,9 @@ std::atomic<int> nextInstanceId{1};
 
 Object::Object() : life(std::make_shared<ObjectLife>()), instanceId(nextInstanceId++) {}
 
-Object::~Object() { life->alive = false; }
+Object::~Object() {
+    life->alive = false;
+}
 
 void Object::Destroy(Object* object, float delaySeconds) {
     if (World* world = World::Current("Destroy")) {
@@ -77,7 +79,9 @@ GameObject* Object::CloneOwnerOf(const Component* component, Transform* parent, 
     return Instantiate(go, parent);
 }
 
-uint64_t Object::FindGeneration() { return World::FindGeneration(); }
+uint64_t Object::FindGeneration() {
+    return World::FindGeneration();
+}
 
 void Object::ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) {
     if (World* world = World::Current("FindObjectOfType")) {

@@ -14,8 +14,7 @@ namespace engine {
 class Component;
 class GameObject;
 class Transform;
-template <typename T>
-class Ref;
+template <typename T> class Ref;
 
 // Shared between an object and every Ref to it; cleared when the object is destroyed.
 struct ObjectLife {
@@ -53,15 +52,13 @@ public:
                                    Transform* parent = nullptr);
     // Clones a component's object and returns the clone's matching component.
     template <typename T>
-    static T* Instantiate(const T* original, Transform* parent = nullptr)
-        requires std::is_base_of_v<Component, T>;
+    static T* Instantiate(const T* original,
+                          Transform* parent = nullptr) requires std::is_base_of_v<Component, T>;
 
     // First component of type T on an active object (any object with includeInactive), in creation
     // order. Objects and components marked for destroy are not found.
-    template <typename T>
-    static T* FindObjectOfType(bool includeInactive = false);
-    template <typename T>
-    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    template <typename T> static T* FindObjectOfType(bool includeInactive = false);
+    template <typename T> static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
     // Changes whenever an object or component may have become findable (created, added, enabled,
     // activated, moved under an active parent, a new engine). While it stays the same a search
@@ -80,8 +77,7 @@ protected:
     bool destroying = false;
 
 private:
-    template <typename T>
-    friend class Ref;
+    template <typename T> friend class Ref;
     friend class World;
     friend class RoutineScheduler;
 
@@ -91,8 +87,7 @@ private:
     int instanceId;
 };
 
-template <typename T>
-T* Object::FindObjectOfType(bool includeInactive) {
+template <typename T> T* Object::FindObjectOfType(bool includeInactive) {
     T* found = nullptr;
     ForEachComponent(includeInactive, [&found](Component* c) {
         found = dynamic_cast<T*>(c);
@@ -101,8 +96,7 @@ T* Object::FindObjectOfType(bool includeInactive) {
     return found;
 }
 
-template <typename T>
-std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
+template <typename T> std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> found;
     ForEachComponent(includeInactive, [&found](Component* c) {
         if (T* t = dynamic_cast<T*>(c)) {

@@ -41,9 +41,13 @@ std::filesystem::path Paths::DefaultDataDir() {
     return std::filesystem::current_path() / "quillory-data";
 }
 
-std::filesystem::path Paths::DataDir() { return DataOverride() ? *DataOverride() : DefaultDataDir(); }
+std::filesystem::path Paths::DataDir() {
+    return DataOverride() ? *DataOverride() : DefaultDataDir();
+}
 
-void Paths::SetDataDir(const std::filesystem::path& dir) { DataOverride() = dir; }
+void Paths::SetDataDir(const std::filesystem::path& dir) {
+    DataOverride() = dir;
+}
 
 std::filesystem::path Paths::AssetsDir() {
     if (AssetsOverride()) {
@@ -55,6 +59,8 @@ std::filesystem::path Paths::AssetsDir() {
     return QUILLORY_ASSETS_DIR;
 }
 
-void Paths::SetAssetsDir(const std::filesystem::path& dir) { AssetsOverride() = dir; }
+void Paths::SetAssetsDir(const std::filesystem::path& dir) {
+    AssetsOverride() = dir;
+}
 
 } // namespace engine

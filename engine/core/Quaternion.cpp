@@ -73,7 +73,8 @@ float NormalizeAngle(double degrees) {
 
 Quaternion Quaternion::Euler(float x, float y, float z) {
     DQuat q = AxisAngle(0, 1, 0, y) * AxisAngle(1, 0, 0, x) * AxisAngle(0, 0, 1, z);
-    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
+    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z),
+            static_cast<float>(q.w)};
 }
 
 Quaternion Quaternion::AngleAxis(float angleDegrees, Vector3 axis) {
@@ -82,7 +83,8 @@ Quaternion Quaternion::AngleAxis(float angleDegrees, Vector3 axis) {
         return identity;
     }
     DQuat q = AxisAngle(n.x, n.y, n.z, angleDegrees);
-    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
+    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z),
+            static_cast<float>(q.w)};
 }
 
 Quaternion Quaternion::Normalize(Quaternion q) {
@@ -196,8 +198,8 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-    return Normalize({a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
-                      a.w + (sign * b.w - a.w) * t});
+    return Normalize({a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t,
+                      a.z + (sign * b.z - a.z) * t, a.w + (sign * b.w - a.w) * t});
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

@@ -27,7 +27,9 @@ Random::State& Shared() {
 
 } // namespace
 
-void Random::InitState(int32_t seed) { Shared() = MakeState(static_cast<uint32_t>(seed)); }
+void Random::InitState(int32_t seed) {
+    Shared() = MakeState(static_cast<uint32_t>(seed));
+}
 
 uint32_t Random::NextUInt() {
     State& st = Shared();
@@ -58,8 +60,12 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-Random::State Random::GetState() { return Shared(); }
+Random::State Random::GetState() {
+    return Shared();
+}
 
-void Random::SetState(const State& state) { Shared() = state; }
+void Random::SetState(const State& state) {
+    Shared() = state;
+}
 
 } // namespace engine

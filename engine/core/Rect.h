@@ -13,7 +13,8 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
-    constexpr Rect(Vector2 position, Vector2 size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+    constexpr Rect(Vector2 position, Vector2 size)
+        : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
     static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
         return {xmin, ymin, xmax - xmin, ymax - ymin};
@@ -30,7 +31,9 @@ struct Rect {
     constexpr Vector2 max() const { return {xMax(), yMax()}; }
 
     // Minimum edges are inside, maximum edges outside.
-    constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax();
+    }
     constexpr bool Overlaps(const Rect& o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();
     }

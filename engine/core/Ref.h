@@ -12,15 +12,13 @@ namespace engine {
 // It reads as none (nullptr) once its target is destroyed: at once for DestroyImmediate, at the
 // end of the frame for Destroy. It converts to T*, so `if (ref)`, `ref == nullptr` and passing it
 // where a T* is wanted all work; T may be incomplete where a Ref is only stored or read.
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr(other.ptr), life(other.life) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr(other.ptr), life(other.life) {}
 
     Ref& operator=(std::nullptr_t) {
         ptr = nullptr;
@@ -41,8 +39,7 @@ public:
     bool SameTarget(const Ref& other) const { return ptr == other.ptr && life == other.life; }
 
 private:
-    template <typename U>
-    friend class Ref;
+    template <typename U> friend class Ref;
 
     void Reset(T* target) {
         ptr = target;

@@ -60,7 +60,16 @@ private:
 
 // The wait a suspended routine is in; filled by the awaiters, read by the scheduler.
 struct RoutineWait {
-    enum class Kind { None, NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Predicate, Routine };
+    enum class Kind {
+        None,
+        NextFrame,
+        Seconds,
+        SecondsRealtime,
+        EndOfFrame,
+        FixedUpdate,
+        Predicate,
+        Routine
+    };
     Kind kind = Kind::None;
     double seconds = 0.0;
     std::function<bool()> predicate;
@@ -131,10 +140,7 @@ public:
         WaitAwaiter await_transform(const std::shared_ptr<AsyncOperation>& operation);
         NestedAwaiter await_transform(Routine&& nested) { return NestedAwaiter(nested.Release()); }
 
-        template <typename W>
-        auto yield_value(W&& wait) {
-            return await_transform(std::forward<W>(wait));
-        }
+        template <typename W> auto yield_value(W&& wait) { return await_transform(std::forward<W>(wait)); }
         WaitAwaiter yield_value(std::nullptr_t) { return await_transform(NextFrame{}); }
     };
 

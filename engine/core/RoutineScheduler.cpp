@@ -146,7 +146,8 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(const Coroutine& oth
     w.target = other.state;
     return {std::move(w)};
 }
-Routine::WaitAwaiter Routine::promise_type::await_transform(const std::shared_ptr<AsyncOperation>& operation) {
+Routine::WaitAwaiter
+Routine::promise_type::await_transform(const std::shared_ptr<AsyncOperation>& operation) {
     RoutineWait w = WaitOf(RoutineWait::Kind::Predicate);
     w.predicate = [operation] { return !operation || operation->isDone; };
     w.until = true;
@@ -160,7 +161,9 @@ bool Coroutine::IsRunning() const {
 
 // --- Scheduler ---
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 void RoutineScheduler::SetWait(RoutineState& state, RoutineWait wait) {
     state.waitFrame = Time::frameCount;
@@ -342,9 +345,13 @@ void RoutineScheduler::ResumeKind(RoutineWait::Kind kind) {
     spareWaiting = std::move(waiting);
 }
 
-void RoutineScheduler::ResumeEndOfFrame() { ResumeKind(RoutineWait::Kind::EndOfFrame); }
+void RoutineScheduler::ResumeEndOfFrame() {
+    ResumeKind(RoutineWait::Kind::EndOfFrame);
+}
 
-void RoutineScheduler::ResumeFixedUpdate() { ResumeKind(RoutineWait::Kind::FixedUpdate); }
+void RoutineScheduler::ResumeFixedUpdate() {
+    ResumeKind(RoutineWait::Kind::FixedUpdate);
+}
 
 void RoutineScheduler::Compact() {
     std::erase_if(states, [](const auto& state) { return state->finished; });

@@ -14,9 +14,13 @@ SceneRecord* RecordOf(int handle) {
 
 } // namespace
 
-bool Scene::IsValid() const { return id != 0; }
+bool Scene::IsValid() const {
+    return id != 0;
+}
 
-bool Scene::isLoaded() const { return RecordOf(id) != nullptr; }
+bool Scene::isLoaded() const {
+    return RecordOf(id) != nullptr;
+}
 
 std::string Scene::name() const {
     SceneRecord* r = RecordOf(id);

@@ -1,17 +1,16 @@
 #include "engine/core/SceneLoader.h"
 
-#include "engine/core/HexDigit.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/HexDigit.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <fmt/format.h>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace engine {
@@ -58,7 +57,8 @@ struct Context {
 
     bool Fail(const std::string& path, const std::string& message) {
         if (error.empty()) {
-            error = path.empty() ? fmt::format("{}: {}", label, message) : fmt::format("{}: {}: {}", label, path, message);
+            error = path.empty() ? fmt::format("{}: {}", label, message)
+                                 : fmt::format("{}: {}: {}", label, path, message);
         }
         return false;
     }
@@ -71,7 +71,9 @@ std::string Join(const std::string& path, std::string_view key) {
     return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-std::string Index(const std::string& path, size_t i) { return fmt::format("{}[{}]", path, i); }
+std::string Index(const std::string& path, size_t i) {
+    return fmt::format("{}[{}]", path, i);
+}
 
 bool ReadFloats(const json& j, float* out, int count, const char* const* names, std::string_view what,
                 const std::string& path, Context& ctx, int minCount) {
@@ -151,7 +153,8 @@ bool ReadValue(const json& j, const TypeDesc& type, void* dst, const std::string
             return ctx.Expected(path, "int", j);
         }
         bool fits = j.is_number_unsigned()
-                        ? j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                        ? j.get<unsigned long long>() <=
+                              static_cast<unsigned long long>(std::numeric_limits<int>::max())
                         : (j.get<long long>() >= std::numeric_limits<int>::min() &&
                            j.get<long long>() <= std::numeric_limits<int>::max());
         if (!fits) {
@@ -202,7 +205,8 @@ bool ReadValue(const json& j, const TypeDesc& type, void* dst, const std::string
             }
             known += (known.empty() ? "" : ", ") + valueName;
         }
-        return ctx.Fail(path, fmt::format("unknown value \"{}\" (known: {})", name, known.empty() ? "numbers only" : known));
+        return ctx.Fail(path, fmt::format("unknown value \"{}\" (known: {})", name,
+                                          known.empty() ? "numbers only" : known));
     }
     case ValueKind::Vector2: {
         static const char* const names[] = {"x", "y"};
@@ -456,7 +460,8 @@ struct SceneLoader::Impl {
                 }
                 children = &v;
             } else {
-                ctx.Fail(at, "unknown key (name, tag, layer, active, keepAlive, transform, components, children)");
+                ctx.Fail(
+                    at, "unknown key (name, tag, layer, active, keepAlive, transform, components, children)");
                 return nullptr;
             }
         }
@@ -485,7 +490,8 @@ struct SceneLoader::Impl {
             }
             size_t slash = path.find('/');
             std::string_view first = path.substr(0, slash);
-            std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            std::string_view rest =
+                slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
             GameObject* target = nullptr;
             for (GameObject* root : ctx.staging.roots) {
                 if (root->name != first) {
@@ -505,8 +511,9 @@ struct SceneLoader::Impl {
             }
             if (!ref.type->setRef(ref.field, target)) {
                 const ComponentType* wanted = ComponentRegistry::Find(std::type_index(*ref.type->refType));
-                return ctx.Fail(ref.jsonPath, fmt::format("object \"{}\" has no {}", ref.path,
-                                                          wanted ? wanted->name : std::string("component of that type")));
+                return ctx.Fail(ref.jsonPath,
+                                fmt::format("object \"{}\" has no {}", ref.path,
+                                            wanted ? wanted->name : std::string("component of that type")));
             }
         }
         return true;
@@ -528,7 +535,8 @@ Result<> SceneLoader::ReadFile(const std::filesystem::path& file, std::string_vi
     return Result<>::Ok();
 }
 
-Result<> SceneLoader::Build(World& world, const json& doc, std::string_view label, Staging& staging, bool singleRoot) {
+Result<> SceneLoader::Build(World& world, const json& doc, std::string_view label, Staging& staging,
+                            bool singleRoot) {
     Context ctx{world, std::string(label), staging, {}, {}};
     auto fail = [&]() {
         staging.roots.clear();
@@ -579,7 +587,8 @@ Result<> SceneLoader::Build(World& world, const json& doc, std::string_view labe
 
 namespace {
 
-void CopyValue(const TypeDesc& type, const void* src, void* dst, const std::unordered_map<const Object*, Object*>& remap) {
+void CopyValue(const TypeDesc& type, const void* src, void* dst,
+               const std::unordered_map<const Object*, Object*>& remap) {
     switch (type.kind) {
     case ValueKind::Array: {
         size_t n = type.size(src);

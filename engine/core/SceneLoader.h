@@ -5,9 +5,8 @@
 
 #include "engine/core/Result.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,7 +25,7 @@ public:
     // Builds every object the document lists, sets authored fields and resolves references. On an
     // error the staging is left empty and the message names the file and the JSON path.
     static Result<> Build(World& world, const nlohmann::json& doc, std::string_view label, Staging& staging,
-                        bool singleRoot);
+                          bool singleRoot);
     // Copies the authored fields of src into dst; references to objects in remap go to their copies.
     static void CopyFields(const ComponentType& type, const Component* src, Component* dst,
                            const std::unordered_map<const Object*, Object*>& remap);

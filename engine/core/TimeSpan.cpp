@@ -13,9 +13,17 @@ TimeSpan FromMilliseconds(double ms) {
 
 } // namespace
 
-TimeSpan TimeSpan::FromSeconds(double seconds) { return FromMilliseconds(seconds * 1000.0); }
-TimeSpan TimeSpan::FromMinutes(double minutes) { return FromMilliseconds(minutes * 60'000.0); }
-TimeSpan TimeSpan::FromHours(double hours) { return FromMilliseconds(hours * 3'600'000.0); }
-TimeSpan TimeSpan::FromDays(double days) { return FromMilliseconds(days * 86'400'000.0); }
+TimeSpan TimeSpan::FromSeconds(double seconds) {
+    return FromMilliseconds(seconds * 1000.0);
+}
+TimeSpan TimeSpan::FromMinutes(double minutes) {
+    return FromMilliseconds(minutes * 60'000.0);
+}
+TimeSpan TimeSpan::FromHours(double hours) {
+    return FromMilliseconds(hours * 3'600'000.0);
+}
+TimeSpan TimeSpan::FromDays(double days) {
+    return FromMilliseconds(days * 86'400'000.0);
+}
 
 } // namespace engine

@@ -17,8 +17,7 @@ public:
 
     constexpr TimeSpan() = default;
     constexpr explicit TimeSpan(int64_t ticks) : ticks(ticks) {}
-    constexpr TimeSpan(int hours, int minutes, int seconds)
-        : TimeSpan(0, hours, minutes, seconds) {}
+    constexpr TimeSpan(int hours, int minutes, int seconds) : TimeSpan(0, hours, minutes, seconds) {}
     constexpr TimeSpan(int days, int hours, int minutes, int seconds)
         : ticks((static_cast<int64_t>(days) * 86400 + static_cast<int64_t>(hours) * 3600 +
                  static_cast<int64_t>(minutes) * 60 + seconds) *

@@ -11,9 +11,13 @@ namespace engine {
 
 namespace {
 
-float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float SafeDivide(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
-Vector3 SafeDivide(Vector3 a, Vector3 b) { return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)}; }
+Vector3 SafeDivide(Vector3 a, Vector3 b) {
+    return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
+}
 
 } // namespace
 
@@ -55,7 +59,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     return SafeDivide(Quaternion::Inverse(localRot) * (inParent - localPos), localScl);
 }
 
-Vector3 Transform::InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+Vector3 Transform::InverseTransformDirection(Vector3 d) const {
+    return Quaternion::Inverse(rotation()) * d;
+}
 
 Vector3 Transform::TransformVector(Vector3 v) const {
     Vector3 inParent = localRot * Vector3::Scale(localScl, v);
@@ -156,7 +162,9 @@ void Transform::SetSiblingIndex(int index) {
     }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 void Transform::Detach() {
     if (parentTransform) {

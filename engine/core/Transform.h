@@ -75,7 +75,9 @@ public:
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up);
     void LookAt(const Transform* target, Vector3 worldUp = Vector3::up);
     void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
-    void Rotate(float x, float y, float z, Space relativeTo = Space::Self) { Rotate(Vector3(x, y, z), relativeTo); }
+    void Rotate(float x, float y, float z, Space relativeTo = Space::Self) {
+        Rotate(Vector3(x, y, z), relativeTo);
+    }
     void Rotate(Vector3 axis, float angleDegrees, Space relativeTo);
     void RotateAround(Vector3 point, Vector3 axis, float angleDegrees);
     void Translate(Vector3 translation, Space relativeTo = Space::Self);

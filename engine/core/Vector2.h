@@ -56,8 +56,12 @@ struct Vector2 {
         return current + d / dist * maxDistanceDelta;
     }
     static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-    static constexpr Vector2 Min(Vector2 a, Vector2 b) { return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y}; }
-    static constexpr Vector2 Max(Vector2 a, Vector2 b) { return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y}; }
+    static constexpr Vector2 Min(Vector2 a, Vector2 b) {
+        return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y};
+    }
+    static constexpr Vector2 Max(Vector2 a, Vector2 b) {
+        return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y};
+    }
     static Vector2 ClampMagnitude(Vector2 v, float maxLength) {
         float sq = v.sqrMagnitude();
         return sq > maxLength * maxLength ? v.normalized() * maxLength : v;

@@ -9,10 +9,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace engine {
@@ -43,11 +42,15 @@ std::vector<Component*> ComponentsOf(const GameObject* go) {
 
 uint64_t findGeneration = 1;
 
-void Findable() { ++findGeneration; }
+void Findable() {
+    ++findGeneration;
+}
 
 } // namespace
 
-uint64_t World::FindGeneration() { return findGeneration; }
+uint64_t World::FindGeneration() {
+    return findGeneration;
+}
 
 World::World(Engine& engine) : owner(engine) {
     Findable();
@@ -61,7 +64,9 @@ World::World(Engine& engine) : owner(engine) {
     activeScene = first.handle;
 }
 
-World::~World() { Shutdown(); }
+World::~World() {
+    Shutdown();
+}
 
 World* World::Current(const char* caller) {
     Engine* engine = Engine::Current();
@@ -76,7 +81,8 @@ void World::Call(Component* component, const char* hook, const std::function<voi
     try {
         call();
     } catch (const std::exception& e) {
-        Log::Error("{} of \"{}\" threw: {}", hook, component->gameObject ? component->gameObject->name : "", e.what());
+        Log::Error("{} of \"{}\" threw: {}", hook, component->gameObject ? component->gameObject->name : "",
+                   e.what());
     } catch (...) {
         Log::Error("{} of \"{}\" threw", hook, component->gameObject ? component->gameObject->name : "");
     }
@@ -105,8 +111,8 @@ std::unique_ptr<GameObject> World::NewStaged(std::string name) {
     return go;
 }
 
-std::vector<GameObject*> World::Adopt(Staging& staging, int sceneHandle, Transform* parent, const Vector3* position,
-                                      const Quaternion* rotation) {
+std::vector<GameObject*> World::Adopt(Staging& staging, int sceneHandle, Transform* parent,
+                                      const Vector3* position, const Quaternion* rotation) {
     if (parent && (parent->gameObject->destroyed || parent->gameObject->destroying)) {
         parent = nullptr;
     }
@@ -342,11 +348,17 @@ void World::RunPhase(ComponentPhase phase, const char* hook, void (Component::*m
     });
 }
 
-void World::RunFixedUpdate() { RunPhase(ComponentPhase::FixedUpdate, "FixedUpdate", &Component::FixedUpdate); }
+void World::RunFixedUpdate() {
+    RunPhase(ComponentPhase::FixedUpdate, "FixedUpdate", &Component::FixedUpdate);
+}
 
-void World::RunUpdate() { RunPhase(ComponentPhase::Update, "Update", &Component::Update); }
+void World::RunUpdate() {
+    RunPhase(ComponentPhase::Update, "Update", &Component::Update);
+}
 
-void World::RunLateUpdate() { RunPhase(ComponentPhase::LateUpdate, "LateUpdate", &Component::LateUpdate); }
+void World::RunLateUpdate() {
+    RunPhase(ComponentPhase::LateUpdate, "LateUpdate", &Component::LateUpdate);
+}
 
 void World::SendToAll(const char* hook, const std::function<void(Component*)>& call, bool activeOnly) {
     for (Component* c : Runnable(objects)) {
@@ -616,7 +628,8 @@ Result<> World::Stage(std::string_view name, Staging& staging) {
         return Result<>::Fail(label + ": no scene name given");
     }
     nlohmann::json doc;
-    Result<> read = SceneLoader::ReadFile(Paths::AssetsDir() / "scenes" / (std::string(name) + ".json"), label, doc);
+    Result<> read =
+        SceneLoader::ReadFile(Paths::AssetsDir() / "scenes" / (std::string(name) + ".json"), label, doc);
     if (!read) {
         return read;
     }
@@ -766,7 +779,8 @@ const nlohmann::json* World::TemplateJson(std::string_view name, std::string& er
     }
     auto doc = std::make_shared<nlohmann::json>();
     std::string label = "templates/" + std::string(name) + ".json";
-    Result<> read = SceneLoader::ReadFile(Paths::AssetsDir() / "templates" / (std::string(name) + ".json"), label, *doc);
+    Result<> read =
+        SceneLoader::ReadFile(Paths::AssetsDir() / "templates" / (std::string(name) + ".json"), label, *doc);
     if (!read) {
         error = read.error();
         return nullptr;
@@ -783,7 +797,8 @@ GameObject* World::Instantiate(std::string_view templateName, Transform* parent,
         return nullptr;
     }
     Staging staging;
-    Result<> built = SceneLoader::Build(*this, *doc, "templates/" + std::string(templateName) + ".json", staging, true);
+    Result<> built =
+        SceneLoader::Build(*this, *doc, "templates/" + std::string(templateName) + ".json", staging, true);
     if (!built) {
         Log::Error("{}", built.error());
         return nullptr;
@@ -805,7 +820,7 @@ GameObject* World::Clone(const GameObject* original, Transform* parent, const Ve
     std::unordered_map<const Object*, Object*> map;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::function<GameObject*(const GameObject*, Transform*)> cloneNode = [&](const GameObject* src,
-                                                                             Transform* stagedParent) {
+                                                                              Transform* stagedParent) {
         auto up = NewStaged(src->name);
         GameObject* dst = up.get();
         staging.objects.push_back(std::move(up));

@@ -10,11 +10,10 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/TransformChanges.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>

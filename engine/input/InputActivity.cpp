@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-
 #include <cstdlib>
 #include <map>
 
@@ -115,10 +114,16 @@ InputActivity::~InputActivity() {
     delete impl;
 }
 
-bool InputActivity::AnyPadInput() { return Current().pad; }
+bool InputActivity::AnyPadInput() {
+    return Current().pad;
+}
 
-bool InputActivity::AnyTouchInput() { return Current().touch; }
+bool InputActivity::AnyTouchInput() {
+    return Current().touch;
+}
 
-int InputActivity::PadCount() { return Current().pads; }
+int InputActivity::PadCount() {
+    return Current().pads;
+}
 
 } // namespace engine

@@ -164,7 +164,9 @@ void CloudSaves::Write(const std::string& name, SavedGameUpdate update, WriteDon
     });
 }
 
-bool CloudSaves::IsValidName(std::string_view name) { return IsPlainFileName(name, 64); }
+bool CloudSaves::IsValidName(std::string_view name) {
+    return IsPlainFileName(name, 64);
+}
 
 size_t CloudSaves::PendingCount() {
     return Queue().pending.size();
@@ -261,6 +263,5 @@ Result<SavedGame> LocalCloudSaves::WriteGame(const std::string& name, const Save
     }
     return game;
 }
-
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #include "engine/render/Material.h"
 
-#include "engine/core/HexDigit.h"
 #include "engine/core/Files.h"
+#include "engine/core/HexDigit.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/render/Texture.h"

@@ -30,6 +30,8 @@ void UiMainBar::UpdateBattery() {
     ++batteryRefreshes;
 }
 
-void UiMainBar::SetBatteryTextColor(float, engine::Color color) { batteryTextColor = color; }
+void UiMainBar::SetBatteryTextColor(float, engine::Color color) {
+    batteryTextColor = color;
+}
 
 } // namespace quillory

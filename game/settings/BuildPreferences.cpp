@@ -1,9 +1,8 @@
 #include "game/settings/BuildPreferences.h"
 
-#include "engine/input/InputActivity.h"
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputActivity.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/round/IGameGui.h"
 #include "game/ui/UiLoader.h"

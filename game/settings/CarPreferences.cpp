@@ -22,9 +22,13 @@ namespace {
 
 constexpr size_t kSkins = CarSettings::SKINS_PER_CAR;
 
-bool IsLockedOrEarly(CarState state) { return state == CarState::locked || state == CarState::earlyAccess; }
+bool IsLockedOrEarly(CarState state) {
+    return state == CarState::locked || state == CarState::earlyAccess;
+}
 
-bool IsSkinIndex(int value) { return value >= -1 && value < static_cast<int>(kSkins); }
+bool IsSkinIndex(int value) {
+    return value >= -1 && value < static_cast<int>(kSkins);
+}
 
 // Scene data may give a state by number; only members can be stored in the record and read back.
 bool IsCarState(CarState state) {
@@ -42,8 +46,9 @@ bool IsSkinState(SkinState state) {
 // ---- authored rows
 
 void SkinSettings::Describe(engine::FieldList<SkinSettings>& f) {
-    f.EnumNames<SkinState>(
-        {{"earlyAccess", SkinState::earlyAccess}, {"unlocked", SkinState::unlocked}, {"bought", SkinState::bought}});
+    f.EnumNames<SkinState>({{"earlyAccess", SkinState::earlyAccess},
+                            {"unlocked", SkinState::unlocked},
+                            {"bought", SkinState::bought}});
     f.Field("uiSprite", &SkinSettings::uiSprite)
         .Field("coinPrice", &SkinSettings::coinPrice)
         .Field("coinPriceEarlyAccess", &SkinSettings::coinPriceEarlyAccess)
@@ -94,15 +99,18 @@ void CarPreferences::Awake() {
     }
 }
 
-GameSettings* CarPreferences::Hub() const { return GameSettings::Instance(); }
+GameSettings* CarPreferences::Hub() const {
+    return GameSettings::Instance();
+}
 
 bool CarPreferences::ValidateTable() {
     bool valid = true;
     const std::string where = gameObject ? gameObject->name : std::string("CarPreferences");
     const int cars = static_cast<int>(carSettings.size());
     if (carSettingsCount != cars) {
-        engine::Log::Error("CarPreferences ({}): carSettingsCount is {} but the table lists {} cars; using {}", where,
-                           carSettingsCount, cars, cars);
+        engine::Log::Error(
+            "CarPreferences ({}): carSettingsCount is {} but the table lists {} cars; using {}", where,
+            carSettingsCount, cars, cars);
         carSettingsCount = cars;
         valid = false;
     }
@@ -111,8 +119,9 @@ bool CarPreferences::ValidateTable() {
     std::vector<bool> seen(carSettings.size(), false);
     for (int index : order) {
         if (index < 0 || index >= cars) {
-            engine::Log::Error("CarPreferences ({}): the display order names car {}, which the table does not have",
-                               where, index);
+            engine::Log::Error(
+                "CarPreferences ({}): the display order names car {}, which the table does not have", where,
+                index);
             valid = false;
         } else if (seen[index]) {
             engine::Log::Error("CarPreferences ({}): the display order names car {} twice", where, index);
@@ -124,22 +133,23 @@ bool CarPreferences::ValidateTable() {
     }
     for (int index = 0; index < cars; ++index) {
         if (!seen[index]) {
-            engine::Log::Error("CarPreferences ({}): car {} is missing from the display order; shown last", where,
-                               index);
+            engine::Log::Error("CarPreferences ({}): car {} is missing from the display order; shown last",
+                               where, index);
             mended.push_back(index);
             valid = false;
         }
     }
     order = std::move(mended);
     if (cars < 2) {
-        engine::Log::Error("CarPreferences ({}): the car table needs at least two cars, it has {}", where, cars);
+        engine::Log::Error("CarPreferences ({}): the car table needs at least two cars, it has {}", where,
+                           cars);
         valid = false;
     }
     for (size_t i = 0; i < carSettings.size(); ++i) {
         CarSettings& car = carSettings[i];
         if (car.skinSettings.size() != kSkins) {
-            engine::Log::Error("CarPreferences ({}): car {} \"{}\" has {} skins instead of {}", where, i, car.name,
-                               car.skinSettings.size(), kSkins);
+            engine::Log::Error("CarPreferences ({}): car {} \"{}\" has {} skins instead of {}", where, i,
+                               car.name, car.skinSettings.size(), kSkins);
             car.skinSettings.resize(kSkins);
             valid = false;
         }
@@ -202,8 +212,9 @@ int CarPreferences::LastBoughtPosition() const {
 
 int CarPreferences::GetBoughtCarsCount() const {
     const size_t rows = std::min(carSettings.size(), static_cast<size_t>(std::max(carSettingsCount, 0)));
-    return static_cast<int>(std::count_if(carSettings.begin(), carSettings.begin() + static_cast<std::ptrdiff_t>(rows),
-                                          [](const CarSettings& car) { return car.state == CarState::bought; }));
+    return static_cast<int>(
+        std::count_if(carSettings.begin(), carSettings.begin() + static_cast<std::ptrdiff_t>(rows),
+                      [](const CarSettings& car) { return car.state == CarState::bought; }));
 }
 
 void CarPreferences::FirstStart() {
@@ -267,8 +278,9 @@ void CarPreferences::Load() {
         }
         for (size_t i = 0; i < cars; ++i) {
             if (!IsSkinIndex(data.selectedSkin[i])) {
-                engine::Log::Warning("CarPreferences: the record selects skin {} of car {}; using the car's own look",
-                                     data.selectedSkin[i], i);
+                engine::Log::Warning(
+                    "CarPreferences: the record selects skin {} of car {}; using the car's own look",
+                    data.selectedSkin[i], i);
                 data.selectedSkin[i] = -1;
             }
             carSettings[i].selectedSkin = data.selectedSkin[i];
@@ -298,8 +310,9 @@ void CarPreferences::Load() {
 
     if (!IsCarIndex(data.selectedCarIndex)) {
         // Only an owned car can be driven: the first one in the order, else the first car.
-        const auto owned = std::find_if(order.begin(), order.end(),
-                                        [&](int index) { return IsCarIndex(index) && carSettings[index].state == CarState::bought; });
+        const auto owned = std::find_if(order.begin(), order.end(), [&](int index) {
+            return IsCarIndex(index) && carSettings[index].state == CarState::bought;
+        });
         const int fallback = owned != order.end() ? *owned : (order.empty() ? 0 : order.front());
         engine::Log::Warning("CarPreferences: the record selects car {} of {}; selecting car {}",
                              static_cast<int>(data.selectedCarIndex), cars, fallback);
@@ -477,7 +490,8 @@ int CarPreferences::FreeCar() {
 
 void CarPreferences::FreeCar(int carID) {
     if (!IsCarIndex(carID)) {
-        engine::Log::Warning("CarPreferences: free car {} ignored, the table has {} cars", carID, carSettings.size());
+        engine::Log::Warning("CarPreferences: free car {} ignored, the table has {} cars", carID,
+                             carSettings.size());
         return;
     }
     GiveCar(carID);

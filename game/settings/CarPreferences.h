@@ -63,7 +63,7 @@ class CarPreferences : public engine::Component {
 public:
     // Authored.
     std::vector<CarSettings> carSettings;
-    std::vector<int> order; // display order: car indexes as the store and every rule walk them
+    std::vector<int> order;   // display order: car indexes as the store and every rule walk them
     int carSettingsCount = 0; // must equal carSettings' count
 
     // The half-price offer rules; state in the save record.

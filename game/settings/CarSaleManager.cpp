@@ -13,7 +13,9 @@
 
 namespace quillory {
 
-GameSettings* CarSaleManager::Hub() { return GameSettings::Instance(); }
+GameSettings* CarSaleManager::Hub() {
+    return GameSettings::Instance();
+}
 
 bool CarSaleManager::IsActive() const {
     GameSettings* hub = Hub();
@@ -25,7 +27,9 @@ int CarSaleManager::CarIndex() const {
     return hub ? hub->data.carSale.carIndex : 0;
 }
 
-int CarSaleManager::SalePrice() const { return GetCarSalePrice(CarIndex()); }
+int CarSaleManager::SalePrice() const {
+    return GetCarSalePrice(CarIndex());
+}
 
 int CarSaleManager::GetCarSalePrice(int carIndex) const {
     if (!owner.IsCarIndex(carIndex)) {

@@ -130,7 +130,8 @@ public:
     bool IsNewRewardCompleted(int levelIndex, Rewards rewardtype);
 
     // The car-icon badge (GameSettingsCars.cpp).
-    void SetCarIconNotification(int index, CarState previousState, CarState currentState, bool hasEnoughtCoins);
+    void SetCarIconNotification(int index, CarState previousState, CarState currentState,
+                                bool hasEnoughtCoins);
 
     // The store the hub reads and writes: the shared one unless a test gives another.
     engine::SettingsStore& Store();

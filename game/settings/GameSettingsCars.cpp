@@ -1,10 +1,9 @@
 // The hub's car-icon badge: one pending notice that tells the menu which car just became cheaper to
 // reach or affordable.
 
-#include "game/settings/GameSettings.h"
-
 #include "engine/core/Log.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/GameSettings.h"
 
 namespace quillory {
 
@@ -28,7 +27,8 @@ void GameSettings::SetCarIconNotification(int index, CarState previousState, Car
         }
         // An unlock gives way only to a later car's unlock.
         if (pending.previousState == CarState::earlyAccess && pending.currentState == CarState::unlocked) {
-            if (previousState == CarState::earlyAccess && currentState == CarState::unlocked && index > pending.index) {
+            if (previousState == CarState::earlyAccess && currentState == CarState::unlocked &&
+                index > pending.index) {
                 pending = SL_CarIconNotification(index, previousState, currentState, false);
             }
             return;

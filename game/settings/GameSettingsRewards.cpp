@@ -146,7 +146,8 @@ bool GameSettings::IsNewRewardCompleted(int levelIndex, Rewards rewardtype) {
     const LevelSettings& level = levels->levelSettings[levelIndex];
     for (size_t k = 0; k < level.rewards.size(); ++k) {
         const RewardStruct& reward = level.rewards[k];
-        if (reward.rewardType == rewardtype && !reward.isRewarded && level.IsGoalCompleted(static_cast<int>(k), 0.0f)) {
+        if (reward.rewardType == rewardtype && !reward.isRewarded &&
+            level.IsGoalCompleted(static_cast<int>(k), 0.0f)) {
             return true;
         }
     }

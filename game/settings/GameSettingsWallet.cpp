@@ -37,7 +37,9 @@ UiMainBar* MenuBar() {
 }
 
 // The round's HUD while a round is loaded.
-IGameGui* RoundGui() { return LoadedScene() == SceneType::Game ? GuiManager::Gui() : nullptr; }
+IGameGui* RoundGui() {
+    return LoadedScene() == SceneType::Game ? GuiManager::Gui() : nullptr;
+}
 
 void RefreshBattery(bool withLobby) {
     if (UiMainBar* bar = MenuBar()) {
@@ -122,11 +124,17 @@ void GameSettings::UseFreeSave() {
     }
 }
 
-bool GameSettings::IsFreeSaveAvailable() const { return data.freeSaves > 0; }
+bool GameSettings::IsFreeSaveAvailable() const {
+    return data.freeSaves > 0;
+}
 
-int GameSettings::GetLastSavesUsedCount() const { return PriceStep(data.lastSavesUsed, lastSavePrices.size()); }
+int GameSettings::GetLastSavesUsedCount() const {
+    return PriceStep(data.lastSavesUsed, lastSavePrices.size());
+}
 
-int GameSettings::GetBatteriesBought() const { return PriceStep(data.batteriesBought, batteryPrices.size()); }
+int GameSettings::GetBatteriesBought() const {
+    return PriceStep(data.batteriesBought, batteryPrices.size());
+}
 
 void GameSettings::AddBattery(int amount, bool addOverMax) {
     const int64_t battery = data.battery;
@@ -195,7 +203,9 @@ void GameSettings::SetPercentualCoinBonus(int percentualBonus) {
     data.bonusCoinsPercentage = percentualBonus;
 }
 
-float GameSettings::GetCoinBonusPercentage() const { return static_cast<float>(data.bonusCoinsPercentage) / 100.0f; }
+float GameSettings::GetCoinBonusPercentage() const {
+    return static_cast<float>(data.bonusCoinsPercentage) / 100.0f;
+}
 
 void GameSettings::UpdateCoinBonus() {
     // A bonus holds for the rest of the day of its grant.
@@ -214,7 +224,8 @@ int GameSettings::TodayIndex() const {
     // Whole seconds first, then whole days. epochTime is 1970-01-01 00:00 UTC read as a local time,
     // so the count is shifted by the zone offset once more: the day turns at UTC midnight plus the
     // offset (04:00 local time at UTC+2), for the coin bonus and the daily bonus alike.
-    const int64_t seconds = (engine::DateTime::UtcNow() - epochTime).Ticks() / engine::TimeSpan::TicksPerSecond;
+    const int64_t seconds =
+        (engine::DateTime::UtcNow() - epochTime).Ticks() / engine::TimeSpan::TicksPerSecond;
     const int64_t day = dayInSec > 0 ? dayInSec : 86400;
     return SaturateToInt(seconds / day);
 }

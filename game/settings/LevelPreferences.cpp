@@ -126,7 +126,8 @@ std::vector<PowerUpType> LevelSettings::GetAllowedPowerUps() const {
             continue;
         }
         // Each power-up has its unlock upgrade, in the same order.
-        const auto unlock = static_cast<AchievementType>(static_cast<int>(AchievementType::unlockCopFreezer) + i);
+        const auto unlock =
+            static_cast<AchievementType>(static_cast<int>(AchievementType::unlockCopFreezer) + i);
         if (!chain || !chain->IsAchievementUnlocked(unlock)) {
             continue;
         }
@@ -151,14 +152,17 @@ void LevelPreferences::Awake() {
     }
 }
 
-GameSettings* LevelPreferences::Hub() const { return GameSettings::Instance(); }
+GameSettings* LevelPreferences::Hub() const {
+    return GameSettings::Instance();
+}
 
 bool LevelPreferences::ValidateTable() {
     bool valid = true;
     const std::string where = gameObject ? gameObject->name : std::string("LevelPreferences");
     if (levelSettingsCount != static_cast<int>(levelSettings.size())) {
-        engine::Log::Error("LevelPreferences ({}): levelSettingsCount is {} but the table lists {} maps; using {}",
-                           where, levelSettingsCount, levelSettings.size(), levelSettings.size());
+        engine::Log::Error(
+            "LevelPreferences ({}): levelSettingsCount is {} but the table lists {} maps; using {}", where,
+            levelSettingsCount, levelSettings.size(), levelSettings.size());
         levelSettingsCount = static_cast<int>(levelSettings.size());
         valid = false;
     }
@@ -169,8 +173,8 @@ bool LevelPreferences::ValidateTable() {
     for (size_t i = 0; i < levelSettings.size(); ++i) {
         LevelSettings& level = levelSettings[i];
         if (level.rewards.size() != kRewards) {
-            engine::Log::Error("LevelPreferences ({}): map {} \"{}\" has {} paint goals instead of {}", where, i,
-                               level.name, level.rewards.size(), kRewards);
+            engine::Log::Error("LevelPreferences ({}): map {} \"{}\" has {} paint goals instead of {}", where,
+                               i, level.name, level.rewards.size(), kRewards);
             // A missing goal asks for the whole map and grants nothing.
             RewardStruct filler(Rewards::none);
             filler.unlockPercent = 100.0f;
@@ -179,9 +183,10 @@ bool LevelPreferences::ValidateTable() {
         }
         for (size_t k = 0; k < level.rewards.size(); ++k) {
             if (!IsKnownReward(level.rewards[k].rewardType)) {
-                engine::Log::Error("LevelPreferences ({}): map {} goal {} has the unknown reward kind {}; it grants "
-                                   "nothing",
-                                   where, i, k, static_cast<int>(level.rewards[k].rewardType));
+                engine::Log::Error(
+                    "LevelPreferences ({}): map {} goal {} has the unknown reward kind {}; it grants "
+                    "nothing",
+                    where, i, k, static_cast<int>(level.rewards[k].rewardType));
                 level.rewards[k].rewardType = Rewards::none;
                 valid = false;
             }
@@ -189,7 +194,8 @@ bool LevelPreferences::ValidateTable() {
         const auto unknown = std::remove_if(level.forbiddenPowerUps.begin(), level.forbiddenPowerUps.end(),
                                             [](PowerUpType kind) { return !IsKnownPowerUp(kind); });
         if (unknown != level.forbiddenPowerUps.end()) {
-            engine::Log::Error("LevelPreferences ({}): map {} forbids an unknown power-up; ignored", where, i);
+            engine::Log::Error("LevelPreferences ({}): map {} forbids an unknown power-up; ignored", where,
+                               i);
             level.forbiddenPowerUps.erase(unknown, level.forbiddenPowerUps.end());
             valid = false;
         }
@@ -270,20 +276,22 @@ void LevelPreferences::Load() {
     }
     const int selected = data.selectedLevelIndex;
     if (selected < 0 || static_cast<size_t>(selected) >= levelSettings.size()) {
-        engine::Log::Warning("LevelPreferences: the record selects map {} of {}; selecting the first map", selected,
-                             levelSettings.size());
+        engine::Log::Warning("LevelPreferences: the record selects map {} of {}; selecting the first map",
+                             selected, levelSettings.size());
         data.selectedLevelIndex = 0;
     }
     for (size_t i = 0; i < levelSettings.size(); ++i) {
         LevelSettings& level = levelSettings[i];
         const SL_Level& entry = data.levels[i];
         // A damaged share would never compare; the rules only know 0..100.
-        level.percentCompleted =
-            std::isnan(entry.percentCompleted) ? 0.0f : engine::Mathf::Clamp(entry.percentCompleted, 0.0f, 100.0f);
+        level.percentCompleted = std::isnan(entry.percentCompleted)
+                                     ? 0.0f
+                                     : engine::Mathf::Clamp(entry.percentCompleted, 0.0f, 100.0f);
         level.state = entry.state;
         level.unlockingAnimation = entry.unlockingAnimation;
         for (size_t k = 0; k < level.rewards.size(); ++k) {
-            level.rewards[k].rewardingAnimation = k < entry.rewardingAnimation.size() && entry.rewardingAnimation[k];
+            level.rewards[k].rewardingAnimation =
+                k < entry.rewardingAnimation.size() && entry.rewardingAnimation[k];
             level.rewards[k].isRewarded = k < entry.isRewarded.size() && entry.isRewarded[k];
         }
         level.playedCount = entry.playedCount;
@@ -328,7 +336,8 @@ void LevelPreferences::BuyMap() {
     CheckAndSetStates();
 }
 
-bool LevelPreferences::ExistReward(Rewards rewardType, bool completed, int& levelIndex, int& unlockAtPercent) const {
+bool LevelPreferences::ExistReward(Rewards rewardType, bool completed, int& levelIndex,
+                                   int& unlockAtPercent) const {
     for (size_t i = 0; i < levelSettings.size(); ++i) {
         for (const RewardStruct& reward : levelSettings[i].rewards) {
             if (reward.rewardType == rewardType && reward.isRewarded == completed) {

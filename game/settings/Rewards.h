@@ -21,8 +21,7 @@ enum class Rewards : int32_t {
 };
 
 // The names scene data gives the kinds, for every table that authors rewards.
-template <typename T>
-void NameRewards(engine::FieldList<T>& f) {
+template <typename T> void NameRewards(engine::FieldList<T>& f) {
     f.template EnumNames<Rewards>({{"Coins", Rewards::Coins},
                                    {"UnlockMap", Rewards::UnlockMap},
                                    {"FreeSave", Rewards::FreeSave},

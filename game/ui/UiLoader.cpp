@@ -10,7 +10,9 @@ namespace quillory {
 
 ENGINE_COMPONENT(UiLoader);
 
-void UiLoader::Awake() { instance = this; }
+void UiLoader::Awake() {
+    instance = this;
+}
 
 void UiLoader::LoadNextScene() {
     Tutorial* tutorial = Tutorial::Instance();
@@ -38,7 +40,8 @@ void UiLoader::LoadLevel() {
 }
 
 void UiLoader::MenuLoaded() {
-    if (Tutorial* tutorial = Tutorial::Instance(); tutorial && tutorial->State() == TutorialState::GoToMainMenu) {
+    if (Tutorial* tutorial = Tutorial::Instance();
+        tutorial && tutorial->State() == TutorialState::GoToMainMenu) {
         tutorial->SetState(TutorialState::Done);
     }
     sceneLoaded = SceneType::Menu;

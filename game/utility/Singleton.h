@@ -19,8 +19,7 @@ namespace quillory {
 //   IsCreated() true when a live instance is already known; never searches.
 // A manager may make itself known early by setting `instance = this;` (in Awake, say).
 // A destroyed instance counts as none. The look-up memory starts afresh with each new engine.
-template <typename T>
-class Singleton : public engine::Component {
+template <typename T> class Singleton : public engine::Component {
 public:
     static T* Instance() {
         Refresh();

@@ -7,8 +7,8 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto result = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/q", "--seed=-7",
-                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script", "run.json",
-                                    "--service-origin", "http://127.0.0.1:8080"});
+                                    "--scene", "Menu", "--profile", "AndroidConsole", "--input-script",
+                                    "run.json", "--service-origin", "http://127.0.0.1:8080"});
     ASSERT_TRUE(result.options) << result.error;
     const CommandLine& cl = *result.options;
     EXPECT_TRUE(cl.headless);

@@ -43,7 +43,9 @@ GameRun RunGame(const std::string& args, const std::string& environment = "") {
     return run;
 }
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
 
 TEST(GameBinary, HeadlessRunLeavesTheSettingsStore) {
     testing_support::TempDir dir;
@@ -284,12 +286,14 @@ TEST(GameBinary, AnInputScriptIsPlayedAndABadOneIsNamed) {
     std::ofstream(good) << R"({"events": [{"frame": 1, "type": "padConnect", "pad": 0},
         {"frame": 2, "type": "padButtonDown", "pad": 0, "button": "buttonSouth"},
         {"frame": 3, "type": "touchDown", "finger": 0, "x": 10, "y": 10}]})";
-    GameRun run = RunGame("--headless --frames 6 --input-script " + Quote(good) + " --data-dir " + Quote(dir.Path()));
+    GameRun run =
+        RunGame("--headless --frames 6 --input-script " + Quote(good) + " --data-dir " + Quote(dir.Path()));
     EXPECT_EQ(run.status, 0) << run.output;
 
     const auto bad = dir.Path() / "bad.json";
     std::ofstream(bad) << R"({"events": [{"frame": 0, "type": "keyDown", "key": "Hyper"}]})";
-    GameRun refused = RunGame("--headless --frames 6 --input-script " + Quote(bad) + " --data-dir " + Quote(dir.Path()));
+    GameRun refused =
+        RunGame("--headless --frames 6 --input-script " + Quote(bad) + " --data-dir " + Quote(dir.Path()));
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find("bad.json: events[0].key"), std::string::npos) << refused.output;
 }

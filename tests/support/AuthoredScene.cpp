@@ -1,8 +1,7 @@
 #include "tests/support/AuthoredScene.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 

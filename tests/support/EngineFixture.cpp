@@ -39,7 +39,8 @@ void EngineFixture::WriteTemplate(std::string_view name, std::string_view json) 
     WriteFile(assetsDir.Path() / "templates" / (std::string(name) + ".json"), json);
 }
 
-engine::Result<> EngineFixture::LoadSceneJson(std::string_view name, std::string_view json, engine::LoadSceneMode mode) {
+engine::Result<> EngineFixture::LoadSceneJson(std::string_view name, std::string_view json,
+                                              engine::LoadSceneMode mode) {
     WriteScene(name, json);
     return LoadScene(name, mode);
 }

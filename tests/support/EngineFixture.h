@@ -5,10 +5,9 @@
 #include "engine/core/SceneManager.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -33,7 +32,8 @@ protected:
     // Writes the scene, then loads it.
     engine::Result<> LoadSceneJson(std::string_view name, std::string_view json,
                                    engine::LoadSceneMode mode = engine::LoadSceneMode::Single);
-    engine::Result<> LoadScene(std::string_view name, engine::LoadSceneMode mode = engine::LoadSceneMode::Single);
+    engine::Result<> LoadScene(std::string_view name,
+                               engine::LoadSceneMode mode = engine::LoadSceneMode::Single);
 
     void StepFrames(int frames);
     // Steps until the predicate holds, at most maxFrames; returns whether it held.

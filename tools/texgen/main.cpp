@@ -113,7 +113,8 @@ std::optional<engine::Image> Draw(const json& spec, std::string& error) {
                 };
                 image.SetPixel(x, y,
                                engine::Image::Rgba{mix(background->r, color->r), mix(background->g, color->g),
-                                                   mix(background->b, color->b), mix(background->a, color->a)});
+                                                   mix(background->b, color->b),
+                                                   mix(background->a, color->a)});
             }
         }
     } else {

@@ -175,7 +175,8 @@ TEST_F(AudioComponentsTest, AuthoredLinearRolloffSilencesASourceBeyondItsMaximum
     ASSERT_TRUE(LoadSceneJson("Street", R"({"objects": [
       {"name": "Car", "transform": {"position": [0, 0, 20]}, "components": [{"type": "AudioSourceComponent",
         "clip": "Engine", "loop": true, "spatialBlend": 1, "rolloffMode": "Linear", "minDistance": 0.5,
-        "maxDistance": 15}]}]})", engine::LoadSceneMode::Additive));
+        "maxDistance": 15}]}]})",
+                              engine::LoadSceneMode::Additive));
     auto* source = engine::Object::FindObjectOfType<AudioSourceComponent>();
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->rolloffMode, engine::AudioRolloffMode::Linear);

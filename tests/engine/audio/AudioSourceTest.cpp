@@ -406,7 +406,8 @@ TEST_F(AudioSourceTest, LinearRolloffFadesFromTheMinimumToSilenceAtTheMaximum) {
         float distance;
         float share;
     };
-    for (Case c : {Case{0.5f, 1.0f}, Case{17.75f, 0.5f}, Case{26.375f, 0.25f}, Case{35.0f, 0.0f}, Case{80.0f, 0.0f}}) {
+    for (Case c :
+         {Case{0.5f, 1.0f}, Case{17.75f, 0.5f}, Case{26.375f, 0.25f}, Case{35.0f, 0.0f}, Case{80.0f, 0.0f}}) {
         SCOPED_TRACE(testing::Message() << "at " << c.distance);
         EXPECT_NEAR(levelAt(Mode::Linear, c.distance) / full, c.share, 0.02f);
     }

@@ -1,15 +1,15 @@
-#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace engine;
 using core_tests::Journal;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <new>
 
-
 namespace {
 
 using namespace engine;

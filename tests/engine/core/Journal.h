@@ -11,6 +11,8 @@ inline std::vector<std::string>& Journal() {
     return lines;
 }
 
-inline void Note(std::string line) { Journal().push_back(std::move(line)); }
+inline void Note(std::string line) {
+    Journal().push_back(std::move(line));
+}
 
 } // namespace core_tests

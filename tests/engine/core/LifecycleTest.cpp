@@ -37,7 +37,8 @@ public:
 std::vector<std::string> Only(const std::string& suffix) {
     std::vector<std::string> out;
     for (const auto& line : Journal()) {
-        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (line.size() >= suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
             out.push_back(line);
         }
     }
@@ -159,8 +160,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateAwakesAtOnceAndStartsBeforeItsFir
     EXPECT_THAT(Journal(), ElementsAre("Spawned.Awake", "Spawned.OnEnable"));
     Engine().Step();
     EXPECT_THAT(Only("Start"), ElementsAre("Spawned.Start"));
-    std::vector<std::string> expected = {"Spawned.Awake", "Spawned.OnEnable", "Spawned.Start",
-                                         "Spawned.FixedUpdate", "Spawned.Update", "Spawned.LateUpdate"};
+    std::vector<std::string> expected = {"Spawned.Awake",       "Spawned.OnEnable", "Spawned.Start",
+                                         "Spawned.FixedUpdate", "Spawned.Update",   "Spawned.LateUpdate"};
     EXPECT_THAT(Journal(), ElementsAreArray(expected));
 }
 
@@ -223,9 +224,9 @@ TEST_F(LifecycleTest, FramePhasesRunInOrder) {
     // Frame 3 at 60 fps is at 0.05 s: the fixed clock (0.02) steps once to catch up.
     Journal().clear();
     Engine().Step();
-    EXPECT_THAT(Journal(), ElementsAre("Input", "FixedUpdate", "PhysicsStep", "Contacts", "WaitForFixedUpdate",
-                                       "Update", "NextFrame", "Animation", "LateUpdate", "Render", "Audio",
-                                       "EndOfFrame", "OnDestroy"));
+    EXPECT_THAT(Journal(), ElementsAre("Input", "FixedUpdate", "PhysicsStep", "Contacts",
+                                       "WaitForFixedUpdate", "Update", "NextFrame", "Animation", "LateUpdate",
+                                       "Render", "Audio", "EndOfFrame", "OnDestroy"));
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowTheScaledClock) {
@@ -312,7 +313,8 @@ TEST_F(LifecycleTest, DestroyImmediateTakesChildrenAndComponentsAtOnce) {
     Object::DestroyImmediate(root);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(rootTransform);
-    EXPECT_THAT(Journal(), ElementsAre("Root.OnDisable", "Child.OnDisable", "Root.OnDestroy", "Child.OnDestroy"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("Root.OnDisable", "Child.OnDisable", "Root.OnDestroy", "Child.OnDestroy"));
     EXPECT_TRUE(Object::FindObjectsOfType<Probe>(true).empty());
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 0);
 }
@@ -435,8 +437,12 @@ TEST_F(LifecycleTest, QuitCallsOnApplicationQuitThenStopsTheLoop) {
 TEST_F(LifecycleTest, PauseAndFocusReachActiveComponents) {
     class Listener : public Component {
     public:
-        void OnApplicationPause(bool paused) override { Note(gameObject->name + (paused ? " paused" : " resumed")); }
-        void OnApplicationFocus(bool focused) override { Note(gameObject->name + (focused ? " focus" : " blur")); }
+        void OnApplicationPause(bool paused) override {
+            Note(gameObject->name + (paused ? " paused" : " resumed"));
+        }
+        void OnApplicationFocus(bool focused) override {
+            Note(gameObject->name + (focused ? " focus" : " blur"));
+        }
     };
     GameObject::Create("On")->AddComponent<Listener>();
     GameObject* off = GameObject::Create("Off");

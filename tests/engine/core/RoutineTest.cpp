@@ -8,10 +8,9 @@
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace engine;
 using core_tests::Journal;
@@ -141,8 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"FixedUpdate", [](Host* h) { return AfterWait(h, RoutineWait::Kind::FixedUpdate, 0); }, 2},
         // From 1/60 s, one second later is frame 61.
         WaitCase{"Seconds", [](Host* h) { return AfterWait(h, RoutineWait::Kind::Seconds, 1.0f); }, 61},
-        WaitCase{"ZeroSecondsStillWaitsAFrame", [](Host* h) { return AfterWait(h, RoutineWait::Kind::Seconds, 0.0f); }, 2},
-        WaitCase{"SecondsAtHalfSpeed", [](Host* h) { return AfterWait(h, RoutineWait::Kind::Seconds, 1.0f); }, 121, 0.5f},
+        WaitCase{"ZeroSecondsStillWaitsAFrame",
+                 [](Host* h) { return AfterWait(h, RoutineWait::Kind::Seconds, 0.0f); }, 2},
+        WaitCase{"SecondsAtHalfSpeed", [](Host* h) { return AfterWait(h, RoutineWait::Kind::Seconds, 1.0f); },
+                 121, 0.5f},
         WaitCase{"RealtimeIgnoresTimeScale",
                  [](Host* h) { return AfterWait(h, RoutineWait::Kind::SecondsRealtime, 1.0f); }, 61, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });

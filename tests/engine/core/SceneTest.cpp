@@ -150,8 +150,9 @@ TEST_F(SceneTest, ObjectsAwakeAndEnableInCreationOrderThenStartBeforeTheirFirstU
         Note("sceneLoaded " + scene.name());
     });
     ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
-    EXPECT_THAT(Journal(), ElementsAre("First.Awake", "First.OnEnable", "Inner.Awake", "Inner.OnEnable",
-                                       "Second.Awake", "Second.OnEnable", "Second.Awake", "sceneLoaded Menu"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("First.Awake", "First.OnEnable", "Inner.Awake", "Inner.OnEnable", "Second.Awake",
+                            "Second.OnEnable", "Second.Awake", "sceneLoaded Menu"));
     Journal().clear();
     Engine().Step();
     EXPECT_THAT(Journal(), ElementsAre("First.Start", "Inner.Start", "Second.Start"));
@@ -254,40 +255,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScene{"MissingFile", nullptr, "scenes/Missing.json: file not found"},
         BadScene{"MalformedJson", R"({"objects": [ {"name": "Doomed", } ]})",
-                 "scenes/Broken.json: malformed JSON: [json.exception.parse_error.101] parse error at line 1, column "
+                 "scenes/Broken.json: malformed JSON: [json.exception.parse_error.101] parse error at line "
+                 "1, column "
                  "34: syntax error while parsing object key - unexpected '}'; expected string literal"},
         BadScene{"UnknownComponent",
                  R"({"objects": [ {"name": "Doomed", "components": [ {"type": "SceneProbe"} ]},
                     {"name": "X", "components": [ {"type": "SceneProbe"}, {"type": "Nope"} ]} ]})",
                  "scenes/Broken.json: objects[1].components[1].type: unknown component \"Nope\""},
-        BadScene{"UnknownField",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "speeed": 1} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].speeed: unknown field of Showcase"},
+        BadScene{
+            "UnknownField",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "speeed": 1} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].speeed: unknown field of Showcase"},
         BadScene{"WrongFieldType",
                  R"({"objects": [ {"name": "Doomed"}, {"name": "B"},
                     {"name": "C", "components": [ {"type": "Showcase", "coinsAtStart": "many"} ]} ]})",
                  "scenes/Broken.json: objects[2].components[0].coinsAtStart: expected int, got string"},
-        BadScene{"FloatForInt",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "coinsAtStart": 1.5} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].coinsAtStart: expected int, got float"},
+        BadScene{
+            "FloatForInt",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "coinsAtStart": 1.5} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].coinsAtStart: expected int, got float"},
         BadScene{"NestedWrongType",
                  R"({"objects": [ {"name": "P", "children": [ {"name": "Doomed", "components": [
                     {"type": "Showcase", "lanes": [ {}, {"points": [[1, 2, "x"]]} ]} ]} ]} ]})",
-                 "scenes/Broken.json: objects[0].children[0].components[0].lanes[1].points[0][2]: expected number, "
+                 "scenes/Broken.json: objects[0].children[0].components[0].lanes[1].points[0][2]: expected "
+                 "number, "
                  "got string"},
-        BadScene{"UnknownEnumName",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "mood": "Happy"} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].mood: unknown value \"Happy\" (known: Calm, Angry, "
-                 "Sleepy)"},
-        BadScene{"BadReferencePath",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "target": "Canvas/Nope"} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].target: no object at \"Canvas/Nope\""},
-        BadScene{"ReferenceWithoutTheComponent",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "button": "Doomed"} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].button: object \"Doomed\" has no Button"},
-        BadScene{"MissingTemplate",
-                 R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "bullet": "Ghost"} ]} ]})",
-                 "scenes/Broken.json: objects[0].components[0].bullet: no template named \"Ghost\""},
+        BadScene{
+            "UnknownEnumName",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "mood": "Happy"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].mood: unknown value \"Happy\" (known: Calm, Angry, "
+            "Sleepy)"},
+        BadScene{
+            "BadReferencePath",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "target": "Canvas/Nope"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].target: no object at \"Canvas/Nope\""},
+        BadScene{
+            "ReferenceWithoutTheComponent",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "button": "Doomed"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].button: object \"Doomed\" has no Button"},
+        BadScene{
+            "MissingTemplate",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "bullet": "Ghost"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].bullet: no template named \"Ghost\""},
         BadScene{"LayerOutOfRange", R"({"objects": [ {"name": "Doomed", "layer": 32} ]})",
                  "scenes/Broken.json: objects[0].layer: layer 32 is outside 0..31"},
         BadScene{"ObjectsNotAnArray", R"({"objects": {"name": "Doomed"}})",
@@ -304,13 +313,15 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepAliveObjectsSurvive) {
     SceneManager::sceneUnloaded.Add([&](Scene s) { unloaded.push_back(std::to_string(s.handle())); });
     Journal().clear();
 
-    ASSERT_TRUE(LoadSceneJson("Other", R"({"objects": [ {"name": "Fresh", "keepAlive": true}, {"name": "Plain"} ]})"));
+    ASSERT_TRUE(LoadSceneJson("Other",
+                              R"({"objects": [ {"name": "Fresh", "keepAlive": true}, {"name": "Plain"} ]})"));
     EXPECT_FALSE(first);
     EXPECT_EQ(GameObject::Find("Keeper"), keeper);
     EXPECT_TRUE(keeper->isKeptAlive());
     EXPECT_THAT(SceneManager::LoadedSceneNames(), ElementsAre("Other"));
     EXPECT_EQ(unloaded.size(), 1u);
-    EXPECT_THAT(Journal(), ElementsAre("First.OnDestroy", "Inner.OnDestroy", "Second.OnDestroy", "Second.OnDestroy"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("First.OnDestroy", "Inner.OnDestroy", "Second.OnDestroy", "Second.OnDestroy"));
 
     ASSERT_TRUE(LoadSceneJson("Third", R"({"objects": []})"));
     EXPECT_EQ(GameObject::Find("Keeper"), keeper);

@@ -1,7 +1,8 @@
+#include "engine/core/Transform.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
-#include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ TEST(MathfTest, RoundToIntSendsHalvesToEven) {
         float in;
         int out;
     };
-    for (Case c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{-0.5f, 0}, Case{-1.5f, -2},
-                   Case{-2.5f, -2}, Case{2.4999f, 2}, Case{2.5001f, 3}, Case{-2.7f, -3}, Case{1e12f, 2147483647},
-                   Case{-1e12f, -2147483647 - 1}}) {
+    for (Case c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{-0.5f, 0},
+                   Case{-1.5f, -2}, Case{-2.5f, -2}, Case{2.4999f, 2}, Case{2.5001f, 3}, Case{-2.7f, -3},
+                   Case{1e12f, 2147483647}, Case{-1e12f, -2147483647 - 1}}) {
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << c.in;
     }
     EXPECT_EQ(Mathf::RoundToInt(std::nanf("")), 0);
@@ -127,7 +128,8 @@ TEST(QuaternionTest, LeftHandedAxes) {
     EXPECT_TRUE(Quaternion::LookRotation(Vector3::zero) == Quaternion::identity);
     ExpectNear(Quaternion::FromToRotation(Vector3::forward, Vector3::back) * Vector3::forward, Vector3::back);
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity, Quaternion::Euler(0, 90, 0)), 90.0f, 1e-3f);
-    EXPECT_TRUE(Quaternion::Slerp(Quaternion::identity, Quaternion::Euler(0, 90, 0), 0.5f) == Quaternion::Euler(0, 45, 0));
+    EXPECT_TRUE(Quaternion::Slerp(Quaternion::identity, Quaternion::Euler(0, 90, 0), 0.5f) ==
+                Quaternion::Euler(0, 45, 0));
 }
 
 class TransformTest : public testing_support::EngineFixture {};

@@ -1,13 +1,13 @@
+#include "engine/input/InputActivity.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/InputActivity.h"
 #include "tests/support/EngineFixture.h"
 
 #include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace engine;
@@ -68,9 +68,9 @@ TEST_F(InputActivityTest, EachKindOfInputCountsForItsFrameOnly) {
     SDL_Event rightClick = make(SDL_MOUSEBUTTONDOWN);
     rightClick.button.button = SDL_BUTTON_RIGHT;
     const Case cases[] = {
-        {"pad button", button, true, false},       {"stick pushed", stickPushed, true, false},
+        {"pad button", button, true, false},           {"stick pushed", stickPushed, true, false},
         {"stick resting", stickResting, false, false}, {"finger", finger, false, true},
-        {"left click", leftClick, false, true},    {"right click", rightClick, false, false},
+        {"left click", leftClick, false, true},        {"right click", rightClick, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tests/game/GameFixture.h"
-
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
@@ -16,6 +14,7 @@
 #include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/GameSettings.h"
+#include "tests/game/GameFixture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <filesystem>
@@ -66,8 +65,7 @@ protected:
         engine::Localization::LoadFile(std::filesystem::path(QUILLORY_ASSETS_DIR) / "text" / "terms.json");
         engine::Localization::SetCurrentLanguage("English");
     }
-    ~OnlineFixture() override {
-    }
+    ~OnlineFixture() override {}
 
     void SetUp() override {
         auto loaded = LoadSceneJson("Loader", kLoaderScene);

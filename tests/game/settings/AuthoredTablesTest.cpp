@@ -13,7 +13,6 @@
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace quillory {

@@ -91,17 +91,18 @@ TEST_P(PromotionTest, PromotesAtMostOneLockedCar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, PromotionTest,
-    ::testing::Values(WalkCase{"AfterABoughtCar", {B, L, L, L, L, L}, {B, E, L, L, L, L}, 1},
-                      WalkCase{"AfterAnUnlockedCar", {B, U, L, L, L, L}, {B, U, E, L, L, L}, 2},
-                      WalkCase{"NotOnceTwoInARowCame", {B, E, L, B, L, L}, {B, E, L, B, L, L}, -1},
-                      WalkCase{"AnEarlyCarAfterUnlockedCounts", {B, U, E, U, L, L}, {B, U, E, U, L, L}, -1},
-                      // After an unlocked car, earlier locked neighbours do not matter.
-                      WalkCase{"AfterUnlockedEvenOnceTwoInARowCame", {B, E, L, U, L, L}, {B, E, L, U, E, L}, 4},
-                      // An early-access car after a bought one is not the walk's one car.
-                      WalkCase{"AnEarlyCarAfterBoughtDoesNotCount", {B, E, U, L, L, L}, {B, E, U, E, L, L}, 3},
-                      WalkCase{"AfterTwoBoughtCars", {B, B, L, L, L, L}, {B, B, E, L, L, L}, 2},
-                      WalkCase{"LaterUnlockedCarStillPromotes", {B, B, B, U, L, L}, {B, B, B, U, E, L}, 4},
-                      WalkCase{"EverythingOwned", {B, B, B, B, B, B}, {B, B, B, B, B, B}, -1}),
+    ::testing::Values(
+        WalkCase{"AfterABoughtCar", {B, L, L, L, L, L}, {B, E, L, L, L, L}, 1},
+        WalkCase{"AfterAnUnlockedCar", {B, U, L, L, L, L}, {B, U, E, L, L, L}, 2},
+        WalkCase{"NotOnceTwoInARowCame", {B, E, L, B, L, L}, {B, E, L, B, L, L}, -1},
+        WalkCase{"AnEarlyCarAfterUnlockedCounts", {B, U, E, U, L, L}, {B, U, E, U, L, L}, -1},
+        // After an unlocked car, earlier locked neighbours do not matter.
+        WalkCase{"AfterUnlockedEvenOnceTwoInARowCame", {B, E, L, U, L, L}, {B, E, L, U, E, L}, 4},
+        // An early-access car after a bought one is not the walk's one car.
+        WalkCase{"AnEarlyCarAfterBoughtDoesNotCount", {B, E, U, L, L, L}, {B, E, U, E, L, L}, 3},
+        WalkCase{"AfterTwoBoughtCars", {B, B, L, L, L, L}, {B, B, E, L, L, L}, 2},
+        WalkCase{"LaterUnlockedCarStillPromotes", {B, B, B, U, L, L}, {B, B, B, U, E, L}, 4},
+        WalkCase{"EverythingOwned", {B, B, B, B, B, B}, {B, B, B, B, B, B}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarPreferencesTest, EnoughCoinsBadgesAreRaisedOncePerPrice) {
@@ -182,12 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, U, U, true}},
         BadgeCase{"AnUnlockGivesWayToALaterCar", {{3, E, U, false}, {5, E, U, false}}, {5, E, U, false}},
         BadgeCase{"AnUnlockStaysBeforeAnEarlierCar", {{3, E, U, false}, {2, E, U, false}}, {3, E, U, false}},
-        BadgeCase{"AnUnlockStaysBeforeOtherKinds", {{3, E, U, false}, {5, L, E, false}, {5, E, E, true}},
+        BadgeCase{"AnUnlockStaysBeforeOtherKinds",
+                  {{3, E, U, false}, {5, L, E, false}, {5, E, E, true}},
                   {3, E, U, false}},
         BadgeCase{"TheSameCarGainsTheCoinsNote", {{2, L, E, false}, {2, E, E, true}}, {2, L, E, true}},
         BadgeCase{"ANoteWithoutCoinsReplaces", {{2, L, E, false}, {2, E, E, false}}, {2, E, E, false}},
         BadgeCase{"OtherKindsAreReplaced", {{2, L, E, false}, {4, L, B, false}}, {4, L, B, false}},
-        BadgeCase{"ACarOutsideTheTableIsIgnored", {{2, L, E, false}, {9, E, U, false}, {-1, L, B, false}},
+        BadgeCase{"ACarOutsideTheTableIsIgnored",
+                  {{2, L, E, false}, {9, E, U, false}, {-1, L, B, false}},
                   {2, L, E, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -477,9 +480,10 @@ TEST_F(CarPreferencesTest, TheFirstLoadOpensEveryCarSkippedOnTheWayToTheLastOwne
 
 TEST_F(CarPreferencesTest, AFaultyTableIsMendedAndReported) {
     engine::LogCapture log;
-    StartGame(LevelTable(PlainMaps(3), 3),
-              CarTable(Join({Car("A", 0), Car("B", 100), R"({"name": "C", "skinSettings": [{}]})", Car("D", 300)}),
-                       {1, 7, 0, 1, 3}, 6));
+    StartGame(
+        LevelTable(PlainMaps(3), 3),
+        CarTable(Join({Car("A", 0), Car("B", 100), R"({"name": "C", "skinSettings": [{}]})", Car("D", 300)}),
+                 {1, 7, 0, 1, 3}, 6));
     EXPECT_TRUE(log.Contains("carSettingsCount is 6 but the table lists 4 cars"));
     EXPECT_TRUE(log.Contains("names car 7, which the table does not have"));
     EXPECT_TRUE(log.Contains("names car 1 twice"));

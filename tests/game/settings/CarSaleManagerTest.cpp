@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(CarSaleManagerTest, TheSalePriceIsHalfTheCoinPriceWithHalvesToEven) {
-    const std::pair<int, int> prices[] = {{100, 50}, {25, 12}, {75, 38}, {1, 0}, {3, 2}, {0, 0}, {30001, 15000}};
+    const std::pair<int, int> prices[] = {{100, 50}, {25, 12}, {75, 38},      {1, 0},
+                                          {3, 2},    {0, 0},   {30001, 15000}};
     for (const auto& [price, sale] : prices) {
         cars->carSettings[3].coinPrice = price;
         EXPECT_EQ(Sale().GetCarSalePrice(3), sale) << price;
@@ -164,10 +165,11 @@ TEST_F(CarSaleTablesTest, TheFirstCheckSkipsCarZero) {
 }
 
 TEST_F(CarSaleTablesTest, ARoundThatUnlocksACarChecksForAnOffer) {
-    StartGame(LevelTable(Join({Map("Sale", {Reward("UnlockCarPrice", 10), Reward("none", 99), Reward("none", 100)}),
-                               PlainMaps(2)}),
-                         3),
-              CarTable(PlainCars(6), {0, 1, 2, 3, 4, 5}, 6));
+    StartGame(
+        LevelTable(Join({Map("Sale", {Reward("UnlockCarPrice", 10), Reward("none", 99), Reward("none", 100)}),
+                         PlainMaps(2)}),
+                   3),
+        CarTable(PlainCars(6), {0, 1, 2, 3, 4, 5}, 6));
     hub->data.carSale = SL_CarSale{};
     hub->data.coins = 0;
     cars->carSettings[3].state = CarState::bought;

@@ -70,7 +70,8 @@ constexpr const char* kLoaderScene = R"({
 })";
 
 constexpr const char* kEmptyScene = R"({ "objects": [] })";
-constexpr const char* kMenuScene = R"({ "objects": [ { "name": "Menu", "components": [ { "type": "UiManagerMenu" } ] } ] })";
+constexpr const char* kMenuScene =
+    R"({ "objects": [ { "name": "Menu", "components": [ { "type": "UiManagerMenu" } ] } ] })";
 
 class GameSettingsTest : public testing_support::GameFixture {
 protected:
@@ -159,8 +160,8 @@ TEST_F(GameSettingsTest, FirstRunBuildsAndStoresTheStartingRecord) {
     EXPECT_EQ(stored.tutorial.state, TutorialState::GoToGame);
     // The counters the first start sets are freshly masked zeros; the coin bonus keeps its plain
     // construction pair.
-    for (const SecuredInt* counter : {&stored.bonusCoinsDate, &stored.lastSavesUsed, &stored.batteriesBought,
-                                      &stored.freeSaves}) {
+    for (const SecuredInt* counter :
+         {&stored.bonusCoinsDate, &stored.lastSavesUsed, &stored.batteriesBought, &stored.freeSaves}) {
         EXPECT_EQ(static_cast<int>(*counter), 0);
         EXPECT_NE(counter->salt, 0);
     }
@@ -304,7 +305,8 @@ TEST_F(GameSettingsTest, LevelLoadsCountThePlayAndBringTheInterface) {
         ASSERT_TRUE(StepUntil([&] { return SceneIsLoaded(c.hud); }));
         EXPECT_TRUE(SceneIsLoaded(c.scene));
         for (size_t i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(hub.levelPreferences->levelSettings[i].playedCount, before[i] + (i == 2 ? c.played : 0)) << i;
+            EXPECT_EQ(hub.levelPreferences->levelSettings[i].playedCount, before[i] + (i == 2 ? c.played : 0))
+                << i;
         }
     }
 }
@@ -365,7 +367,9 @@ TEST_F(GameSettingsTest, OnAnIPhoneWithoutConsentTheStartWaitsForTheConsentPopup
 
 TEST_F(GameSettingsTest, AFirstStartOnATraditionalChineseDeviceSwitchesToEnglish) {
     struct TermsBack {
-        ~TermsBack() { engine::Localization::LoadFile(std::string(QUILLORY_ASSETS_DIR) + "/text/terms.json"); }
+        ~TermsBack() {
+            engine::Localization::LoadFile(std::string(QUILLORY_ASSETS_DIR) + "/text/terms.json");
+        }
     } termsBack;
     const auto loadTerms = [] {
         engine::Localization::LoadText(R"({"languages": [
@@ -430,7 +434,8 @@ namespace {
 TEST_F(GameSettingsTest, TheFirstMenuScreenChecksTheDailyBonus) {
     // A daily bonus table of five days, so the check has something to offer.
     std::string scene = kLoaderScene;
-    const std::string bonus = R"({ "name": "Bonus", "keepAlive": true, "components": [ { "type": "DailyBonusPreferences",
+    const std::string bonus =
+        R"({ "name": "Bonus", "keepAlive": true, "components": [ { "type": "DailyBonusPreferences",
       "dailyBonusPreferences": [ { "reward": "Coins", "value": 100 }, { "reward": "Coins", "value": 150 },
         { "reward": "FreeSave", "value": 1 }, { "reward": "Coins", "value": 250 }, { "reward": "Blueprint", "value": 3 } ] } ] },
     )";

@@ -1,13 +1,11 @@
-#include "tests/game/settings/RulesFixture.h"
-
 #include "engine/text/Localization.h"
 #include "game/settings/AchievementsPreferences.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "tests/game/settings/RulesFixture.h"
 
 #include <algorithm>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace rules_tests {
@@ -42,7 +40,9 @@ protected:
         paint.value = easier;
         paint.state = quillory::AchievementState::unlocked;
         for (PowerUpType kind : unlocked) {
-            chain->cachedAchievements[static_cast<int>(AchievementType::unlockCopFreezer) + static_cast<int>(kind)]
+            chain
+                ->cachedAchievements[static_cast<int>(AchievementType::unlockCopFreezer) +
+                                     static_cast<int>(kind)]
                 .state = quillory::AchievementState::unlocked;
         }
         return chain;
@@ -105,7 +105,8 @@ class RewardGrantTest : public LevelPreferencesTest, public ::testing::WithParam
 
 TEST_P(RewardGrantTest, AMetGoalGrantsItsRewardOnce) {
     const GrantCase& c = GetParam();
-    StartGame(LevelTable(Join({Map("First", {c.reward, Reward("none", 90), Reward("none", 95)}), PlainMaps(3)}), 4));
+    StartGame(LevelTable(
+        Join({Map("First", {c.reward, Reward("none", 90), Reward("none", 95)}), PlainMaps(3)}), 4));
     SetBattery(3, 8);
     hub->data.batteryRefillTime = Now() + engine::TimeSpan(0, 10, 0);
     levels->levelSettings[0].percentCompleted = 50.0f;
@@ -128,7 +129,9 @@ TEST_P(RewardGrantTest, AMetGoalGrantsItsRewardOnce) {
     c.expect(*hub, before);
 }
 
-int Int(const quillory::SecuredInt& value) { return value; }
+int Int(const quillory::SecuredInt& value) {
+    return value;
+}
 
 void WalletUnchanged(const quillory::GameSettings& hub, const SaveData& before) {
     EXPECT_EQ(Int(hub.data.coins), Int(before.coins));
@@ -141,60 +144,61 @@ void WalletUnchanged(const quillory::GameSettings& hub, const SaveData& before) 
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RewardGrantTest,
-    ::testing::Values(
-        GrantCase{"Coins", Reward("Coins", 30, R"("coinsReward": 150)"),
-                  [](const quillory::GameSettings& hub, const SaveData& before) {
-                      EXPECT_EQ(Int(hub.data.coins), Int(before.coins) + 150);
-                  }},
-        GrantCase{"UnlockMap", Reward("UnlockMap", 30),
-                  [](const quillory::GameSettings& hub, const SaveData& before) {
-                      const auto& maps = hub.levelPreferences->levelSettings;
-                      EXPECT_EQ(maps[1].state, LevelState::bought);
-                      EXPECT_EQ(maps[2].state, LevelState::unlocked);
-                      EXPECT_EQ(maps[3].state, LevelState::locked);
-                      WalletUnchanged(hub, before);
-                  },
-                  true},
-        GrantCase{"FreeSave", Reward("FreeSave", 30),
-                  [](const quillory::GameSettings& hub, const SaveData& before) {
-                      EXPECT_EQ(Int(hub.data.freeSaves), Int(before.freeSaves) + 1);
-                  }},
-        GrantCase{"UnlockCarPrice", Reward("UnlockCarPrice", 30),
-                  [](const quillory::GameSettings& hub, const SaveData&) {
-                      // After a first start car 2 is the early-access one.
-                      const auto& table = hub.carPreferences->carSettings;
-                      EXPECT_EQ(table[2].state, CarState::unlocked);
-                      EXPECT_EQ(table[3].state, CarState::earlyAccess);
-                  },
-                  false, true},
-        GrantCase{"EnergyRefill", Reward("EnergyRefill", 30),
-                  [](const quillory::GameSettings& hub, const SaveData& before) {
-                      EXPECT_EQ(Int(hub.data.battery), 8);
-                      EXPECT_LT(hub.data.batteryRefillTime, before.batteryRefillTime);
-                  }},
-        GrantCase{"EnergyIncrease", Reward("EnergyIncrease", 30),
-                  [](const quillory::GameSettings& hub, const SaveData&) {
-                      EXPECT_EQ(Int(hub.data.maxBattery), 9);
-                      EXPECT_EQ(Int(hub.data.battery), 3);
-                  }},
-        GrantCase{"PercentualCoinBonus", Reward("PercentualCoinBonus", 30.7f),
-                  [](const quillory::GameSettings& hub, const SaveData&) {
-                      EXPECT_EQ(Int(hub.data.bonusCoinsPercentage), 30) << "the whole part of the goal";
-                      EXPECT_EQ(Int(hub.data.bonusCoinsDate), hub.TodayIndex());
-                  }},
-        GrantCase{"FreeCar", Reward("FreeCar", 30, R"("carID": 4)"),
-                  [](const quillory::GameSettings& hub, const SaveData&) {
-                      EXPECT_EQ(hub.carPreferences->carSettings[4].state, CarState::bought);
-                      EXPECT_EQ(hub.carPreferences->SelectedCarIndex(), 4);
-                      EXPECT_TRUE(hub.data.boughtNewCar);
-                  }},
-        GrantCase{"FreeCarOutsideTheTable", Reward("FreeCar", 30, R"("carID": 6)"), WalletUnchanged},
-        GrantCase{"Blueprint", Reward("Blueprint", 30, R"("blueprintsReward": 3)"),
-                  [](const quillory::GameSettings& hub, const SaveData& before) {
-                      EXPECT_EQ(Int(hub.data.blueprints), Int(before.blueprints) + 3);
-                      EXPECT_EQ(Int(hub.data.coins), Int(before.coins));
-                  }},
-        GrantCase{"None", Reward("none", 30), WalletUnchanged}),
+    ::testing::Values(GrantCase{"Coins", Reward("Coins", 30, R"("coinsReward": 150)"),
+                                [](const quillory::GameSettings& hub, const SaveData& before) {
+                                    EXPECT_EQ(Int(hub.data.coins), Int(before.coins) + 150);
+                                }},
+                      GrantCase{"UnlockMap", Reward("UnlockMap", 30),
+                                [](const quillory::GameSettings& hub, const SaveData& before) {
+                                    const auto& maps = hub.levelPreferences->levelSettings;
+                                    EXPECT_EQ(maps[1].state, LevelState::bought);
+                                    EXPECT_EQ(maps[2].state, LevelState::unlocked);
+                                    EXPECT_EQ(maps[3].state, LevelState::locked);
+                                    WalletUnchanged(hub, before);
+                                },
+                                true},
+                      GrantCase{"FreeSave", Reward("FreeSave", 30),
+                                [](const quillory::GameSettings& hub, const SaveData& before) {
+                                    EXPECT_EQ(Int(hub.data.freeSaves), Int(before.freeSaves) + 1);
+                                }},
+                      GrantCase{"UnlockCarPrice", Reward("UnlockCarPrice", 30),
+                                [](const quillory::GameSettings& hub, const SaveData&) {
+                                    // After a first start car 2 is the early-access one.
+                                    const auto& table = hub.carPreferences->carSettings;
+                                    EXPECT_EQ(table[2].state, CarState::unlocked);
+                                    EXPECT_EQ(table[3].state, CarState::earlyAccess);
+                                },
+                                false, true},
+                      GrantCase{"EnergyRefill", Reward("EnergyRefill", 30),
+                                [](const quillory::GameSettings& hub, const SaveData& before) {
+                                    EXPECT_EQ(Int(hub.data.battery), 8);
+                                    EXPECT_LT(hub.data.batteryRefillTime, before.batteryRefillTime);
+                                }},
+                      GrantCase{"EnergyIncrease", Reward("EnergyIncrease", 30),
+                                [](const quillory::GameSettings& hub, const SaveData&) {
+                                    EXPECT_EQ(Int(hub.data.maxBattery), 9);
+                                    EXPECT_EQ(Int(hub.data.battery), 3);
+                                }},
+                      GrantCase{"PercentualCoinBonus", Reward("PercentualCoinBonus", 30.7f),
+                                [](const quillory::GameSettings& hub, const SaveData&) {
+                                    EXPECT_EQ(Int(hub.data.bonusCoinsPercentage), 30)
+                                        << "the whole part of the goal";
+                                    EXPECT_EQ(Int(hub.data.bonusCoinsDate), hub.TodayIndex());
+                                }},
+                      GrantCase{"FreeCar", Reward("FreeCar", 30, R"("carID": 4)"),
+                                [](const quillory::GameSettings& hub, const SaveData&) {
+                                    EXPECT_EQ(hub.carPreferences->carSettings[4].state, CarState::bought);
+                                    EXPECT_EQ(hub.carPreferences->SelectedCarIndex(), 4);
+                                    EXPECT_TRUE(hub.data.boughtNewCar);
+                                }},
+                      GrantCase{"FreeCarOutsideTheTable", Reward("FreeCar", 30, R"("carID": 6)"),
+                                WalletUnchanged},
+                      GrantCase{"Blueprint", Reward("Blueprint", 30, R"("blueprintsReward": 3)"),
+                                [](const quillory::GameSettings& hub, const SaveData& before) {
+                                    EXPECT_EQ(Int(hub.data.blueprints), Int(before.blueprints) + 3);
+                                    EXPECT_EQ(Int(hub.data.coins), Int(before.coins));
+                                }},
+                      GrantCase{"None", Reward("none", 30), WalletUnchanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelPreferencesTest, GoalsAreCheckedAgainstTheRoundThenTheBestShare) {
@@ -207,9 +211,9 @@ TEST_F(LevelPreferencesTest, GoalsAreCheckedAgainstTheRoundThenTheBestShare) {
         bool met;
     };
     // Goals 30, 55, 80.
-    for (const Case& c : {Case{0, 0.0f, true}, Case{1, 0.0f, false}, Case{1, 55.0f, true}, Case{1, 54.9f, false},
-                          Case{2, 100.0f, true}, Case{0, 10.0f, true}, Case{3, 100.0f, false},
-                          Case{-1, 100.0f, false}}) {
+    for (const Case& c :
+         {Case{0, 0.0f, true}, Case{1, 0.0f, false}, Case{1, 55.0f, true}, Case{1, 54.9f, false},
+          Case{2, 100.0f, true}, Case{0, 10.0f, true}, Case{3, 100.0f, false}, Case{-1, 100.0f, false}}) {
         EXPECT_EQ(map.IsGoalCompleted(c.goal, c.round), c.met) << "goal " << c.goal << " round " << c.round;
     }
 }
@@ -254,7 +258,8 @@ TEST_F(LevelPreferencesTest, ThePaintUpgradeLowersEveryGoalWithinZeroToHundred) 
     struct Case {
         float authored, easier, effective;
     };
-    for (const Case& c : {Case{95, 10, 85}, Case{5, 10, 0}, Case{50, 0, 50}, Case{98, -5, 100}, Case{130, 0, 100}}) {
+    for (const Case& c :
+         {Case{95, 10, 85}, Case{5, 10, 0}, Case{50, 0, 50}, Case{98, -5, 100}, Case{130, 0, 100}}) {
         engine::GameObject* holder = nullptr;
         {
             AchievementsPreferences* chain = Chain(c.easier);
@@ -293,9 +298,10 @@ TEST_F(LevelPreferencesTest, AClaimedUpgradeLetsTheNextLoadGrantGoalsTheBestShar
 }
 
 TEST_F(LevelPreferencesTest, ExistRewardFindsTheFirstMapAndGoalOfAKind) {
-    StartGame(LevelTable(Join({Map("A", {Reward("Coins", 10), Reward("FreeSave", 20.5f), Reward("UnlockMap", 80)}),
-                               Map("B", {Reward("FreeSave", 30), Reward("FreeSave", 40), Reward("UnlockMap", 80)})}),
-                         2));
+    StartGame(LevelTable(
+        Join({Map("A", {Reward("Coins", 10), Reward("FreeSave", 20.5f), Reward("UnlockMap", 80)}),
+              Map("B", {Reward("FreeSave", 30), Reward("FreeSave", 40), Reward("UnlockMap", 80)})}),
+        2));
     int map = -1;
     int percent = -1;
     EXPECT_TRUE(levels->ExistReward(Rewards::FreeSave, false, map, percent));
@@ -435,14 +441,13 @@ TEST_P(HotFixTest, OpensMapTwentyOneOnlyWhenMapTwentysUnlockWasGranted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HotFixTest,
-    ::testing::Values(RepairCase{"LockedIsBought", 22, Rewards::UnlockMap, true, LevelState::locked, LevelState::bought},
-                      RepairCase{"UnlockedIsBought", 24, Rewards::UnlockMap, true, LevelState::unlocked,
-                                 LevelState::bought},
-                      RepairCase{"NotGranted", 22, Rewards::UnlockMap, false, LevelState::unlocked,
-                                 LevelState::unlocked},
-                      RepairCase{"AnotherKind", 22, Rewards::Coins, true, LevelState::locked, LevelState::locked},
-                      RepairCase{"NoMapTwentyOne", 21, Rewards::UnlockMap, true, LevelState::locked,
-                                 LevelState::locked}),
+    ::testing::Values(
+        RepairCase{"LockedIsBought", 22, Rewards::UnlockMap, true, LevelState::locked, LevelState::bought},
+        RepairCase{"UnlockedIsBought", 24, Rewards::UnlockMap, true, LevelState::unlocked,
+                   LevelState::bought},
+        RepairCase{"NotGranted", 22, Rewards::UnlockMap, false, LevelState::unlocked, LevelState::unlocked},
+        RepairCase{"AnotherKind", 22, Rewards::Coins, true, LevelState::locked, LevelState::locked},
+        RepairCase{"NoMapTwentyOne", 21, Rewards::UnlockMap, true, LevelState::locked, LevelState::locked}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the record
@@ -522,8 +527,8 @@ TEST_F(LevelPreferencesTest, ARecordLongerThanTheTableKeepsItsExtraMaps) {
 TEST_F(LevelPreferencesTest, SizeNamesAreTranslatedAndUnknownSizesHaveNone) {
     StartGame();
     LevelSettings map;
-    const std::pair<int, const char*> sizes[] = {{0, "EXTRA SMALL"}, {1, "SMALL"}, {2, "MEDIUM"}, {3, "LARGE"},
-                                                 {4, "EXTRA LARGE"}};
+    const std::pair<int, const char*> sizes[] = {
+        {0, "EXTRA SMALL"}, {1, "SMALL"}, {2, "MEDIUM"}, {3, "LARGE"}, {4, "EXTRA LARGE"}};
     for (const auto& [size, term] : sizes) {
         map.size = static_cast<LevelSizeType>(size);
         EXPECT_EQ(map.GetSizeName(), engine::Localization::GetTranslation(term));
@@ -540,8 +545,8 @@ TEST_F(LevelPreferencesTest, AllowedPowerUpsAreTheUnlockedOnesThatAreNotForbidde
 
     Chain(0.0f, {PowerUpType::Invisible, PowerUpType::CopFreezer, PowerUpType::CopTime, PowerUpType::Turbo,
                  PowerUpType::CashOMagnet});
-    EXPECT_THAT(map.GetAllowedPowerUps(), ElementsAre(PowerUpType::CopTime, PowerUpType::CashOMagnet,
-                                                      PowerUpType::Invisible));
+    EXPECT_THAT(map.GetAllowedPowerUps(),
+                ElementsAre(PowerUpType::CopTime, PowerUpType::CashOMagnet, PowerUpType::Invisible));
 }
 
 // ---- the authored table

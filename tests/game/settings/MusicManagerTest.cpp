@@ -1,4 +1,3 @@
-#include "tests/support/AuthoredScene.h"
 #include "game/settings/MusicManager.h"
 
 #include "engine/audio/AudioListener.h"
@@ -12,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/GameSettings.h"
+#include "tests/support/AuthoredScene.h"
 #include "tests/support/EngineFixture.h"
 
 #include <climits>

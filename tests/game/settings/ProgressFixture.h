@@ -141,9 +141,7 @@ protected:
     ProgressFixture() : previousServices(engine::GameServices::Install(&services)) {
         engine::AudioPlayLog::Clear();
     }
-    ~ProgressFixture() override {
-        engine::GameServices::Install(previousServices);
-    }
+    ~ProgressFixture() override { engine::GameServices::Install(previousServices); }
 
     // The start-up scene on a first run: the tables first, the hub last, as the loader orders them.
     void StartGame(const std::string& chainTable = ChainTable({Link("coinUpgrade", 0.1f, 1000)}),

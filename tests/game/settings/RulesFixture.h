@@ -1,8 +1,5 @@
 #pragma once
 
-#include "tests/game/GameFixture.h"
-#include "tests/support/AuthoredScene.h"
-
 #include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,14 +17,15 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/ui/UiLoader.h"
+#include "tests/game/GameFixture.h"
+#include "tests/support/AuthoredScene.h"
 #include "tests/support/EngineFixture.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,14 +72,14 @@ inline std::string Join(const std::vector<std::string>& items) {
 }
 
 inline std::string Map(const std::string& name, const std::vector<std::string>& rewards) {
-    return R"({"name": ")" + name + R"(", "resourceName": "Scene_)" + name + R"(", "rewards": [)" + Join(rewards) +
-           "]}";
+    return R"({"name": ")" + name + R"(", "resourceName": "Scene_)" + name + R"(", "rewards": [)" +
+           Join(rewards) + "]}";
 }
 
 // A map with the usual three goals: coins, blueprints, the next map.
 inline std::string PlainMap(const std::string& name) {
-    return Map(name, {Reward("Coins", 30, R"("coinsReward": 150)"), Reward("Blueprint", 55, R"("blueprintsReward": 3)"),
-                      Reward("UnlockMap", 80)});
+    return Map(name, {Reward("Coins", 30, R"("coinsReward": 150)"),
+                      Reward("Blueprint", 55, R"("blueprintsReward": 3)"), Reward("UnlockMap", 80)});
 }
 
 inline std::string PlainMaps(int count) {
@@ -93,14 +91,15 @@ inline std::string PlainMaps(int count) {
 }
 
 inline std::string LevelTable(const std::string& rows, int declaredCount) {
-    return R"({"type": "LevelPreferences", "levelSettings": [)" + rows +
-           R"(], "levelSettingsCount": )" + std::to_string(declaredCount) + "}";
+    return R"({"type": "LevelPreferences", "levelSettings": [)" + rows + R"(], "levelSettingsCount": )" +
+           std::to_string(declaredCount) + "}";
 }
 
-inline std::string Car(const std::string& name, int coinPrice, bool rare = false, const std::string& extra = "") {
+inline std::string Car(const std::string& name, int coinPrice, bool rare = false,
+                       const std::string& extra = "") {
     std::string row = R"({"name": ")" + name + R"(", "resourceName": "Carb_)" + name + R"(", "coinPrice": )" +
-                      std::to_string(coinPrice) + R"(, "coinPriceEarlyAccess": )" + std::to_string(coinPrice * 2) +
-                      R"(, "rare": )" + (rare ? "true" : "false") +
+                      std::to_string(coinPrice) + R"(, "coinPriceEarlyAccess": )" +
+                      std::to_string(coinPrice * 2) + R"(, "rare": )" + (rare ? "true" : "false") +
                       R"(, "skinSettings": [{"coinPrice": 10}, {"coinPrice": 20}])";
     if (!extra.empty()) {
         row += ", " + extra;
@@ -147,9 +146,7 @@ protected:
     // Each test starts on an empty store of its own, so every start is a first run. The record is
     // stored enciphered, so the test's assets folder gets the build's cipher.
     RulesFixture() = default;
-    ~RulesFixture() override {
-        quillory::GuiManager::SetGui(nullptr);
-    }
+    ~RulesFixture() override { quillory::GuiManager::SetGui(nullptr); }
 
     // Loads the start-up objects: the two tables, then the hub, which builds a first-start record.
     void StartGame(const std::string& levelTable = LevelTable(PlainMaps(5), 5),

@@ -1,12 +1,10 @@
-#include "tests/game/settings/RulesFixture.h"
-
-#include <gtest/gtest.h>
-
 #include "engine/core/Random.h"
+#include "tests/game/settings/RulesFixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -107,17 +105,17 @@ TEST_P(CheckBatteryTest, CreditsEveryPeriodThatPassed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckBatteryTest,
-    ::testing::Values(ClosedCase{"SeveralPeriods", 3, 8, 2500, 6, 1100},
-                      ClosedCase{"JustDue", 3, 8, 1, 4, 1199},
-                      ClosedCase{"DueExactlyNowWaitsForTheFrame", 3, 8, 0, 3, std::nullopt},
-                      ClosedCase{"DueAhead", 3, 8, -300, 3, std::nullopt},
-                      ClosedCase{"WholePeriods", 3, 8, 3600, 7, 1200},
-                      ClosedCase{"NeverOverTheMaximum", 7, 8, 5000, 8, 1000},
-                      ClosedCase{"AboveTheMaximumStays", 9, 8, 1300, 9, 1100},
-                      ClosedCase{"YearsClosed", 0, 8, 400000000, 8, 800}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CheckBatteryTest,
+                         ::testing::Values(ClosedCase{"SeveralPeriods", 3, 8, 2500, 6, 1100},
+                                           ClosedCase{"JustDue", 3, 8, 1, 4, 1199},
+                                           ClosedCase{"DueExactlyNowWaitsForTheFrame", 3, 8, 0, 3,
+                                                      std::nullopt},
+                                           ClosedCase{"DueAhead", 3, 8, -300, 3, std::nullopt},
+                                           ClosedCase{"WholePeriods", 3, 8, 3600, 7, 1200},
+                                           ClosedCase{"NeverOverTheMaximum", 7, 8, 5000, 8, 1000},
+                                           ClosedCase{"AboveTheMaximumStays", 9, 8, 1300, 9, 1100},
+                                           ClosedCase{"YearsClosed", 0, 8, 400000000, 8, 800}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the refill every frame and spending
 
@@ -368,7 +366,8 @@ protected:
     }
 
     int PickUp(int value) const {
-        return value + static_cast<int>(std::floor(static_cast<float>(value) * hub->GetCoinBonusPercentage()));
+        return value +
+               static_cast<int>(std::floor(static_cast<float>(value) * hub->GetCoinBonusPercentage()));
     }
 };
 

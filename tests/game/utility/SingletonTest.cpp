@@ -7,10 +7,9 @@
 #include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace quillory {

@@ -12,7 +12,9 @@ std::atomic<uint64_t> allocations{0};
 
 namespace testing_support {
 
-uint64_t HeapAllocations() { return allocations.load(std::memory_order_relaxed); }
+uint64_t HeapAllocations() {
+    return allocations.load(std::memory_order_relaxed);
+}
 
 } // namespace testing_support
 
@@ -24,8 +26,18 @@ uint64_t HeapAllocations() { return allocations.load(std::memory_order_relaxed);
     }
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
