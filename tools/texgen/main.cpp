@@ -32,7 +32,7 @@ std::optional<engine::Image::Rgba> ColorOf(const json& spec, const char* key) {
     return engine::Image::Rgba{c[0], c[1], c[2], c[3]};
 }
 
-// Draws one picture; an error names what in the spec is wrong.
+// Draws one picture; an error names what in its entry is wrong.
 std::optional<engine::Image> Draw(const json& spec, std::string& error) {
     const int width = spec.value("width", 0);
     const int height = spec.value("height", 0);
