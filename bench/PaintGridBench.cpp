@@ -10,45 +10,14 @@
 #include "game/round/CoverageGrid.h"
 #include "game/round/IGameGui.h"
 #include "game/round/MaskCamera.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-// Kept out of line: inlined into callers, the malloc/free pairs look mismatched to the compiler.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -110,7 +79,7 @@ void FrameOfMarks(benchmark::State& state) {
     CountingGui gui;
     quillory::GuiManager::SetGui(&gui);
 
-    uint64_t before = allocations.load();
+    uint64_t before = testing_support::HeapAllocations();
     int frame = 0;
     for (auto _ : state) {
         const float t = static_cast<float>(frame++ % 600) * 0.1f;
@@ -129,7 +98,7 @@ void FrameOfMarks(benchmark::State& state) {
         marks->UpdateGrid(engine::Vector3(25.0f, 0.0f, 5.0f), engine::Vector2(3.2f, 3.2f), frame % 2 != 0);
         benchmark::DoNotOptimize(gui.last);
     }
-    const uint64_t spent = allocations.load() - before;
+    const uint64_t spent = testing_support::HeapAllocations() - before;
     quillory::GuiManager::SetGui(nullptr);
     state.counters["grid side"] = static_cast<double>(marks->Grid().Size());
     state.counters["allocs/frame"] =
