@@ -219,48 +219,33 @@ Tween Tweens::Add(Object* target, float duration, std::function<void()> begin,
     return handle;
 }
 
-Tween Tweens::Move(Transform* transform, Vector3 to, float duration) {
+Tween Tweens::TransformTween(Transform* transform, Vector3 to, float duration,
+                             Vector3 (Transform::*get)() const, void (Transform::*set)(Vector3)) {
     if (!transform) {
         return {};
     }
     auto from = std::make_shared<Vector3>();
     Ref<Transform> ref(transform);
     return Add(
-        transform, duration, [ref, from] { *from = ref->position(); },
-        [ref, from, to](float e) { ref->SetPosition(Mix(*from, to, e)); });
+        transform, duration, [ref, from, get] { *from = (ref.Get()->*get)(); },
+        [ref, from, to, set](float e) { (ref.Get()->*set)(Mix(*from, to, e)); });
+}
+
+Tween Tweens::Move(Transform* transform, Vector3 to, float duration) {
+    return TransformTween(transform, to, duration, &Transform::position, &Transform::SetPosition);
 }
 
 Tween Tweens::MoveLocal(Transform* transform, Vector3 to, float duration) {
-    if (!transform) {
-        return {};
-    }
-    auto from = std::make_shared<Vector3>();
-    Ref<Transform> ref(transform);
-    return Add(
-        transform, duration, [ref, from] { *from = ref->localPosition(); },
-        [ref, from, to](float e) { ref->SetLocalPosition(Mix(*from, to, e)); });
+    return TransformTween(transform, to, duration, &Transform::localPosition, &Transform::SetLocalPosition);
 }
 
 Tween Tweens::Scale(Transform* transform, Vector3 to, float duration) {
-    if (!transform) {
-        return {};
-    }
-    auto from = std::make_shared<Vector3>();
-    Ref<Transform> ref(transform);
-    return Add(
-        transform, duration, [ref, from] { *from = ref->localScale(); },
-        [ref, from, to](float e) { ref->SetLocalScale(Mix(*from, to, e)); });
+    return TransformTween(transform, to, duration, &Transform::localScale, &Transform::SetLocalScale);
 }
 
 Tween Tweens::Rotate(Transform* transform, Vector3 toEulerAngles, float duration) {
-    if (!transform) {
-        return {};
-    }
-    auto from = std::make_shared<Vector3>();
-    Ref<Transform> ref(transform);
-    return Add(
-        transform, duration, [ref, from] { *from = ref->localEulerAngles(); },
-        [ref, from, toEulerAngles](float e) { ref->SetLocalEulerAngles(Mix(*from, toEulerAngles, e)); });
+    return TransformTween(transform, toEulerAngles, duration, &Transform::localEulerAngles,
+                          &Transform::SetLocalEulerAngles);
 }
 
 Tween Tweens::Alpha(GameObject* object, float to, float duration) {

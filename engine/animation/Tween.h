@@ -82,6 +82,9 @@ private:
     // apply writes the value for an eased progress; begin reads the start values when the delay is over.
     static Tween Add(Object* target, float duration, std::function<void()> begin,
                      std::function<void(float)> apply);
+    // Eases one of the transform's vector values, read with get when the tween begins, towards to.
+    static Tween TransformTween(Transform* transform, Vector3 to, float duration,
+                                Vector3 (Transform::*get)() const, void (Transform::*set)(Vector3));
 };
 
 } // namespace engine

@@ -164,6 +164,20 @@ InputScriptEvent Make(int frame, Type type) {
     return e;
 }
 
+InputScriptEvent Pointer(int frame, Type type, int mouseButton, Vector2 position) {
+    auto e = Make(frame, type);
+    e.mouseButton = mouseButton;
+    e.position = position;
+    return e;
+}
+
+InputScriptEvent Finger(int frame, Type type, int finger, Vector2 position) {
+    auto e = Make(frame, type);
+    e.finger = finger;
+    e.position = position;
+    return e;
+}
+
 } // namespace
 
 InputScript& InputScript::KeyDown(int frame, KeyCode key) {
@@ -179,17 +193,11 @@ InputScript& InputScript::KeyUp(int frame, KeyCode key) {
 }
 
 InputScript& InputScript::MouseDown(int frame, int button, Vector2 position) {
-    auto e = Make(frame, Type::MouseDown);
-    e.mouseButton = button;
-    e.position = position;
-    return Add(e);
+    return Add(Pointer(frame, Type::MouseDown, button, position));
 }
 
 InputScript& InputScript::MouseUp(int frame, int button, Vector2 position) {
-    auto e = Make(frame, Type::MouseUp);
-    e.mouseButton = button;
-    e.position = position;
-    return Add(e);
+    return Add(Pointer(frame, Type::MouseUp, button, position));
 }
 
 InputScript& InputScript::MouseMove(int frame, Vector2 position) {
@@ -205,31 +213,19 @@ InputScript& InputScript::Scroll(int frame, Vector2 delta) {
 }
 
 InputScript& InputScript::TouchDown(int frame, int finger, Vector2 position) {
-    auto e = Make(frame, Type::TouchDown);
-    e.finger = finger;
-    e.position = position;
-    return Add(e);
+    return Add(Finger(frame, Type::TouchDown, finger, position));
 }
 
 InputScript& InputScript::TouchMove(int frame, int finger, Vector2 position) {
-    auto e = Make(frame, Type::TouchMove);
-    e.finger = finger;
-    e.position = position;
-    return Add(e);
+    return Add(Finger(frame, Type::TouchMove, finger, position));
 }
 
 InputScript& InputScript::TouchUp(int frame, int finger, Vector2 position) {
-    auto e = Make(frame, Type::TouchUp);
-    e.finger = finger;
-    e.position = position;
-    return Add(e);
+    return Add(Finger(frame, Type::TouchUp, finger, position));
 }
 
 InputScript& InputScript::TouchCancel(int frame, int finger, Vector2 position) {
-    auto e = Make(frame, Type::TouchCancel);
-    e.finger = finger;
-    e.position = position;
-    return Add(e);
+    return Add(Finger(frame, Type::TouchCancel, finger, position));
 }
 
 InputScript& InputScript::PadConnect(int frame, int pad) {
