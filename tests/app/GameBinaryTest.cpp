@@ -47,6 +47,24 @@ std::string Quote(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
+// The "Crashed" flag of a store that a running game holds, read without opening it as a store: opening
+// one checks that it takes writes, which must not race the game creating it. -1 while there is none.
+int CrashedFlagOfLiveStore(const std::string& db) {
+    sqlite3* handle = nullptr;
+    int flag = -1;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT value FROM prefs WHERE key = 'Crashed'", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            flag = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return flag;
+}
+
 TEST(GameBinary, HeadlessRunLeavesTheSettingsStore) {
     testing_support::TempDir dir;
     GameRun run = RunGame("--headless --frames 10 --data-dir " + Quote(dir.Path()));
@@ -106,10 +124,7 @@ TEST(GameBinary, AKilledRunLeavesTheCrashFlagRaised) {
     bool raised = false;
     for (int i = 0; i < 600 && !raised; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (std::filesystem::exists(db)) {
-            auto store = engine::SettingsStore::Open(db);
-            raised = store.ok() && store.value().GetInt("Crashed", 0) == 1;
-        }
+        raised = std::filesystem::exists(db) && CrashedFlagOfLiveStore(db) == 1;
     }
     kill(child, SIGKILL);
     int status = 0;
