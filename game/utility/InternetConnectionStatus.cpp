@@ -218,7 +218,8 @@ void InternetConnectionStatus::DoCheckConnection(const std::string& address, boo
     const std::string url = fmt::format("{}?t={}", address, currentTimestamp());
     http->Send(this, engine::HttpRequest::Get(url),
                [address, checkOK, results](const engine::HttpResponse& answer) {
-                   bool ok = !answer.TransportFailed();
+                   // An HTTP error status fails a probe like a transport error does.
+                   bool ok = !answer.TransportFailed() && answer.status < 400;
                    if (ok && checkOK) {
                        const std::string& body = answer.text.value_or("");
                        ok = body.size() >= 2 && body.compare(0, 2, "OK") == 0;
