@@ -433,3 +433,106 @@ void Operations::RegisterDeviceToken(const std::string& deviceToken, DoneCallbac
 }
 
 } // namespace quillory
+
+namespace quillory {
+
+engine::Result<Operations::SaveScoreResult> Operations::ReadSaveScore(std::string_view text) {
+    SaveScoreResult result;
+    int lineNumber = 0;
+    for (const std::vector<std::string_view>& fields : LinesOfFields(text)) {
+        ++lineNumber;
+        const std::string_view key = fields[0];
+        int* target = key == "old score"   ? &result.oldScore
+                      : key == "new score" ? &result.newScore
+                      : key == "old rank"  ? &result.oldRank
+                      : key == "new rank"  ? &result.newRank
+                                           : nullptr;
+        if (target == nullptr) {
+            continue;
+        }
+        std::optional<int> value = fields.size() >= 2 ? ReadInt(fields[1]) : std::nullopt;
+        if (!value) {
+            return engine::Error(fmt::format("line {} ({}) has no number", lineNumber, key));
+        }
+        *target = *value;
+    }
+    return result;
+}
+
+void Operations::SaveScore(std::string_view module, std::vector<std::pair<std::string, std::string>> pairs,
+                           SaveScoreCallback callback) {
+    Send(module, "save_score", std::move(pairs),
+         [callback = std::move(callback), module = std::string(module)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, std::nullopt);
+                 return;
+             }
+             engine::Result<SaveScoreResult> result = ReadSaveScore(*response.text);
+             if (!result) {
+                 callback(OperationError{"ERROR!\nError parsing " + module +
+                                         ".save_score response: " + result.error()},
+                          std::nullopt);
+                 return;
+             }
+             callback(std::nullopt, result.value());
+         });
+}
+
+void Operations::CommonLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                            SaveScoreCallback callback) {
+    SaveScore("CommonLeaderboard",
+              {{"id_setting", std::to_string(id_setting)},
+               {"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::SpecialLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                             SaveScoreCallback callback) {
+    SaveScore("SpecialLeaderboard",
+              {{"id_setting", std::to_string(id_setting)},
+               {"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::LegendaryLeaderboardSaveScore(int score, int id_car, int id_skin,
+                                               SaveScoreCallback callback) {
+    SaveScore("LegendaryLeaderboard",
+              {{"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::CountPlayers(std::string_view module, CountCallback callback) {
+    Send(module, "get_total_players", {}, [callback = std::move(callback)](const HTTPResponse& response) {
+        if (!callback) {
+            return;
+        }
+        if (!response.IsOK()) {
+            callback(OperationError{ErrorText(response)}, 0);
+            return;
+        }
+        callback(std::nullopt, ReadCount(*response.text, "total_players"));
+    });
+}
+
+void Operations::GetPlayerCountLeaderboardCommon(CountCallback callback) {
+    CountPlayers("CommonLeaderboard", std::move(callback));
+}
+
+void Operations::GetPlayerCountLeaderboardSpecial(CountCallback callback) {
+    CountPlayers("SpecialLeaderboard", std::move(callback));
+}
+
+void Operations::GetPlayerCountLeaderboardLegendary(CountCallback callback) {
+    CountPlayers("LegendaryLeaderboard", std::move(callback));
+}
+
+} // namespace quillory

@@ -74,6 +74,19 @@ public:
     using CommonSettings = Settings;
     using SpecialSettings = Settings;
 
+    // A saved score's effect; 0 where the answer gave nothing.
+    struct SaveScoreResult {
+        int oldScore = 0;
+        int newScore = 0;
+        int oldRank = 0;
+        int newRank = 0;
+    };
+    using CommonLeaderboardSaveScoreResult = SaveScoreResult;
+    using SpecialLeaderboardSaveScoreResult = SaveScoreResult;
+    using LegendaryLeaderboardSaveScoreResult = SaveScoreResult;
+    using SaveScoreCallback =
+        std::function<void(const std::optional<OperationError>&, const std::optional<SaveScoreResult>&)>;
+
     enum class ChangeNicknameResult { error = 0, wrong_nickname = 1, duplicate_nickname = 2, ok = 3 };
 
     using SettingsCallback =
@@ -98,6 +111,15 @@ public:
     void GetLegendaryLeaderboard2(bool justMe, BoardCallback callback);
     void GetLegendaryLeaderboard2Short(BoardCallback callback);
 
+    void CommonLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                    SaveScoreCallback callback);
+    void SpecialLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                     SaveScoreCallback callback);
+    void LegendaryLeaderboardSaveScore(int score, int id_car, int id_skin, SaveScoreCallback callback);
+    void GetPlayerCountLeaderboardCommon(CountCallback callback);
+    void GetPlayerCountLeaderboardSpecial(CountCallback callback);
+    void GetPlayerCountLeaderboardLegendary(CountCallback callback);
+
     void CommonLoadSettings(SettingsCallback callback);
     void SpecialLoadSettings(SettingsCallback callback);
     void CommonGetRewards(RewardsCallback callback);
@@ -109,6 +131,7 @@ public:
     void RegisterDeviceToken(const std::string& deviceToken, DoneCallback callback);
 
     // The readers of those answers' bodies; the error text describes what could not be read.
+    static engine::Result<SaveScoreResult> ReadSaveScore(std::string_view text);
     static engine::Result<Settings> ReadSettings(std::string_view text);
     static engine::Result<std::pair<int, std::string>> ReadRewards(std::string_view text);
     // The last "key: value" line's value as a number; 0 when there is none or it is no number.
@@ -127,6 +150,9 @@ private:
     void Send(std::string_view module, std::string_view operation,
               std::vector<std::pair<std::string, std::string>> pairs,
               std::function<void(const ::quillory::WebAccount::HTTPResponse&)> reader);
+    void SaveScore(std::string_view module, std::vector<std::pair<std::string, std::string>> pairs,
+                   SaveScoreCallback callback);
+    void CountPlayers(std::string_view module, CountCallback callback);
     void LoadSettings(std::string_view module, SettingsCallback callback);
     void GetRewards(std::string_view module, RewardsCallback callback);
     void RegisterPushId(std::string_view operation, std::string_view pair, const std::string& id,
