@@ -1,7 +1,9 @@
+#include "engine/core/WallClock.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/online/NewsManager.h"
 #include "game/online/OnlineSettings.h"
 #include "game/online/ServiceAddresses.h"
+#include "game/online/UtilityFunctions.h"
 #include "game/utility/Mixpanel.h"
 #include "tests/game/online/WebServiceFixture.h"
 
@@ -116,6 +118,33 @@ TEST_F(OutsideFeedsTest, AnalyticsSendNothingWithoutATokenAndKeepOneDistinctId) 
     EXPECT_FALSE(Mixpanel::SendEvent("e", Mixpanel::Properties{{"build", "again"}}));
     EXPECT_FALSE(Mixpanel::SendEvent("e", Mixpanel::Properties{{"token", "x"}}));
     EXPECT_EQ(Mixpanel::EncodeTo64("h\xC3\xA9"), "aD8/");
+}
+
+} // namespace
+
+namespace {
+
+using quillory::UtilityFunctions::Plugin;
+using quillory::UtilityFunctions::UtilityFunctionsController;
+
+class UtilityFunctionsTest : public testing_support::GameFixture {};
+
+TEST_F(UtilityFunctionsTest, TheControllerAnswersWithoutTheLibraryAndMeasuresTheScreen) {
+    engine::FixedWallClock clock{engine::DateTime{2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc},
+                                 engine::TimeSpan(-5, -30, 0)};
+    engine::ScopedWallClock pinned{clock};
+    auto* controller = engine::GameObject::Create("Utility")->AddComponent<UtilityFunctionsController>();
+    EXPECT_EQ(UtilityFunctionsController::Instance, controller);
+    StepFrames(1);
+    // This machine has no such library: every entry point fails quietly with the empty answer.
+    EXPECT_FALSE(Plugin::IsLibraryPresent());
+    EXPECT_FALSE(Plugin::Init());
+    EXPECT_FALSE(Plugin::IsiCloudAvailable());
+    EXPECT_EQ(Plugin::iCloudGetString("k"), "");
+    EXPECT_FALSE(UtilityFunctionsController::IsiCloudAvailable());
+    EXPECT_EQ(UtilityFunctionsController::GetLocalTimezoneOffset(), -(5 * 3600 + 30 * 60));
+    EXPECT_NEAR(UtilityFunctionsController::DisplaySizeInInches(1920, 1080, 160.0f), 13.77f, 0.005f);
+    EXPECT_GT(UtilityFunctionsController::GetDisplaySizeInInches(), 0.0f);
 }
 
 } // namespace
