@@ -53,6 +53,61 @@ TEST_F(LeaderboardOperationsTest, ASavedScoreMovesThePlayerUpAndEveryLeagueCount
     ASSERT_TRUE(Await(calls, 7));
 }
 
+TEST_F(LeaderboardOperationsTest, TheLeagueDataKeepsPlacesGainedAndTheLegendaryCrowns) {
+    data->leaderboardProgressLegendary = 7;
+    Login().Logout();
+    data->SendScore(100, 1, 0);
+    EXPECT_EQ(data->leaderboardProgressCommon, 0);
+    EXPECT_EQ(data->leaderboardProgressLegendary, 7);
+    EXPECT_EQ(http->Client().InFlight(), 0u);
+
+    Login().TryLogin();
+    ASSERT_TRUE(AwaitIdle());
+    // Five others ahead on every board: a first score has no old place, a better one climbs.
+    service->WithLeague([&](quillory::webservice::LeagueService& league) {
+        for (int i = 0; i < 5; ++i) {
+            const int id = league.AddPlayer("rival-" + std::to_string(i), "Rival" + std::to_string(i));
+            for (const char* board : {"CommonLeaderboard", "SpecialLeaderboard", "LegendaryLeaderboard"}) {
+                const int64_t round =
+                    std::string(board) == "LegendaryLeaderboard" ? 0 : league.RoundId(board, serviceNow);
+                league.SetScore(board, round, id, 100 * (i + 1), 0, 0, serviceNow);
+            }
+        }
+    });
+    data->SendScore(50, 1, 0);
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ(data->leaderboardProgressCommon, 0);
+    EXPECT_EQ(data->leaderboardProgressLegendary, 0);
+    data->SendScore(320, 1, 0);
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ(data->leaderboardProgressCommon, 3);
+    EXPECT_EQ(data->leaderboardProgressSpecial, 3);
+    EXPECT_EQ(data->leaderboardProgressLegendary, 3);
+
+    EXPECT_FALSE(data->playersWithCrown);
+    data->LoadPlayersWithCrown();
+    ASSERT_TRUE(AwaitIdle());
+    ASSERT_TRUE(data->playersWithCrown);
+    ASSERT_EQ(data->playersWithCrown->size(), 5u);
+    for (size_t i = 0; i < data->playersWithCrown->size(); ++i) {
+        EXPECT_EQ((*data->playersWithCrown)[i].crownType, static_cast<int>(i) + 1);
+    }
+    int crown = -1;
+    EXPECT_FALSE(data->HasCrown((*data->playersWithCrown)[0].playerID, crown));
+    EXPECT_EQ(crown, 0);
+    // The short board holds the top five; a failed request keeps the table.
+    service->SetFaults({.status = 500});
+    data->LoadPlayersWithCrown();
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ(data->playersWithCrown->size(), 5u);
+
+    data->players[2].playerID = -1;
+    data->teammateQuit = true;
+    data->ResetMultiplayerData();
+    EXPECT_EQ(data->players[2].playerID, 0);
+    EXPECT_FALSE(data->teammateQuit);
+}
+
 TEST(LeaderboardAnswers, SaveScoresAndCountsReadAsTheirAnswersSay) {
     auto zeros = Operations::ReadSaveScore("OK: ");
     ASSERT_TRUE(zeros);
