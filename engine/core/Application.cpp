@@ -67,4 +67,19 @@ int Screen::height() {
     return ScreenSize().second;
 }
 
+float Screen::dpi() {
+    constexpr float nominal = 96.0f;
+    Engine* engine = Engine::Current();
+    SDL_Window* window = engine ? engine->Window() : nullptr;
+    if (window == nullptr) {
+        return nominal;
+    }
+    float diagonal = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0 || !(diagonal > 0.0f)) {
+        return nominal;
+    }
+    return diagonal;
+}
+
 } // namespace engine

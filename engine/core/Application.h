@@ -31,6 +31,9 @@ public:
     static inline int sleepTimeout = SystemSetting;
     static int width();
     static int height();
+    // Pixels per inch of the window's display as the platform reports it; 96 without a window or
+    // an answer.
+    static float dpi();
 };
 
 class QualitySettings {

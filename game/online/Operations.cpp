@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "game/online/LoginInfo.h"
 #include "game/online/WebAccount.h"
 
 #include <charconv>
@@ -15,7 +16,7 @@ engine::Ref<WebAccount::WebAccount>& Account() {
     return account;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
+std::vector<std::string_view> SplitFieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t start = 0;
     while (true) {
@@ -85,7 +86,7 @@ engine::Result<std::vector<Operations::LeaderboardLine>> Operations::ReadBoard(s
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++lineNumber;
-        std::vector<std::string_view> fields = SplitFields(line);
+        std::vector<std::string_view> fields = SplitFieldsOf(line);
         if (fields[0] == "OK" || fields[0].empty()) {
             continue;
         }
@@ -194,6 +195,344 @@ void Operations::GetLegendaryLeaderboard2(bool justMe, BoardCallback callback) {
 
 void Operations::GetLegendaryLeaderboard2Short(BoardCallback callback) {
     RequestBoard("LegendaryLeaderboard", "get_leaderboard2", "legendary", "short", true, std::move(callback));
+}
+
+} // namespace quillory
+
+namespace quillory {
+
+namespace {
+
+using ::quillory::WebAccount::HTTPResponse;
+
+std::vector<std::vector<std::string_view>> LinesOfFields(std::string_view text) {
+    std::vector<std::vector<std::string_view>> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        lines.push_back(SplitFieldsOf(line));
+    }
+    return lines;
+}
+
+} // namespace
+
+void Operations::Send(std::string_view module, std::string_view operation,
+                      std::vector<std::pair<std::string, std::string>> pairs,
+                      std::function<void(const HTTPResponse&)> reader) {
+    ::quillory::WebAccount::WebAccount* account = WebAccount();
+    if (account == nullptr) {
+        engine::Log::Error("Operations: {} {} asked for before the web service started", module, operation);
+        if (reader) {
+            reader(HTTPResponse{"the web service has not started", std::nullopt});
+        }
+        return;
+    }
+    ::quillory::WebAccount::HTTPParameters form;
+    for (auto& [name, value] : pairs) {
+        form.Add(std::move(name), std::move(value));
+    }
+    account->MakeRequest(module, operation, form, std::move(reader));
+}
+
+engine::Result<Operations::Settings> Operations::ReadSettings(std::string_view text) {
+    Settings settings;
+    int lineNumber = 0;
+    for (const std::vector<std::string_view>& fields : LinesOfFields(text)) {
+        ++lineNumber;
+        const std::string_view key = fields[0];
+        if (key != "id_setting" && key != "next_round_starts" && key != "reward_line") {
+            continue;
+        }
+        const size_t needed = key == "reward_line" ? 3 : 2;
+        if (fields.size() < needed) {
+            return engine::Error(fmt::format("line {} ({}) lacks a value", lineNumber, key));
+        }
+        std::optional<int> number = ReadInt(fields[1]);
+        if (!number) {
+            return engine::Error(fmt::format("line {} ({}) has no number: {}", lineNumber, key, fields[1]));
+        }
+        if (key == "id_setting") {
+            settings.id = *number;
+        } else if (key == "next_round_starts") {
+            settings.nextRoundStarts =
+                engine::DateTime::UnixEpoch.AddTicks(static_cast<int64_t>(*number) * 10'000'000);
+        } else {
+            // The reward text is everything after the rank, as sent.
+            const std::string_view line = text.substr(static_cast<size_t>(fields[2].data() - text.data()));
+            const size_t end = line.find('\n');
+            settings.rewards.push_back({*number, std::string(line.substr(0, end))});
+        }
+    }
+    return settings;
+}
+
+engine::Result<std::pair<int, std::string>> Operations::ReadRewards(std::string_view text) {
+    std::pair<int, std::string> result{0, std::string()};
+    int lineNumber = 0;
+    for (const std::vector<std::string_view>& fields : LinesOfFields(text)) {
+        ++lineNumber;
+        const std::string_view key = fields[0];
+        if (key != "rank" && key != "reward") {
+            continue;
+        }
+        if (fields.size() < 2) {
+            return engine::Error(fmt::format("line {} ({}) lacks a value", lineNumber, key));
+        }
+        if (key == "rank") {
+            std::optional<int> rank = ReadInt(fields[1]);
+            if (!rank) {
+                return engine::Error(
+                    fmt::format("line {}: the rank is no number: {}", lineNumber, fields[1]));
+            }
+            result.first = *rank;
+        } else {
+            const std::string_view line = text.substr(static_cast<size_t>(fields[1].data() - text.data()));
+            result.second = std::string(line.substr(0, line.find('\n')));
+        }
+    }
+    return result;
+}
+
+int Operations::ReadCount(std::string_view text, std::string_view key) {
+    int count = 0;
+    bool seen = false;
+    for (const std::vector<std::string_view>& fields : LinesOfFields(text)) {
+        if (fields[0] == key && fields.size() >= 2) {
+            seen = true;
+            count = ReadInt(fields[1]).value_or(0);
+        }
+    }
+    return seen ? count : 0;
+}
+
+void Operations::LoadSettings(std::string_view module, SettingsCallback callback) {
+    Send(module, "load_settings", {},
+         [callback = std::move(callback), module = std::string(module)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, std::nullopt);
+                 return;
+             }
+             engine::Result<Settings> settings = ReadSettings(*response.text);
+             if (!settings) {
+                 callback(OperationError{"ERROR!\nError parsing " + module +
+                                         ".load_settings response: " + settings.error()},
+                          std::nullopt);
+                 return;
+             }
+             callback(std::nullopt, std::move(settings).value());
+         });
+}
+
+void Operations::CommonLoadSettings(SettingsCallback callback) {
+    LoadSettings("CommonLeaderboard", std::move(callback));
+}
+
+void Operations::SpecialLoadSettings(SettingsCallback callback) {
+    LoadSettings("SpecialLeaderboard", std::move(callback));
+}
+
+void Operations::GetRewards(std::string_view module, RewardsCallback callback) {
+    Send(module, "get_rewards", {},
+         [callback = std::move(callback), module = std::string(module)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, 0, std::string());
+                 return;
+             }
+             engine::Result<std::pair<int, std::string>> read = ReadRewards(*response.text);
+             if (!read) {
+                 callback(OperationError{"ERROR!\nError parsing " + module +
+                                         ".get_rewards response: " + read.error()},
+                          0, std::string());
+                 return;
+             }
+             callback(std::nullopt, read.value().first, read.value().second);
+         });
+}
+
+void Operations::CommonGetRewards(RewardsCallback callback) {
+    GetRewards("CommonLeaderboard", std::move(callback));
+}
+
+void Operations::SpecialGetRewards(RewardsCallback callback) {
+    GetRewards("SpecialLeaderboard", std::move(callback));
+}
+
+void Operations::ChangeNickname(const std::string& newNickname, NicknameCallback callback) {
+    Send("Player", "change_nickname", {{"nickname", newNickname}},
+         [callback = std::move(callback), newNickname](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (response.IsOK()) {
+                 if (LoginInfo* login = LoginInfo::getInstance()) {
+                     login->SetPlayerNickname(newNickname);
+                 }
+                 callback(std::nullopt, ChangeNicknameResult::ok);
+                 return;
+             }
+             const std::string body = response.text.value_or("");
+             ChangeNicknameResult result = ChangeNicknameResult::error;
+             if (body.find("E: wrong nickname") != std::string::npos) {
+                 result = ChangeNicknameResult::wrong_nickname;
+             } else if (body.find("E: duplicate nickname") != std::string::npos) {
+                 result = ChangeNicknameResult::duplicate_nickname;
+             }
+             callback(OperationError{ErrorText(response)}, result);
+         });
+}
+
+void Operations::GetOnlinePlayerCount(CountCallback callback) {
+    Send("Player", "get_online_players_count", {},
+         [callback = std::move(callback)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, 0);
+                 return;
+             }
+             callback(std::nullopt, ReadCount(*response.text, "online_players"));
+         });
+}
+
+void Operations::RegisterPushId(std::string_view operation, std::string_view pair, const std::string& id,
+                                DoneCallback callback) {
+    Send("player", operation, {{std::string(pair), id}},
+         [callback = std::move(callback)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)});
+                 return;
+             }
+             callback(std::nullopt);
+         });
+}
+
+void Operations::RegisterGCMID(const std::string& gcmID, DoneCallback callback) {
+    RegisterPushId("register_gcmid", "gcmid", gcmID, std::move(callback));
+}
+
+void Operations::RegisterADMID(const std::string& admID, DoneCallback callback) {
+    RegisterPushId("register_admid", "admid", admID, std::move(callback));
+}
+
+void Operations::RegisterDeviceToken(const std::string& deviceToken, DoneCallback callback) {
+    RegisterPushId("register_device_token", "device_token", deviceToken, std::move(callback));
+}
+
+} // namespace quillory
+
+namespace quillory {
+
+engine::Result<Operations::SaveScoreResult> Operations::ReadSaveScore(std::string_view text) {
+    SaveScoreResult result;
+    int lineNumber = 0;
+    for (const std::vector<std::string_view>& fields : LinesOfFields(text)) {
+        ++lineNumber;
+        const std::string_view key = fields[0];
+        int* target = key == "old score"   ? &result.oldScore
+                      : key == "new score" ? &result.newScore
+                      : key == "old rank"  ? &result.oldRank
+                      : key == "new rank"  ? &result.newRank
+                                           : nullptr;
+        if (target == nullptr) {
+            continue;
+        }
+        std::optional<int> value = fields.size() >= 2 ? ReadInt(fields[1]) : std::nullopt;
+        if (!value) {
+            return engine::Error(fmt::format("line {} ({}) has no number", lineNumber, key));
+        }
+        *target = *value;
+    }
+    return result;
+}
+
+void Operations::SaveScore(std::string_view module, std::vector<std::pair<std::string, std::string>> pairs,
+                           SaveScoreCallback callback) {
+    Send(module, "save_score", std::move(pairs),
+         [callback = std::move(callback), module = std::string(module)](const HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, std::nullopt);
+                 return;
+             }
+             engine::Result<SaveScoreResult> result = ReadSaveScore(*response.text);
+             if (!result) {
+                 callback(OperationError{"ERROR!\nError parsing " + module +
+                                         ".save_score response: " + result.error()},
+                          std::nullopt);
+                 return;
+             }
+             callback(std::nullopt, result.value());
+         });
+}
+
+void Operations::CommonLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                            SaveScoreCallback callback) {
+    SaveScore("CommonLeaderboard",
+              {{"id_setting", std::to_string(id_setting)},
+               {"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::SpecialLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                             SaveScoreCallback callback) {
+    SaveScore("SpecialLeaderboard",
+              {{"id_setting", std::to_string(id_setting)},
+               {"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::LegendaryLeaderboardSaveScore(int score, int id_car, int id_skin,
+                                               SaveScoreCallback callback) {
+    SaveScore("LegendaryLeaderboard",
+              {{"score", std::to_string(score)},
+               {"id_car", std::to_string(id_car)},
+               {"id_skin", std::to_string(id_skin)}},
+              std::move(callback));
+}
+
+void Operations::CountPlayers(std::string_view module, CountCallback callback) {
+    Send(module, "get_total_players", {}, [callback = std::move(callback)](const HTTPResponse& response) {
+        if (!callback) {
+            return;
+        }
+        if (!response.IsOK()) {
+            callback(OperationError{ErrorText(response)}, 0);
+            return;
+        }
+        callback(std::nullopt, ReadCount(*response.text, "total_players"));
+    });
+}
+
+void Operations::GetPlayerCountLeaderboardCommon(CountCallback callback) {
+    CountPlayers("CommonLeaderboard", std::move(callback));
+}
+
+void Operations::GetPlayerCountLeaderboardSpecial(CountCallback callback) {
+    CountPlayers("SpecialLeaderboard", std::move(callback));
+}
+
+void Operations::GetPlayerCountLeaderboardLegendary(CountCallback callback) {
+    CountPlayers("LegendaryLeaderboard", std::move(callback));
 }
 
 } // namespace quillory

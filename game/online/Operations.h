@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/core/DateTime.h"
 #include "engine/core/Result.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillory {
@@ -53,6 +55,48 @@ public:
     using BoardCallback = std::function<void(const std::optional<OperationError>&,
                                              const std::optional<std::vector<LeaderboardLine>>&)>;
 
+    // One tier of a league round's rewards: places down to toRank earn the reward text.
+    struct Reward {
+        int toRank = 0;
+        std::string reward;
+    };
+    using CommonReward = Reward;
+    using SpecialReward = Reward;
+    using LegendaryReward = Reward;
+
+    // The current round of a league.
+    struct Settings {
+        int id = 0;
+        // When the round ends; the earliest date when the answer gave none.
+        engine::DateTime nextRoundStarts;
+        std::vector<Reward> rewards;
+    };
+    using CommonSettings = Settings;
+    using SpecialSettings = Settings;
+
+    // A saved score's effect; 0 where the answer gave nothing.
+    struct SaveScoreResult {
+        int oldScore = 0;
+        int newScore = 0;
+        int oldRank = 0;
+        int newRank = 0;
+    };
+    using CommonLeaderboardSaveScoreResult = SaveScoreResult;
+    using SpecialLeaderboardSaveScoreResult = SaveScoreResult;
+    using LegendaryLeaderboardSaveScoreResult = SaveScoreResult;
+    using SaveScoreCallback =
+        std::function<void(const std::optional<OperationError>&, const std::optional<SaveScoreResult>&)>;
+
+    enum class ChangeNicknameResult { error = 0, wrong_nickname = 1, duplicate_nickname = 2, ok = 3 };
+
+    using SettingsCallback =
+        std::function<void(const std::optional<OperationError>&, const std::optional<Settings>&)>;
+    using RewardsCallback =
+        std::function<void(const std::optional<OperationError>&, int rank, const std::string& reward)>;
+    using NicknameCallback = std::function<void(const std::optional<OperationError>&, ChangeNicknameResult)>;
+    using CountCallback = std::function<void(const std::optional<OperationError>&, int)>;
+    using DoneCallback = std::function<void(const std::optional<OperationError>&)>;
+
     static Operations& GetInstance();
     static ::quillory::WebAccount::WebAccount* WebAccount();
     static void AssignWebAccount(::quillory::WebAccount::WebAccount* component);
@@ -67,6 +111,32 @@ public:
     void GetLegendaryLeaderboard2(bool justMe, BoardCallback callback);
     void GetLegendaryLeaderboard2Short(BoardCallback callback);
 
+    void CommonLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                    SaveScoreCallback callback);
+    void SpecialLeaderboardSaveScore(int id_setting, int score, int id_car, int id_skin,
+                                     SaveScoreCallback callback);
+    void LegendaryLeaderboardSaveScore(int score, int id_car, int id_skin, SaveScoreCallback callback);
+    void GetPlayerCountLeaderboardCommon(CountCallback callback);
+    void GetPlayerCountLeaderboardSpecial(CountCallback callback);
+    void GetPlayerCountLeaderboardLegendary(CountCallback callback);
+
+    void CommonLoadSettings(SettingsCallback callback);
+    void SpecialLoadSettings(SettingsCallback callback);
+    void CommonGetRewards(RewardsCallback callback);
+    void SpecialGetRewards(RewardsCallback callback);
+    void ChangeNickname(const std::string& newNickname, NicknameCallback callback);
+    void GetOnlinePlayerCount(CountCallback callback);
+    void RegisterGCMID(const std::string& gcmID, DoneCallback callback);
+    void RegisterADMID(const std::string& admID, DoneCallback callback);
+    void RegisterDeviceToken(const std::string& deviceToken, DoneCallback callback);
+
+    // The readers of those answers' bodies; the error text describes what could not be read.
+    static engine::Result<SaveScoreResult> ReadSaveScore(std::string_view text);
+    static engine::Result<Settings> ReadSettings(std::string_view text);
+    static engine::Result<std::pair<int, std::string>> ReadRewards(std::string_view text);
+    // The last "key: value" line's value as a number; 0 when there is none or it is no number.
+    static int ReadCount(std::string_view text, std::string_view key);
+
     // "ERROR!\nHTTP: {transport error}\nAPP: {body}" of a failed answer.
     static std::string ErrorText(const ::quillory::WebAccount::HTTPResponse& response);
 
@@ -76,6 +146,17 @@ public:
     static engine::Result<std::vector<LeaderboardLine>> ReadBoard(std::string_view text, bool eightFields);
 
 private:
+    // Sends through the web-service component; without one the reader hears an error at once.
+    void Send(std::string_view module, std::string_view operation,
+              std::vector<std::pair<std::string, std::string>> pairs,
+              std::function<void(const ::quillory::WebAccount::HTTPResponse&)> reader);
+    void SaveScore(std::string_view module, std::vector<std::pair<std::string, std::string>> pairs,
+                   SaveScoreCallback callback);
+    void CountPlayers(std::string_view module, CountCallback callback);
+    void LoadSettings(std::string_view module, SettingsCallback callback);
+    void GetRewards(std::string_view module, RewardsCallback callback);
+    void RegisterPushId(std::string_view operation, std::string_view pair, const std::string& id,
+                        DoneCallback callback);
     void RequestBoard(std::string_view module, std::string_view operation, std::string_view league,
                       std::optional<std::string> flag, bool eightFields, BoardCallback callback);
 };

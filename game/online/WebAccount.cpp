@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/net/Url.h"
+#include "engine/platform/NativePlugin.h"
+#include "game/online/AndroidPlugin.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/Operations.h"
 #include "game/online/ServiceAddresses.h"
@@ -19,6 +21,12 @@ StoreType WebAccount::storeType = StoreType::iOS;
 bool WebAccount::_isServerTimeSynced = false;
 engine::TimeSpan WebAccount::_serverTimeOffset;
 double WebAccount::requestTimeoutSeconds = 30.0;
+std::optional<std::string> WebAccount::_PUSHDeviceToken;
+std::optional<std::string> WebAccount::_PUSHGCMID;
+std::optional<std::string> WebAccount::_PUSHADMID;
+bool WebAccount::_PUSHDeviceTokenSent = false;
+bool WebAccount::_PUSHGCMIDSent = false;
+bool WebAccount::_PUSHADMIDSent = false;
 
 namespace {
 
@@ -110,10 +118,41 @@ void WebAccount::Start() {
         }
     }
     _loginInfo = std::make_unique<LoginInfo>(this);
+    _loginInfo->PrepareAllLoginInfo();
     Operations::GetInstance().AssignWebAccount(this);
+    storeType = AndroidPlugin::getStoreType() == "AMAZON" ? StoreType::amazon : StoreType::google;
+}
+
+void WebAccount::ResetPushState() {
+    _PUSHDeviceToken.reset();
+    _PUSHGCMID.reset();
+    _PUSHADMID.reset();
+    _PUSHDeviceTokenSent = false;
+    _PUSHGCMIDSent = false;
+    _PUSHADMIDSent = false;
+}
+
+void WebAccount::SendPushIds() {
+    if (!isLoggedIn()) {
+        return;
+    }
+    if (storeType == StoreType::google && !_PUSHGCMIDSent) {
+        std::optional<std::string> id = engine::PushRegistration::Active().RegistrationId();
+        if (id) {
+            _PUSHGCMID = id;
+            Operations::GetInstance().RegisterGCMID(*id,
+                                                    [](const std::optional<Operations::OperationError>&) {});
+            _PUSHGCMIDSent = true;
+        }
+    } else if (storeType == StoreType::amazon && !_PUSHADMIDSent && _PUSHADMID) {
+        Operations::GetInstance().RegisterADMID(*_PUSHADMID,
+                                                [](const std::optional<Operations::OperationError>&) {});
+        _PUSHADMIDSent = true;
+    }
 }
 
 void WebAccount::Update() {
+    SendPushIds();
     std::vector<std::pair<Callback, HTTPResponse>> due;
     due.swap(refused);
     for (auto& [callback, response] : due) {

@@ -74,6 +74,17 @@ public:
     static engine::TimeSpan _serverTimeOffset;
     // Seconds a request may take before it counts as failed.
     static double requestTimeoutSeconds;
+    // Push ids: taken from the push plug-in (Google) or set (Amazon), each sent once per run after
+    // the login. Nothing sets the device token.
+    static std::optional<std::string> _PUSHDeviceToken;
+    static std::optional<std::string> _PUSHGCMID;
+    static std::optional<std::string> _PUSHADMID;
+    static bool _PUSHDeviceTokenSent;
+    static bool _PUSHGCMIDSent;
+    static bool _PUSHADMIDSent;
+    static void SetADMID(std::string id) { _PUSHADMID = std::move(id); }
+    // Back to the values of a fresh run (tests).
+    static void ResetPushState();
 
     bool showGui = true;
 
@@ -103,6 +114,7 @@ public:
     static std::string UserAgent();
 
 private:
+    void SendPushIds();
     void Send(std::string url, std::optional<std::string> body, Callback callback, bool carriesSecrets);
 
     std::unique_ptr<LoginInfo> _loginInfo;

@@ -1,8 +1,11 @@
 #include "game/online/iCloudSave.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
+#include "game/online/UtilityFunctions.h"
+#include "game/online/UtilityFunctions.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Serializer.h"
@@ -18,6 +21,13 @@
 namespace quillory {
 
 ENGINE_COMPONENT(iCloudSave);
+
+void iCloudSave::Start() {
+    if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer) {
+        (void)UtilityFunctions::UtilityFunctionsController::IsiCloudAvailable();
+        UtilityFunctions::UtilityFunctionsController::SynchronizeiCloud();
+    }
+}
 
 namespace {
 

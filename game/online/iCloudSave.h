@@ -20,6 +20,10 @@ class iCloudSave : public Singleton<iCloudSave> {
 public:
     static constexpr const char* SAVE_FILE = "save_file";
 
+    // On iOS the native utility library's cloud store is asked for and synchronised; the answer is
+    // not used.
+    void Start() override;
+
     // Saves the record locally (GameSettings::SaveAll), stamps data.saveDate with the local time and
     // starts writing the record to the cloud. True at once: the write's outcome is only logged.
     bool SaveToCloud();

@@ -8,6 +8,7 @@
 #include "engine/platform/LocalNotifications.h"
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
@@ -167,7 +168,18 @@ void GameSettings::SetNotifications() {
     for (size_t k = 0; k < hints.size(); ++k) {
         schedule(hints[k], now.AddDays(static_cast<double>((k + 1) * kHintIntervalDays)));
     }
-    // The start of the next league round joins these once the leagues exist.
+
+    // The start of each league's next round; a round that has begun already gets no call.
+    if (MultiplayerData* leagues = MultiplayerData::Instance()) {
+        const std::optional<Operations::Settings>* rounds[] = {
+            leagues->multiplayerSettingsLoadedCommon ? &leagues->commonSettings : nullptr,
+            leagues->multiplayerSettingsLoadedSpecial ? &leagues->specialSettings : nullptr};
+        for (const std::optional<Operations::Settings>* round : rounds) {
+            if (round != nullptr && round->has_value() && (*round)->nextRoundStarts > now) {
+                schedule(Term("LOCAL NOTIF1"), (*round)->nextRoundStarts);
+            }
+        }
+    }
 }
 
 } // namespace quillory

@@ -23,6 +23,8 @@ template <typename Owner, typename Member> struct Field {
     const char* name;
     Member Owner::*member;
 };
+// Spelled out for compilers without deduction for aggregates.
+template <typename Owner, typename Member> Field(const char*, Member Owner::*) -> Field<Owner, Member>;
 
 // Layout<T>::fields lists a value record's fields in their stored order.
 template <typename T> struct Layout;

@@ -91,6 +91,10 @@ std::string Functions::GetTimeFormat(engine::TimeSpan span) {
 
 std::string Functions::GetOrdinalIdicatorLocalizedString(int value) {
     std::string digits = engine::FormatNumber(value, "D");
+    // 11th, 12th and 13th (and 111th ...) take the general form whatever their last digit.
+    if (digits.size() >= 2 && digits[digits.size() - 2] == '1') {
+        return Term("ordinalIndicatorMore");
+    }
     switch (digits.back()) {
     case '1':
         return Term("ordinalIndicator1");

@@ -25,7 +25,8 @@ public:
     // The span's two largest units from the first non-zero one: "1d 5h", "5h 30m", "1m 1s"; "59s" and a
     // span of zero or less show its seconds alone.
     static std::string GetTimeFormat(engine::TimeSpan span);
-    // The rank's suffix, chosen by its last digit alone: 1, 11 and 21 all take "ordinalIndicator1".
+    // The rank's suffix: by its last digit ("ordinalIndicator1" for 1 and 21), except that ranks
+    // ending in 11, 12 and 13 take "ordinalIndicatorMore".
     static std::string GetOrdinalIdicatorLocalizedString(int value);
 
     // A parabola sine of an angle in turns, wrapped once into [-pi, pi]; about 6% off at worst.

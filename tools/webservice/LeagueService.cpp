@@ -503,6 +503,18 @@ int LeagueService::AddPlayer(std::string_view udid, std::string_view nickname) {
     return static_cast<int>(sqlite3_last_insert_rowid(impl->db));
 }
 
+std::optional<LeagueService::PlayerRecord> LeagueService::FindPlayer(std::string_view udid) const {
+    Statement find(
+        impl->db,
+        "SELECT id, gamecenterid, gamecentername, platform, nickname, gcmid FROM players WHERE udid = ?");
+    find.Bind(1, udid);
+    if (!find.Step()) {
+        return std::nullopt;
+    }
+    return PlayerRecord{static_cast<int>(find.Int(0)), find.Text(1), find.Text(2),
+                        static_cast<int>(find.Int(3)), find.Text(4), find.Text(5)};
+}
+
 void LeagueService::SetScore(std::string_view league, int64_t round, int playerId, int score, int car,
                              int skin, int64_t at) {
     Statement save(impl->db,

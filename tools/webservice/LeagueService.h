@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,16 @@ public:
     // For tests and local play: a player with any nickname at all, bypassing the checks the
     // nickname change makes (as data from an older service might hold). Returns its id.
     int AddPlayer(std::string_view udid, std::string_view nickname);
+    // What the service holds of a device's player; none when the device never logged in.
+    struct PlayerRecord {
+        int id = 0;
+        std::string gamecenterid;
+        std::string gamecentername;
+        int platform = 0;
+        std::string nickname;
+        std::string gcmid;
+    };
+    std::optional<PlayerRecord> FindPlayer(std::string_view udid) const;
     // Sets a board entry directly.
     void SetScore(std::string_view league, int64_t round, int playerId, int score, int car, int skin,
                   int64_t at);

@@ -1,6 +1,8 @@
 // The local notifications the hub schedules when the game goes to the background: tomorrow's daily
 // bonus, the moment the batteries are full again, and the progress hints.
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/SaveRecordStore.h"
 #include "tests/game/online/OnlineFixture.h"
 
@@ -264,6 +266,38 @@ TEST_F(SetNotificationsTest, IdsCountOnFromTheNotificationsPresent) {
         EXPECT_EQ(scheduled[1].text, "Just 3000 more coins to get that new car that will change everything!");
         EXPECT_EQ(scheduled[2].text, UpgradeHint(500));
     }
+}
+
+TEST_F(SetNotificationsTest, EachLeagueWithItsSettingsCallsThePlayerBackWhenItsNextRoundStarts) {
+    bonus->currentDay = 5;
+    SetBattery(5, 5, 0);
+    SetCars(CarState::bought, CarState::bought);
+    hub->data.totalMetersTraveled = 100000;
+    auto* leagues = engine::GameObject::Create("MultiplayerData")->AddComponent<quillory::MultiplayerData>();
+    quillory::Operations::Settings common;
+    common.nextRoundStarts = Now().AddHours(30);
+    quillory::Operations::Settings special;
+    special.nextRoundStarts = Now().AddHours(-1);
+    leagues->commonSettings = common;
+    leagues->specialSettings = special;
+    // Settings that have not arrived (again) are not used.
+    EXPECT_TRUE(Schedule().empty());
+
+    leagues->multiplayerSettingsLoadedCommon = true;
+    leagues->multiplayerSettingsLoadedSpecial = true;
+    // The special round has begun already: only the common one is announced.
+    auto scheduled = Schedule();
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0].id, 0);
+    EXPECT_EQ(scheduled[0].text, engine::Localization::GetTranslation("LOCAL NOTIF1"));
+    EXPECT_EQ(scheduled[0].fireTime, common.nextRoundStarts);
+
+    special.nextRoundStarts = Now().AddDays(3);
+    leagues->specialSettings = special;
+    scheduled = Schedule();
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[1].id, 1);
+    EXPECT_EQ(scheduled[1].fireTime, special.nextRoundStarts);
 }
 
 } // namespace

@@ -16,20 +16,6 @@
 namespace quillory {
 namespace {
 
-// Game services that are offline: every report is refused.
-class OfflineServices : public engine::GameServices {
-public:
-    int attempts = 0;
-    bool ReportProgress(int, double) override {
-        ++attempts;
-        return false;
-    }
-    bool ReportScore(const std::string&, int64_t) override {
-        ++attempts;
-        return false;
-    }
-};
-
 class SocialManagerTest : public testing_support::EngineFixture {
 protected:
     SocialManagerTest() : previous(engine::GameServices::Install(&services)) {
@@ -60,13 +46,16 @@ protected:
         engine::Log::SetQuiet(false);
     }
 
-    std::vector<int> Reported() const {
-        std::vector<int> positions;
+    std::vector<std::string> Reported() const {
+        std::vector<std::string> ids;
         for (const auto& report : services.ProgressReports()) {
             EXPECT_EQ(report.percent, 100.0);
-            positions.push_back(report.achievement);
+            ids.push_back(report.achievement);
         }
-        return positions;
+        return ids;
+    }
+    static std::string Id(SocialManager::Achievements achievement) {
+        return SocialManager::achievements[static_cast<size_t>(achievement)];
     }
 
     engine::LocalGameServices services;
@@ -76,41 +65,68 @@ protected:
     GameSettings* hub = nullptr;
 };
 
-TEST_F(SocialManagerTest, ReportsEachClaimedLinkOncePerRun) {
+TEST_F(SocialManagerTest, SignsInAtOnceAndReportsEachClaimedUpgradeUntilTheReportSucceeds) {
     ASSERT_NE(social, nullptr);
     ASSERT_NE(chain, nullptr);
     ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(services.IsActivated());
+    EXPECT_EQ(services.SignInRequests(), 2);
+    StepFrames(2);
+    EXPECT_TRUE(social->isSignedIn);
+    EXPECT_TRUE(Reported().empty());
+
     chain->ClaimCompletedAchievement(2);
-    EXPECT_EQ(Reported(), (std::vector<int>{2}));
-    chain->ClaimCompletedAchievement(0);
-    social->CheckCompletedAchievements();
-    EXPECT_EQ(Reported(), (std::vector<int>{2, 0}));
+    StepFrames(1);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{Id(SocialManager::Achievements::unlockCopFreeze)}));
     // The states went into the record before the report.
     EXPECT_EQ(hub->data.achievementsStates,
-              (std::vector<AchievementState>{AchievementState::claimed, AchievementState::unlocked,
+              (std::vector<AchievementState>{AchievementState::unlocked, AchievementState::unlocked,
                                              AchievementState::claimed}));
-    EXPECT_EQ(social->ReportedAchievements(), (std::set<int>{0, 2}));
-}
 
-TEST_F(SocialManagerTest, RefusedReportsAreTriedAgain) {
-    ASSERT_NE(social, nullptr);
-    OfflineServices offline;
-    engine::GameServices::Install(&offline);
-    chain->ClaimCompletedAchievement(1);
-    EXPECT_EQ(offline.attempts, 1);
-    EXPECT_TRUE(social->ReportedAchievements().empty());
-
-    engine::GameServices::Install(&services);
+    // A refused report is sent again with the next claim, with the new one.
+    services.SetRefusing(true);
     chain->ClaimCompletedAchievement(0);
-    EXPECT_EQ(Reported(), (std::vector<int>{0, 1}));
+    StepFrames(1);
+    EXPECT_FALSE(social->AchievementsReported()[0]);
+    services.SetRefusing(false);
+    chain->ClaimCompletedAchievement(1);
+    StepFrames(1);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{Id(SocialManager::Achievements::unlockCopFreeze),
+                                                    Id(SocialManager::Achievements::unlockMagnet),
+                                                    Id(SocialManager::Achievements::coinUpgrade1)}));
+    EXPECT_TRUE(social->AchievementsReported()[0]);
 }
 
-TEST_F(SocialManagerTest, TheDistanceGoesToTheLeaderboard) {
+TEST_F(SocialManagerTest, ViewsOpenOnlyWhenSignedInAndTheDistanceGoesToTheLeaderboard) {
     ASSERT_NE(social, nullptr);
+    services.SetSignInAnswers(false, engine::GameServices::SignInStatus::InternalError);
+    social->SignIn();
+    StepFrames(2);
+    EXPECT_FALSE(social->isSignedIn);
+    const int before = services.SignInRequests();
+    social->ShowLeaderboard();
+    EXPECT_TRUE(services.ViewsShown().empty());
+    EXPECT_EQ(services.SignInRequests(), before + 2);
+
+    services.SetSignInAnswers(true, engine::GameServices::SignInStatus::Success);
+    StepFrames(2);
+    social->SignIn();
+    StepFrames(2);
+    ASSERT_TRUE(social->isSignedIn);
+    social->ShowLeaderboard();
+    social->ShowAchievements();
+    EXPECT_EQ(services.ViewsShown(),
+              (std::vector<std::string>{"leaderboard distance.alltime", "achievements"}));
+
     social->ReportScoreProgress(123456789012LL);
+    StepFrames(1);
     ASSERT_EQ(services.ScoreReports().size(), 1u);
     EXPECT_EQ(services.ScoreReports()[0].leaderboard, "distance.alltime");
     EXPECT_EQ(services.ScoreReports()[0].score, 123456789012LL);
+
+    social->ReportIncrementalAchievementProgress(SocialManager::Achievements::turboTime1, 4, 0);
+    StepFrames(1);
+    EXPECT_EQ(social->AchievementStepsReported()[25], 4);
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 #include "engine/net/HttpSystem.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/Operations.h"
-#include "tests/game/GameFixture.h"
-#include "tools/webservice/WebService.h"
+#include "tests/game/online/WebServiceFixture.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
@@ -91,35 +90,9 @@ TEST(BoardLines, ANicknameHoldingTheSeparatorStaysWholeAndShiftsNothing) {
     }
 }
 
-// A running game's web-service component in front of the local league service.
-class WebAccountTest : public testing_support::GameFixture {
+class WebAccountTest : public online_tests::WebServiceFixture {
 protected:
-    WebAccountTest() {
-        options.clock = [this] { return serviceNow.load(); };
-        service = std::make_unique<quillory::webservice::WebService>(options);
-        EXPECT_TRUE(service->Start()) << service->Error();
-        WebAccount::serverURL = service->BaseUrl();
-        WebAccount::_serverTimeOffset = engine::TimeSpan();
-        WebAccount::_isServerTimeSynced = false;
-        http = std::make_unique<engine::HttpSystem>(Engine());
-        account = engine::GameObject::Create("WebAccount")->AddComponent<WebAccount>();
-        StepFrames(1);
-    }
-    ~WebAccountTest() override {
-        http.reset();
-        WebAccount::serverURL.clear();
-        WebAccount::requestTimeoutSeconds = 30.0;
-    }
-
-    // Steps frames in real time until the callbacks have come.
-    bool Await(const int& calls, int wanted = 1) {
-        return StepUntil(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return calls >= wanted;
-            },
-            5000);
-    }
+    void SetUp() override { StartAccount(); }
 
     std::vector<HTTPResponse> Request(std::string module, std::string operation, HTTPParameters form = {}) {
         std::vector<HTTPResponse> answers;
@@ -134,29 +107,17 @@ protected:
         return answers;
     }
 
-    void LogIn() {
-        HTTPParameters form;
-        form.Add("udid", "device-a");
-        form.Add("gamecenterid", "");
-        form.Add("gamecentername", "");
-        form.Add("id_platform", "2");
-        std::vector<HTTPResponse> answers = Request("player", "login", form);
-        ASSERT_EQ(answers.size(), 1u);
-        ASSERT_TRUE(account->loginInfo()->ReadLoginAnswer(answers[0].text.value_or("")));
-    }
-
-    std::atomic<int64_t> serviceNow{1700000000};
-    quillory::webservice::WebServiceOptions options;
-    std::unique_ptr<quillory::webservice::WebService> service;
-    std::unique_ptr<engine::HttpSystem> http;
-    WebAccount* account = nullptr;
+    void LogIn() { ASSERT_TRUE(account->isLoggedIn()); }
 };
 
 TEST_F(WebAccountTest, AfterLoginEveryRequestCarriesTheSession) {
+    Login().Logout();
     std::vector<HTTPResponse> before = Request("Player", "get_online_players_count");
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(before[0].text, "E: not logged in");
     EXPECT_FALSE(before[0].IsOK());
+    Login().TryLogin();
+    ASSERT_TRUE(AwaitIdle());
     LogIn();
     EXPECT_EQ(LoginInfo::getInstance(), account->loginInfo());
     EXPECT_EQ(account->loginInfo()->GetPlayerNickname(),
@@ -167,13 +128,12 @@ TEST_F(WebAccountTest, AfterLoginEveryRequestCarriesTheSession) {
 }
 
 TEST_F(WebAccountTest, AnUnreadableLoginAnswerLeavesThePlayerLoggedOut) {
+    Login().Logout();
     service->SetFaults({.malformed = true});
-    HTTPParameters form;
-    form.Add("udid", "device-a");
-    std::vector<HTTPResponse> answers = Request("player", "login", form);
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(answers[0].IsOK());
-    EXPECT_FALSE(account->loginInfo()->ReadLoginAnswer(*answers[0].text));
+    Login().TryLogin();
+    EXPECT_TRUE(Login().IsTryingLogin());
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_FALSE(Login().IsTryingLogin());
     EXPECT_FALSE(account->isLoggedIn());
     EXPECT_EQ(account->loginInfo()->GetPlayerID(), 0);
 }
@@ -262,6 +222,10 @@ TEST_F(WebAccountTest, AnAnswerThatNeverComesIsATimeOutError) {
 }
 
 TEST_F(WebAccountTest, TheServerClockFollowsTheLastDateHeader) {
+    // The login at start has set the clock once already.
+    EXPECT_TRUE(WebAccount::IsServerTimeSynced());
+    WebAccount::_isServerTimeSynced = false;
+    WebAccount::_serverTimeOffset = engine::TimeSpan();
     EXPECT_FALSE(WebAccount::IsServerTimeSynced());
     auto gap = [&] {
         return (WebAccount::ServerUtcNow() - engine::DateTime::UnixEpoch).TotalSeconds() -

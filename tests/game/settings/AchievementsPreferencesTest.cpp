@@ -1,5 +1,6 @@
 // The upgrade chain as the player earns it: links opening with the lifetime distance, claims that
 // pay once, the per-kind totals gameplay reads, and records from older or damaged saves.
+#include "game/online/SocialManager.h"
 #include "game/settings/LevelPreferences.h"
 #include "tests/game/settings/ProgressFixture.h"
 
@@ -28,9 +29,11 @@ TEST_F(AchievementsPreferencesTest, ClaimsPayOnceAndSumPerKind) {
         ChainTable({Link("coinUpgrade", 0.1f, 100, "unlocked"), Link("coinUpgrade", 0.15f, 200, "unlocked"),
                     Link("fuelUpgrade", 0.5f, 300, "unlocked"), Link("unlockTurbo", 1.0f, 400, "unlocked")}));
 
-    chain->ClaimCompletedAchievement(0);
-    chain->ClaimCompletedAchievement(1);
-    chain->ClaimCompletedAchievement(3);
+    // A player's claims come frames apart, so each report's answer is in before the next claim.
+    for (int position : {0, 1, 3}) {
+        chain->ClaimCompletedAchievement(position);
+        StepFrames(1);
+    }
     EXPECT_FLOAT_EQ(chain->GetAchievementValue(AchievementType::coinUpgrade), 0.25f);
     EXPECT_TRUE(chain->IsAchievementUnlocked(AchievementType::coinUpgrade));
     EXPECT_TRUE(chain->IsAchievementUnlocked(AchievementType::unlockTurbo));
@@ -44,6 +47,7 @@ TEST_F(AchievementsPreferencesTest, ClaimsPayOnceAndSumPerKind) {
 
     // A second press of the same claim: no value twice, no sound, nothing reported twice.
     chain->ClaimCompletedAchievement(1);
+    StepFrames(1);
     EXPECT_FLOAT_EQ(chain->GetAchievementValue(AchievementType::coinUpgrade), 0.25f);
     EXPECT_EQ(Played(MusicManager::SoundType::ClaimCoin), 3);
     EXPECT_EQ(services.ProgressReports().size(), 3u);
@@ -52,10 +56,10 @@ TEST_F(AchievementsPreferencesTest, ClaimsPayOnceAndSumPerKind) {
     EXPECT_EQ(hub->data.achievementsStates,
               (std::vector<AchievementState>{AchievementState::claimed, AchievementState::claimed,
                                              AchievementState::unlocked, AchievementState::claimed}));
-    EXPECT_TRUE(services.IsCompleted(0));
-    EXPECT_TRUE(services.IsCompleted(1));
-    EXPECT_FALSE(services.IsCompleted(2));
-    EXPECT_TRUE(services.IsCompleted(3));
+    EXPECT_TRUE(services.IsCompleted(quillory::SocialManager::achievements[0]));
+    EXPECT_TRUE(services.IsCompleted(quillory::SocialManager::achievements[1]));
+    EXPECT_FALSE(services.IsCompleted(quillory::SocialManager::achievements[2]));
+    EXPECT_TRUE(services.IsCompleted(quillory::SocialManager::achievements[3]));
 }
 
 TEST_F(AchievementsPreferencesTest, ClaimOutsideTheChainOnlyReports) {
@@ -72,7 +76,7 @@ TEST_F(AchievementsPreferencesTest, ClaimOutsideTheChainOnlyReports) {
     EXPECT_EQ(Played(MusicManager::SoundType::ClaimCoin), 0);
     EXPECT_EQ(hub->data.achievementsStates[1], AchievementState::claimed);
     ASSERT_EQ(services.ProgressReports().size(), 1u);
-    EXPECT_EQ(services.ProgressReports()[0].achievement, 1);
+    EXPECT_EQ(services.ProgressReports()[0].achievement, quillory::SocialManager::achievements[1]);
 }
 
 TEST_F(AchievementsPreferencesTest, CheckAchievementsOpensOneLinkPerCall) {

@@ -86,14 +86,15 @@ TEST_F(FunctionsTest, TimeShowsTheTwoLargestUnitsFromTheFirstNonZeroOne) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(FunctionsTest, OrdinalSuffixFollowsTheLastDigitOnly) {
+TEST_F(FunctionsTest, OrdinalSuffixFollowsTheLastDigitButTheTeensTakeTh) {
     struct Case {
         int rank;
         const char* english;
     };
-    for (const Case& c : {Case{1, "st"}, Case{2, "nd"}, Case{3, "rd"}, Case{4, "th"}, Case{11, "st"},
-                          Case{12, "nd"}, Case{13, "rd"}, Case{20, "th"}, Case{21, "st"}, Case{101, "st"},
-                          Case{0, "th"}, Case{110, "th"}, Case{-2, "nd"}}) {
+    for (const Case& c :
+         {Case{1, "st"}, Case{2, "nd"}, Case{3, "rd"}, Case{4, "th"}, Case{11, "th"}, Case{12, "th"},
+          Case{13, "th"}, Case{20, "th"}, Case{21, "st"}, Case{101, "st"}, Case{111, "th"}, Case{212, "th"},
+          Case{0, "th"}, Case{110, "th"}, Case{-2, "nd"}, Case{-13, "th"}}) {
         EXPECT_EQ(Functions::GetOrdinalIdicatorLocalizedString(c.rank), c.english) << c.rank;
     }
     ASSERT_TRUE(engine::Localization::SetCurrentLanguage("German"));

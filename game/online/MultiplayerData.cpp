@@ -1,0 +1,80 @@
+#include "game/online/MultiplayerData.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Ref.h"
+#include "game/online/LoginInfo.h"
+
+namespace quillory {
+
+ENGINE_COMPONENT(MultiplayerData);
+
+void MultiplayerData::Describe(engine::FieldList<MultiplayerData>& f) {
+    f.Field("localTeam", &MultiplayerData::localTeam)
+        .Field("cannotConnect", &MultiplayerData::cannotConnect)
+        .Field("maxCcuReached", &MultiplayerData::maxCcuReached);
+}
+
+void MultiplayerData::Start() {
+    players = {};
+}
+
+void MultiplayerData::ResetMultiplayerData() {
+    teammateQuit = false;
+    players = {};
+    friendReviveCount = 0;
+    myReviveCount = 0;
+}
+
+void MultiplayerData::LoadPlayersWithCrown() {
+    engine::Ref<MultiplayerData> self(this);
+    Operations::GetInstance().GetLegendaryLeaderboard2Short(
+        [self](const std::optional<Operations::OperationError>& error,
+               const std::optional<std::vector<Operations::LeaderboardLine>>& lines) {
+            MultiplayerData* data = self.Get();
+            if (data == nullptr || error || !lines) {
+                return;
+            }
+            std::vector<PlayerWithCrown> crowns;
+            crowns.reserve(lines->size());
+            for (const Operations::LeaderboardLine& line : *lines) {
+                crowns.push_back({line.player.id_player, line.rank});
+            }
+            data->playersWithCrown = std::move(crowns);
+        });
+}
+
+bool MultiplayerData::HasCrown(int playerID, int& crownType) const {
+    (void)playerID;
+    crownType = 0;
+    return false;
+}
+
+void MultiplayerData::SendScore(int score, int carIndex, int skinIndex) {
+    leaderboardProgressCommon = 0;
+    leaderboardProgressSpecial = 0;
+    LoginInfo* login = LoginInfo::getInstance();
+    if (login == nullptr || !login->IsPlayerLoggedIn()) {
+        return;
+    }
+    engine::Ref<MultiplayerData> self(this);
+    // Places gained: old rank minus new rank, or 0 without an old place.
+    auto gained = [self](int MultiplayerData::*progress) {
+        return [self, progress](const std::optional<Operations::OperationError>& error,
+                                const std::optional<Operations::SaveScoreResult>& result) {
+            MultiplayerData* data = self.Get();
+            if (data == nullptr || error || !result) {
+                return;
+            }
+            data->*progress = result->oldRank != 0 ? result->oldRank - result->newRank : 0;
+        };
+    };
+    Operations& operations = Operations::GetInstance();
+    operations.CommonLeaderboardSaveScore(login->commonSettingsId, score, carIndex, skinIndex,
+                                          gained(&MultiplayerData::leaderboardProgressCommon));
+    operations.SpecialLeaderboardSaveScore(login->specialSettingsId, score, carIndex, skinIndex,
+                                           gained(&MultiplayerData::leaderboardProgressSpecial));
+    operations.LegendaryLeaderboardSaveScore(score, carIndex, skinIndex,
+                                             gained(&MultiplayerData::leaderboardProgressLegendary));
+}
+
+} // namespace quillory
