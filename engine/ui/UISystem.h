@@ -4,6 +4,7 @@
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIInput.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
 
     // Lays out and draws every canvas now; the Render phase does this every frame.
     void Rebuild();
+    // Rebuilds unless the lists were already built in this frame: the renderer calls it, so its
+    // hook sees this frame's lists whichever of the two was created first.
+    void RebuildForFrame();
     // The latest lists, lowest sorting order first.
     const std::vector<UIDrawList>& DrawLists() const;
     // The topmost raycast target under a screen point in the latest lists, or null.
@@ -51,6 +55,12 @@ public:
 
     // The running system, or null.
     static UISystem* Current();
+
+    // Where a camera object's viewport lies (x, y, width, height as fractions of the screen); false
+    // when the object is no enabled camera. The renderer provides it; camera canvases are laid out
+    // in their camera's viewport, full screen without it.
+    using CameraViewport = std::function<bool(GameObject* camera, Rect* viewport)>;
+    static void SetCameraViewport(CameraViewport viewport);
 
 private:
     struct State;
