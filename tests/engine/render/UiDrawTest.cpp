@@ -1,5 +1,6 @@
 // The interface drawn by the renderer, checked pixel by pixel offscreen.
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -12,6 +13,8 @@
 #include "engine/ui/UISystem.h"
 #include "tests/engine/render/RenderFixture.h"
 
+#include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -178,7 +181,14 @@ TEST_F(UiDrawTest, SpritesFillsAndRenderTexturesSampleTheirPictures) {
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0.25f;
     MakeAt(canvas, {0, 0, 80, 60})->AddComponent<RawImage>()->texture = "Snapshot";
+    // The interface art drawn at build time: a gold coin, transparent around its disc.
+    MakeImage(canvas, {80, 0, 60, 60}, Color::white)->sprite = "ui/coin";
     const engine::Image frame = Frame();
+    const auto gold = frame.GetPixel(110, 109); // between its inner ring and its rim
+    EXPECT_GT(gold.r, 200);
+    EXPECT_GT(gold.g, 100);
+    EXPECT_LT(gold.b, 100);
+    EXPECT_TRUE(PixelIs(frame, 81, 119, Color::black));
     EXPECT_TRUE(PixelIs(frame, 10, 30, Color::black));
     EXPECT_TRUE(PixelIs(frame, 70, 30, Color::white));
     EXPECT_TRUE(PixelIs(frame, 90, 30, Color::yellow));
@@ -217,6 +227,29 @@ TEST_F(UiDrawTest, CameraCanvasesFillTheirCameraViewportAndWorldCanvasesStandInT
     engine::Object::DestroyImmediate(right->gameObject);
     const engine::Image alone = Frame();
     EXPECT_TRUE(PixelIs(alone, 40, 10, Color::green));
+}
+
+} // namespace
+
+namespace {
+
+// The shipped interface testbed at half its reference size (3:2): the HUD's top bar, the round-over
+// popup with its title, grid and buttons, and the power-up row, as the screenshot shows them.
+TEST_F(UiDrawTest, TheInterfaceTestbedShowsItsHudAndPopup) {
+    engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
+    SDL_SetWindowSize(Engine().Window(), 720, 480);
+    auto loaded = LoadScene("UiTestbed");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    StepFrames(1);
+    const engine::Image frame = Frame();
+    ASSERT_EQ(frame.Width(), 720);
+    ASSERT_EQ(frame.Height(), 480);
+    // The popup's title is white text on its dark panel; the buttons are a saturated blue.
+    EXPECT_GT(BrightPixels(frame, 270, 122, 450, 152), 300);
+    EXPECT_EQ(BrightPixels(frame, 0, 150, 170, 300), 0);
+    auto p = frame.GetPixel(228, 338);
+    EXPECT_GT(p.b, 200) << "the continue button";
+    EXPECT_LT(p.r, 100);
 }
 
 } // namespace
