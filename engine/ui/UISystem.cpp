@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UIInputReader.h"
 
 #include <algorithm>
 
@@ -95,6 +97,7 @@ struct UISystem::State {
     bool warnedNoEventSystem = false;
     Vector2 screen;
     UIInput input;
+    UIInputReader reader;
     std::vector<UIDrawList> lists;
     std::vector<CanvasTargets> targets; // beside lists
     float referencePixelsPerUnit = 100.0f;
@@ -326,7 +329,13 @@ struct UISystem::State {
     }
 
     void InputFrame() {
-        if (!running || input.Empty()) {
+        if (!running) {
+            return;
+        }
+        if (InputSystem* devices = InputSystem::Current(); devices && devices->IsRunning()) {
+            reader.Read(devices->State(), Time::realtimeSinceStartup, input);
+        }
+        if (input.Empty()) {
             return;
         }
         const std::vector<UIInputEvent> events = input.Take();

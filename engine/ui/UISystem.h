@@ -21,11 +21,13 @@ struct UISystemOptions {
 };
 
 // The interface for an engine, from its start to Shutdown (or destruction). In the Input phase the
+// running input system's fingers, mouse, keys and pads are queued (UIInputReader), then the
 // current EventSystem takes the queued input (pointers hit what the latest draw lists showed); in the
 // Render phase every root canvas is laid out (rectangles, layout groups, scrollbar handles, texts) and
-// drawn into one list per canvas, in sorting order. Create it before the renderer, so the lists are
-// ready when the renderer's Render hook reads them. One at a time; it registers the UI component types
-// so scenes can name them.
+// drawn into one list per canvas, in sorting order; the renderer asks for this frame's lists, so the
+// two may be created in either order. Create it after the input system, so input reaches the
+// canvases in the frame it happens. One at a time; it registers the UI component types so scenes can
+// name them.
 class UISystem {
 public:
     explicit UISystem(Engine& engine, UISystemOptions options = {});
