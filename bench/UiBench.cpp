@@ -6,11 +6,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,15 +22,31 @@ using namespace engine;
 using namespace engine::ui;
 
 struct Screen {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-    std::unique_ptr<UISystem> ui = std::make_unique<UISystem>(*engine, UISystemOptions{{1440.0f, 960.0f}});
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<RenderSystem> render;
+    std::unique_ptr<UISystem> ui;
     Text* score = nullptr;
     Text* timer = nullptr;
     Text* coins = nullptr;
-    Image* paint = nullptr;
+    ui::Image* paint = nullptr;
 
-    Screen() {
+    // drawn: a 1440 x 960 window on SDL's offscreen driver whose renderer draws the lists.
+    explicit Screen(bool drawn = false) {
         Log::SetQuiet(true);
+        if (drawn) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            EngineOptions options;
+            options.mode = EngineMode::Windowed;
+            options.windowWidth = 1440;
+            options.windowHeight = 960;
+            options.windowFlags = RenderSystem::WindowFlags();
+            options.pauseOnFocusLoss = false;
+            engine = std::make_unique<Engine>(options);
+            render = std::make_unique<RenderSystem>(*engine, RenderSystemOptions{false});
+        } else {
+            engine = std::make_unique<Engine>();
+        }
+        ui = std::make_unique<UISystem>(*engine, UISystemOptions{{1440.0f, 960.0f}});
         if (!SceneManager::LoadScene("UiTestbed")) {
             throw std::runtime_error("the UiTestbed scene did not load");
         }
@@ -36,11 +54,12 @@ struct Screen {
         score = GameObject::Find("HudCanvas/TopBar/Score")->GetComponent<Text>();
         timer = GameObject::Find("HudCanvas/TopBar/Timer")->GetComponent<Text>();
         coins = GameObject::Find("HudCanvas/TopBar/Coins/Count")->GetComponent<Text>();
-        paint = GameObject::Find("HudCanvas/Gauges/Paint/Fill")->GetComponent<Image>();
+        paint = GameObject::Find("HudCanvas/Gauges/Paint/Fill")->GetComponent<ui::Image>();
         ui->Rebuild();
     }
     ~Screen() {
         ui.reset();
+        render.reset();
         engine.reset();
     }
     size_t Quads() const {
@@ -104,5 +123,24 @@ void BM_EngineFrameWithScreen(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(screen.Quads());
 }
 BENCHMARK(BM_EngineFrameWithScreen)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A windowed frame with the screen drawn: updates, layout and lists as above, then the renderer
+// turns about 220 quads into batches and draws them over a cleared frame (offscreen, Mesa).
+void BM_EngineFrameWithScreenDrawn(benchmark::State& state) {
+    Screen screen(true);
+    if (!screen.render->HasDevice()) {
+        state.SkipWithError("no OpenGL 3.3 context on this machine");
+        return;
+    }
+    for (auto _ : state) {
+        screen.engine->Step();
+    }
+    state.counters["quads"] = static_cast<double>(screen.Quads());
+}
+BENCHMARK(BM_EngineFrameWithScreenDrawn)->Unit(benchmark::kMicrosecond);
 
 } // namespace

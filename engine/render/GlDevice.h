@@ -6,6 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Image.h"
 #include "engine/core/Matrix4x4.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Result.h"
 #include "engine/core/Vector4.h"
 #include "engine/render/Camera.h"
@@ -17,6 +18,7 @@
 struct SDL_Window;
 
 namespace engine {
+class GlyphAtlas;
 class Material;
 class Mesh;
 class RenderTexture;
@@ -64,6 +66,36 @@ struct Lighting {
     Matrix4x4 worldToShadow;
 };
 
+// One vertex of the interface: a point in the list's own plane (screen pixels, or a world canvas's
+// units), its texture coordinate and its colour.
+struct UiVertex {
+    float x = 0.0f, y = 0.0f;
+    float u = 0.0f, v = 0.0f;
+    uint8_t rgba[4] = {255, 255, 255, 255};
+};
+
+// A run of triangles that share what they sample and their clip rectangle (in the vertices' plane).
+struct UiBatch {
+    const Texture* texture = nullptr; // null: plain colour (or a glyph page)
+    const GlyphAtlas* atlas = nullptr;
+    int page = 0;
+    bool clipped = false;
+    Rect clip;
+    size_t first = 0; // vertices
+    size_t count = 0;
+};
+
+// An interface list ready to draw: the plane-to-clip matrix, the target's area and the batches.
+struct UiDraw {
+    Matrix4x4 matrix;
+    RenderTexture* target = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    // World canvases are hidden behind nearer geometry (depth tested, not written).
+    bool depthTest = false;
+    std::vector<UiVertex> vertices;
+    std::vector<UiBatch> batches;
+};
+
 class GlDevice {
 public:
     // Opens a 3.3 core context on the window; the error says why not.
@@ -89,6 +121,8 @@ public:
     // front. items is reordered.
     void Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting, float time);
     void Blit(const Texture* source, RenderTexture* dest, const Material* material);
+    // Draws interface triangles with alpha blending into the draw's target.
+    void DrawUi(const UiDraw& draw);
     // Rows from the top.
     Image Read(const RenderTexture* target);
     // Shows the frame in the window.

@@ -8,6 +8,8 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/UISystem.h"
 
 #include <SDL.h>
 
@@ -30,7 +32,14 @@ struct RenderSystem::State {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(engine->Window(), &w, &h);
         device->BeginFrame(w, h);
-        detail::RenderFrame(*device);
+        detail::UiFrame uiFrame;
+        if (ui::UISystem* ui = ui::UISystem::Current()) {
+            // The interface follows the window's drawable size, as the cameras do.
+            ui->SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+            ui->RebuildForFrame();
+            uiFrame.lists = &ui->DrawLists();
+        }
+        detail::RenderFrame(*device, uiFrame);
         device->Present(engine->Window());
         ++frames;
     }
@@ -65,6 +74,7 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
     Texture::ResetCache();
     MeshFilter::ResetCache();
     RenderTexture::active = nullptr;
+    detail::ProvideCameraViewports();
     if (!engine.Window()) {
         // Video started but the OpenGL window could not be made: this machine cannot draw. (A
         // headless engine, or one without any video, draws nothing and needs nothing.)

@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,6 +295,10 @@ void RenderCamera(GlDevice& device, Camera& camera) {
 }
 
 void RenderFrame(GlDevice& device) {
+    RenderFrame(device, UiFrame{});
+}
+
+void RenderFrame(GlDevice& device, const UiFrame& ui) {
     std::vector<Camera*> cameras;
     for (Camera* c : Camera::All()) {
         if (c->gameObject && c->isActiveAndEnabled()) {
@@ -314,7 +319,9 @@ void RenderFrame(GlDevice& device) {
     }
     for (Camera* c : cameras) {
         RenderCamera(device, *c);
+        RenderCameraUi(device, *c, ui);
     }
+    RenderOverlayUi(device, ui);
 }
 
 } // namespace engine::detail

@@ -73,6 +73,24 @@ std::shared_ptr<Texture> LoadRenderTexture(const std::filesystem::path& file, co
     return rt;
 }
 
+// A plain name, or plain folder names and a plain name joined by '/' ("ui/coin").
+bool IsPlainResourcePath(std::string_view name) {
+    if (name.empty() || name.size() > 128) {
+        return false;
+    }
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        if (!IsPlainFileName(name.substr(start, slash - start), 128)) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Texture> Texture::Find(std::string_view name) {
@@ -82,7 +100,7 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
     }
     std::shared_ptr<Texture> made;
     const std::string key(name);
-    if (!IsPlainFileName(key, 128)) {
+    if (!IsPlainResourcePath(key)) {
         Log::Error("Texture \"{}\": not a plain resource name", key);
         return nullptr;
     }

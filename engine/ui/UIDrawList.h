@@ -2,14 +2,16 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
+class GameObject;
 class GlyphAtlas;
-}
+} // namespace engine
 
 namespace engine::ui {
 
@@ -41,7 +43,15 @@ struct UIQuad {
 // A canvas's quads in the order they are drawn (later ones on top). The renderer batches runs of
 // quads that share a texture and a clip rectangle.
 struct UIDrawList {
+    enum class Space : uint8_t { Overlay, Camera, World };
     int sortingOrder = 0;
+    // Overlay lists draw over every camera; camera lists in their camera's viewport over what it drew
+    // (without a live camera, as overlays); world lists in the 3D scene of every camera that sees the
+    // canvas's layer, through the canvas object's transform.
+    Space space = Space::Overlay;
+    Ref<GameObject> canvas;
+    Ref<GameObject> camera;
+    int layer = 0;
     // Overlay and camera canvases are in screen pixels; a world-space canvas is in its own units,
     // placed in the world by worldOrigin (the canvas's pivot) and worldScale.
     bool worldSpace = false;

@@ -1,7 +1,15 @@
 #include "engine/ui/UISprites.h"
 
+#include "engine/core/Log.h"
+
 #include <deque>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+
+#ifndef QUILLORY_GENERATED_DIR
+#define QUILLORY_GENERATED_DIR "generated"
+#endif
 
 namespace engine::ui {
 
@@ -12,6 +20,7 @@ struct Table {
     std::map<std::string, uint32_t, std::less<>> spriteIds;
     std::deque<std::string> textures;
     std::map<std::string, uint32_t, std::less<>> textureIds;
+    bool artLoaded = false;
 };
 
 Table& table() {
@@ -55,9 +64,69 @@ uint32_t UISprites::Add(Sprite sprite) {
 }
 
 uint32_t UISprites::SpriteId(std::string_view name) {
-    const Table& t = table();
+    Table& t = table();
     auto it = t.spriteIds.find(name);
+    if (it == t.spriteIds.end() && !t.artLoaded) {
+        t.artLoaded = true;
+        LoadTable(std::filesystem::path(QUILLORY_GENERATED_DIR) / "ui" / "sprites.json");
+        it = t.spriteIds.find(name);
+    }
     return it == t.spriteIds.end() ? 0 : it->second;
+}
+
+int UISprites::LoadTable(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("UI: the sprite table {} cannot be read; its images show plain colour", file.string());
+        return 0;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+        Log::Error("UI: {}: expected an object with a \"sprites\" list", file.string());
+        return 0;
+    }
+    int added = 0;
+    const auto& list = doc["sprites"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& e = list[i];
+        auto numbers = [&](const char* key, size_t count, float* out) {
+            auto it = e.find(key);
+            if (it == e.end()) {
+                return true;
+            }
+            if (!it->is_array() || it->size() != count) {
+                return false;
+            }
+            for (size_t k = 0; k < count; ++k) {
+                if (!(*it)[k].is_number() || !((*it)[k].get<double>() >= 0.0)) {
+                    return false;
+                }
+                out[k] = (*it)[k].get<float>();
+            }
+            return true;
+        };
+        Sprite s;
+        float size[2] = {100.0f, 100.0f}, border[4] = {0, 0, 0, 0}, ppu = 100.0f;
+        const bool ok = e.is_object() && e.contains("name") && e["name"].is_string() &&
+                        !e["name"].get<std::string>().empty() &&
+                        (!e.contains("texture") || e["texture"].is_string()) && numbers("size", 2, size) &&
+                        numbers("border", 4, border) && numbers("pixelsPerUnit", 1, &ppu) && ppu > 0.0f;
+        if (!ok) {
+            Log::Error(
+                "UI: {}: sprites[{}]: needs a name, and size, border and pixelsPerUnit as non-negative "
+                "numbers; skipped",
+                file.string(), i);
+            continue;
+        }
+        s.name = e["name"].get<std::string>();
+        s.texture = e.value("texture", s.name);
+        s.size = {size[0], size[1]};
+        s.border = {border[0], border[1], border[2], border[3]};
+        s.pixelsPerUnit = ppu;
+        Add(std::move(s));
+        ++added;
+    }
+    return added;
 }
 
 const Sprite* UISprites::Find(std::string_view name) {

@@ -5,6 +5,7 @@
 #include "engine/core/Vector4.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,15 @@ struct Sprite {
 };
 
 // The sprites and textures images name, process-wide. The art loader registers them; an image that
-// names an unknown one is reported once by name and shows plain colour.
+// names an unknown one is reported once by name and shows plain colour. The interface art drawn at
+// build time (tools/uiart: "ui/coin", "ui/panel" …) is added from its sprite table the first time a
+// name is not found.
 class UISprites {
 public:
+    // Adds every sprite of a table ({"sprites": [{"name", "texture", "size": [w, h], "border": [l, b,
+    // r, t], "pixelsPerUnit"}]}); returns how many. A file that cannot be read or an entry that is
+    // malformed is reported naming the file and the entry, and skipped.
+    static int LoadTable(const std::filesystem::path& file);
     // Adds or replaces a sprite; its textureId is filled in from the texture's name.
     static uint32_t Add(Sprite sprite);
     // Null for an unknown name.

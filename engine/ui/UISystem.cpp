@@ -3,6 +3,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UIBehaviour.h"
+#include "engine/ui/UIInputReader.h"
 
 #include <algorithm>
 
@@ -50,6 +53,11 @@ void RegisterUIComponents() {
 namespace {
 
 UISystem* currentSystem = nullptr;
+
+UISystem::CameraViewport& cameraViewport() {
+    static UISystem::CameraViewport viewport;
+    return viewport;
+}
 
 struct RaycastEntry {
     Ref<Graphic> graphic;
@@ -85,9 +93,11 @@ struct UISystem::State {
     int renderHook = 0;
     bool running = false;
     bool built = false;
+    int builtFrame = -1;
     bool warnedNoEventSystem = false;
     Vector2 screen;
     UIInput input;
+    UIInputReader reader;
     std::vector<UIDrawList> lists;
     std::vector<CanvasTargets> targets; // beside lists
     float referencePixelsPerUnit = 100.0f;
@@ -229,7 +239,10 @@ struct UISystem::State {
             float k = 1.0f;
             UIDrawList list;
             list.sortingOrder = canvas->sortingOrder;
+            list.canvas = canvas->gameObject;
+            list.layer = canvas->gameObject->layer;
             if (canvas->renderMode == RenderMode::WorldSpace) {
+                list.space = UIDrawList::Space::World;
                 const Vector2 size = rt ? RectMath::Finite(rt->sizeDelta) : Vector2(100.0f, 100.0f);
                 const Vector2 pivot = rt ? rt->pivot : Vector2(0.5f, 0.5f);
                 frame.rect = Rect(-size.x * pivot.x, -size.y * pivot.y, size.x, size.y);
@@ -237,10 +250,28 @@ struct UISystem::State {
                 list.worldOrigin = {t->position().x, t->position().y};
                 list.worldScale = {t->lossyScale().x, t->lossyScale().y};
             } else {
-                k = scaler ? scaler->ScaleFor(screen) : 1.0f;
-                const Vector2 size = screen / k;
+                // A camera canvas covers its camera's viewport; the rest of the screen is not its.
+                Rect area(0.0f, 0.0f, screen.x, screen.y);
+                Rect viewport;
+                GameObject* camera = canvas->worldCamera.Get();
+                if (canvas->renderMode == RenderMode::ScreenSpaceCamera && camera && cameraViewport() &&
+                    cameraViewport()(camera, &viewport)) {
+                    list.space = UIDrawList::Space::Camera;
+                    list.camera = camera;
+                    const float x0 = std::clamp(viewport.xMin(), 0.0f, 1.0f),
+                                x1 = std::clamp(viewport.xMax(), 0.0f, 1.0f);
+                    const float y0 = std::clamp(viewport.yMin(), 0.0f, 1.0f),
+                                y1 = std::clamp(viewport.yMax(), 0.0f, 1.0f);
+                    area = Rect(x0 * screen.x, y0 * screen.y, std::max(x1 - x0, 0.0f) * screen.x,
+                                std::max(y1 - y0, 0.0f) * screen.y);
+                    area.width = std::max(area.width, 1.0f);
+                    area.height = std::max(area.height, 1.0f);
+                }
+                const Vector2 areaSize(area.width, area.height);
+                k = scaler ? scaler->ScaleFor(areaSize) : 1.0f;
+                const Vector2 size = areaSize / k;
                 frame.rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
-                frame.pivot = screen * 0.5f;
+                frame.pivot = Vector2(area.x, area.y) + areaSize * 0.5f;
                 frame.scale = {k, k};
                 // The canvas object sits where the screen's centre is, scaled to pixels, so transform
                 // positions below it read in screen pixels.
@@ -264,6 +295,14 @@ struct UISystem::State {
             targets.push_back(std::move(hits));
         }
         built = true;
+    }
+
+    // The Render phase's build: once a frame, after the frame's updates.
+    void RebuildForFrame() {
+        if (running && builtFrame != Time::frameCount) {
+            Rebuild();
+            builtFrame = Time::frameCount;
+        }
     }
 
     GameObject* Raycast(Vector2 p) const {
@@ -290,7 +329,13 @@ struct UISystem::State {
     }
 
     void InputFrame() {
-        if (!running || input.Empty()) {
+        if (!running) {
+            return;
+        }
+        if (InputSystem* devices = InputSystem::Current(); devices && devices->IsRunning()) {
+            reader.Read(devices->State(), Time::realtimeSinceStartup, input);
+        }
+        if (input.Empty()) {
             return;
         }
         const std::vector<UIInputEvent> events = input.Take();
@@ -320,11 +365,7 @@ UISystem::UISystem(Engine& engine, UISystemOptions options) : state(std::make_sh
     }
     state->running = true;
     state->inputHook = engine.AddHook(EnginePhase::Input, [s = state] { s->InputFrame(); });
-    state->renderHook = engine.AddHook(EnginePhase::Render, [s = state] {
-        if (s->running) {
-            s->Rebuild();
-        }
-    });
+    state->renderHook = engine.AddHook(EnginePhase::Render, [s = state] { s->RebuildForFrame(); });
     currentSystem = this;
 }
 
@@ -354,7 +395,12 @@ bool UISystem::IsRunning() const {
 
 void UISystem::SetScreenSize(Vector2 size) {
     // A minimised window reports nothing sensible; keep at least a pixel.
-    state->screen = {size.x >= 1.0f ? size.x : 1.0f, size.y >= 1.0f ? size.y : 1.0f};
+    const Vector2 screen(size.x >= 1.0f ? size.x : 1.0f, size.y >= 1.0f ? size.y : 1.0f);
+    if (screen.x != state->screen.x || screen.y != state->screen.y) {
+        state->screen = screen;
+        // This frame's lists were laid out for the old size.
+        state->builtFrame = -1;
+    }
 }
 
 Vector2 UISystem::ScreenSize() const {
@@ -367,6 +413,14 @@ UIInput& UISystem::Input() {
 
 void UISystem::Rebuild() {
     state->Rebuild();
+}
+
+void UISystem::RebuildForFrame() {
+    state->RebuildForFrame();
+}
+
+void UISystem::SetCameraViewport(CameraViewport viewport) {
+    cameraViewport() = std::move(viewport);
 }
 
 const std::vector<UIDrawList>& UISystem::DrawLists() const {

@@ -26,6 +26,9 @@ public:
     // Re-applies the input mode of the build profile (touch or gamepad); counted until the screens exist.
     void UpdateInputs() { ++inputUpdates; }
     int inputUpdates = 0;
+    // The current screen focuses its default control (gamepad mode); counted until the screens exist.
+    void SelectFocusOnScreen() { ++focusRequests; }
+    int focusRequests = 0;
 
 private:
     engine::Routine IE_SwitchToScreen(Screens screen, float delay);

@@ -21,6 +21,7 @@
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "game/settings/Tutorial.h"
+#include "game/ui/OverscanManager.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 
@@ -301,6 +302,9 @@ void GameSettings::AfterLoad() {
     if (android && !data.isAndroidDefaultNotificationsTurnedOff) {
         data.isAndroidDefaultNotificationsTurnedOff = true;
         data.notificationsEnabled = false;
+    }
+    if (OverscanManager* overscan = OverscanManager::Instance()) {
+        overscan->Load();
     }
 }
 

@@ -1,0 +1,113 @@
+#include "engine/ui/UIInputReader.h"
+
+#include "engine/input/Gamepad.h"
+#include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
+
+#include <cmath>
+
+namespace engine::ui {
+
+namespace {
+
+// The direction held now: keys first, then any pad's d-pad, then any pad's left stick.
+MoveDirection Held(const InputState& s, float threshold) {
+    struct Key {
+        KeyCode key;
+        GamepadButton button;
+        MoveDirection dir;
+    } keys[] = {{KeyCode::LeftArrow, GamepadButton::DpadLeft, MoveDirection::Left},
+                {KeyCode::RightArrow, GamepadButton::DpadRight, MoveDirection::Right},
+                {KeyCode::UpArrow, GamepadButton::DpadUp, MoveDirection::Up},
+                {KeyCode::DownArrow, GamepadButton::DpadDown, MoveDirection::Down}};
+    for (const Key& k : keys) {
+        if (s.GetKey(k.key)) {
+            return k.dir;
+        }
+    }
+    for (int slot = 0; slot < kMaxGamepads; ++slot) {
+        for (const Key& k : keys) {
+            if (s.GetPadButton(slot, k.button)) {
+                return k.dir;
+            }
+        }
+    }
+    for (int slot = 0; slot < kMaxGamepads; ++slot) {
+        const Vector2 v = s.GetPadStick(slot, false);
+        if (std::fabs(v.x) < threshold && std::fabs(v.y) < threshold) {
+            continue;
+        }
+        if (std::fabs(v.x) >= std::fabs(v.y)) {
+            return v.x > 0.0f ? MoveDirection::Right : MoveDirection::Left;
+        }
+        return v.y > 0.0f ? MoveDirection::Up : MoveDirection::Down;
+    }
+    return MoveDirection::None;
+}
+
+bool AnyPadDown(const InputState& s, GamepadButton button) {
+    for (int slot = 0; slot < kMaxGamepads; ++slot) {
+        if (s.GetPadButtonDown(slot, button)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void UIInputReader::Read(const InputState& state, float now, UIInput& out) {
+    for (int i = 0; i < state.TouchCount(); ++i) {
+        const Touch t = state.GetTouch(i);
+        switch (t.phase) {
+        case TouchPhase::Began:
+            out.PointerDown(t.fingerId, t.position, PointerKind::Touch);
+            break;
+        case TouchPhase::Moved:
+            out.PointerMove(t.fingerId, t.position, PointerKind::Touch);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            out.PointerUp(t.fingerId, t.position, PointerKind::Touch);
+            break;
+        case TouchPhase::Stationary:
+            break;
+        }
+    }
+    // The mouse as its own pointer: hover always, presses only when they do not count as a finger.
+    constexpr int kMousePointer = -1;
+    const Vector2 mouse = state.MousePosition();
+    const bool moved = !mouseKnown || mouse.x != lastMouse.x || mouse.y != lastMouse.y;
+    mouseKnown = true;
+    lastMouse = mouse;
+    const bool down = !state.simulateMouseAsTouch && state.GetMouseButton(0);
+    if (down && !mouseDown) {
+        out.PointerDown(kMousePointer, mouse, PointerKind::Mouse);
+    } else if (!down && mouseDown) {
+        out.PointerUp(kMousePointer, mouse, PointerKind::Mouse);
+    } else if (moved && state.TouchCount() == 0) {
+        out.PointerMove(kMousePointer, mouse, PointerKind::Mouse);
+    }
+    mouseDown = down;
+
+    const MoveDirection dir = Held(state, stickThreshold);
+    if (dir == MoveDirection::None) {
+        heldDirection = MoveDirection::None;
+    } else if (dir != heldDirection) {
+        heldDirection = dir;
+        nextMove = now + moveRepeatDelay;
+        out.Move(dir);
+    } else if (now >= nextMove) {
+        nextMove = now + moveRepeatRate;
+        out.Move(dir);
+    }
+    if (state.GetKeyDown(KeyCode::Return) || state.GetKeyDown(KeyCode::KeypadEnter) ||
+        AnyPadDown(state, GamepadButton::South)) {
+        out.Submit();
+    }
+    if (state.GetKeyDown(KeyCode::Escape) || AnyPadDown(state, GamepadButton::East)) {
+        out.Cancel();
+    }
+}
+
+} // namespace engine::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace quillory {
+
+// Fits a camera's viewport to the safe area, centred, when calibration is on. Authored field:
+// camera (object path of the camera it fits).
+class OverscanCamera : public engine::Component {
+public:
+    engine::Ref<engine::Camera> camera;
+
+    engine::Camera* GetCamera() const { return camera.Get(); }
+    void Refresh();
+    void Start() override;
+
+    static void Describe(engine::FieldList<OverscanCamera>& f);
+};
+
+} // namespace quillory
