@@ -2,9 +2,11 @@
 // driven by taps, keys and pad buttons, and read back as the screen shows it.
 #include "game/ui/game/GUIGame.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -13,13 +15,18 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/menu/UiMainBar.h"
+#include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/ui/PadController.h"
+#include "game/ui/UiParticleEmitter.h"
+#include "game/ui/game/UiPickUpWidgets.h"
+#include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenMeters.h"
 #include "game/utility/Functions.h"
 #include "tests/game/round/LevelFixture.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace round_tests {
@@ -50,7 +57,9 @@ protected:
     }
 
     void Enter(bool withProgress = false) {
-        StartHub();
+        if (!hub) {
+            StartHub();
+        }
         if (withProgress) {
             ASSERT_TRUE(LoadSceneJson("Progress", kProgress, engine::LoadSceneMode::Additive));
             StepFrames(1);
@@ -102,6 +111,8 @@ protected:
     }
 
     GUIGame* gui = nullptr;
+    // Pop animations and the animation events that end them.
+    engine::AnimationSystem animation{Engine()};
 };
 
 TEST_F(GUIGameTest, EscapePausesAfterTheEntryFadeAndThePauseScreenTogglesTheOptions) {
@@ -300,6 +311,220 @@ TEST_F(GUIGameTest, ThePadsStartButtonPausesInGamepadMode) {
     pads->mPadData[0].pause = true;
     StepFrames(2);
     EXPECT_EQ(gui->currentScreen, Screen::screenPause);
+}
+
+TEST_F(GUIGameTest, GoalsReachedInARoundAreAnnouncedOnceAndTheThirdOffersToFinishNow) {
+    StartHub();
+    hub->levelPreferences->SetSelectedLevelIndex(1);
+    Enter();
+    Settle();
+    StartRound();
+    // Goals at 30 %, 55 % and 80 %: two crossed in one frame, the widget shows the later one.
+    gui->UpdatePaint(56.0f);
+    StepFrames(1);
+    EXPECT_TRUE(Find("Hud/RewardNotification/Reward0")->activeSelf());
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/BlueprintValue"), "+3");
+    EXPECT_FALSE(Find("Hud/RewardNotification/Reward0/Panel/CoinValue")->activeSelf());
+    EXPECT_FALSE(gui->isFinishNowActive);
+
+    gui->UpdatePaint(81.0f);
+    StepFrames(1);
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/Description"), "UNLOCK NEXT MAP");
+    EXPECT_TRUE(gui->isFinishNowActive);
+    EXPECT_TRUE(Find("Hud/FinishNow")->activeSelf());
+    EXPECT_EQ(Shown("Hud/FinishNow/Label"), "FINISH NOW");
+    TapOn("Hud/FinishNow");
+    EXPECT_TRUE(controller->IsOver());
+}
+
+TEST_F(GUIGameTest, TheFirstMapNeverOffersToFinishNow) {
+    Enter();
+    Settle();
+    StartRound();
+    gui->UpdatePaint(95.0f);
+    StepFrames(3);
+    EXPECT_FALSE(gui->isFinishNowActive);
+    EXPECT_FALSE(Find("Hud/FinishNow")->activeSelf());
+}
+
+TEST_F(GUIGameTest, TheAfterScreenBarPaysGoalsItPassesOnceAndSendsTheirIconsToTheTopBar) {
+    Enter();
+    Settle();
+    StartRound();
+    gui->UpdatePaint(60.0f);
+    controller->SetGameOver(false);
+    ASSERT_TRUE(StepUntil([&] { return Visible("Meters/Ok"); }, 120));
+    StepFrames(1);
+    TapOn("Meters/Ok");
+    ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenAfter; }, 60));
+    auto* emitter = Find("After/CoinEmitter")->GetComponent<quillory::UiParticleEmitter>();
+    ASSERT_NE(emitter, nullptr);
+    bool flew = false;
+    std::string topBarWhenLanded;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            flew = flew || emitter->activated;
+            return !gui->isScreenInTransition;
+        },
+        900));
+    EXPECT_TRUE(flew);
+    EXPECT_EQ(Shown("After/Content/Rewards/Slider/Label"), "60%");
+    const auto& goals = hub->levelPreferences->CurrentLevel().rewards;
+    EXPECT_TRUE(goals[0].rewardingAnimation);
+    EXPECT_TRUE(goals[1].rewardingAnimation);
+    EXPECT_FALSE(goals[2].rewardingAnimation);
+    EXPECT_TRUE(goals[0].isRewarded);
+    // The bar stands between the second and third goal: 0.5 + 0.5 × 5 / 25.
+    EXPECT_NEAR(Find("After/Content/Rewards/Fill")->GetComponent<engine::ui::Image>()->fillAmount, 0.6f,
+                1e-4f);
+    EXPECT_EQ(Shown("After/Content/Rewards/Reward0/Layout/CoinValue"), "150");
+    EXPECT_EQ(Shown("After/Content/Rewards/Reward2/Description"), "UNLOCK NEXT MAP");
+    EXPECT_EQ(Shown("After/Content/Rewards/Reward1/TextPercent"), "55%");
+    // The top bar counted up to the saved wallet.
+    EXPECT_EQ(Shown("TopBar/Coins/Label"), quillory::Functions::GetCurrencyFormat(hub->data.coins));
+}
+
+TEST_F(GUIGameTest, TheBarPositionSpansTwoGoalsPerHalfAndTreatsAnEmptySpanAsFull) {
+    using quillory::UiRewards;
+    struct Case {
+        float v, g0, g1, g2, want;
+    };
+    for (const Case& c : {Case{10, 30, 55, 80, 0.0f}, Case{30, 30, 55, 80, 0.0f}, Case{55, 30, 55, 80, 0.5f},
+                          Case{67.5f, 30, 55, 80, 0.75f}, Case{90, 30, 55, 80, 1.0f},
+                          Case{40, 40, 40, 80, 0.5f}, Case{60, 40, 40, 80, 0.75f}, Case{70, 30, 70, 70, 0.5f},
+                          Case{71, 30, 70, 70, 1.0f}, Case{50, 50, 50, 50, 0.5f}}) {
+        const float got = UiRewards::BarPosition(c.v, c.g0, c.g1, c.g2);
+        EXPECT_FALSE(std::isnan(got));
+        EXPECT_FLOAT_EQ(got, c.want) << c.v << " between " << c.g0 << ", " << c.g1 << ", " << c.g2;
+    }
+}
+
+TEST_F(GUIGameTest, AWidgetMissingChildrenIsReportedByNameAndShowsTheRest) {
+    Enter();
+    Settle();
+    // A widget without its coin group, and a label whose term the table does not know.
+    GameObject* widget = GameObject::Create("BrokenWidget");
+    widget->transform->SetParent(Find("After/Content/Rewards")->transform, false);
+    GameObject* label = GameObject::Create("TextPercent");
+    label->transform->SetParent(widget->transform, false);
+    auto* text = label->AddComponent<engine::ui::Text>();
+    auto* bar = Find("After/Content/Rewards")->GetComponent<quillory::UiRewards>();
+    bar->rewards = {widget};
+    quillory::RewardStruct coins(quillory::Rewards::Coins);
+    coins.unlockPercent = 42;
+    bar->AddReward(coins, false, 0);
+    EXPECT_TRUE(Logged("widget 'BrokenWidget' has no child 'Layout/CoinValue'"));
+    EXPECT_EQ(text->DisplayedText(), "42%");
+    text->term = "NO SUCH TERM";
+    EXPECT_EQ(text->DisplayedText(), "NO SUCH TERM");
+    // A widget index past the list is reported, not read.
+    bar->AddReward(coins, false, 5);
+    EXPECT_TRUE(Logged("no widget 5"));
+}
+
+TEST_F(GUIGameTest, OkBeforeTheTaskCountEndsStillCreditsTheRoundAndAClaimActsOnce) {
+    Enter(true);
+    Settle();
+    StartRound();
+    // The whole chain claimed already, so OK shows at once.
+    for (auto& link : quillory::AchievementsPreferences::Instance()->achievementSettings) {
+        link.state = quillory::AchievementState::claimed;
+    }
+    auto* task = quillory::DailyTaskPreferences::Instance();
+    controller->MetersTravelled = 120;
+    controller->SetGameOver(false);
+    ASSERT_TRUE(StepUntil([&] { return Visible("Meters/Ok"); }, 120));
+    StepFrames(1);
+    EXPECT_TRUE(Find("Meters/Upgrades/CompletedAll")->activeSelf());
+    // The task's count has not even begun: it waits a second first.
+    EXPECT_EQ(task->CurrentMeters(), 0);
+    TapOn("Meters/Ok");
+    // The round completed the task (100 m); OK claimed it on the way out.
+    EXPECT_EQ(static_cast<int>(hub->data.dailyTask.rewardIndex), 1);
+    EXPECT_FALSE(task->IsAvailable());
+    const int coins = hub->data.coins;
+    auto* meters = Find("Meters")->GetComponent<quillory::UiScreenMeters>();
+    meters->ExecuteButtonClaimDailyTask();
+    meters->ExecuteButtonClaimDailyTask();
+    StepFrames(30);
+    EXPECT_EQ(static_cast<int>(hub->data.coins), coins);
+    ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenAfter; }, 60));
+}
+
+TEST_F(GUIGameTest, PickUpLabelsPopForPlayerCarsFromThePoolAndTheIndicatorShowsTheRunningPowerUp) {
+    Enter();
+    Settle();
+    GameObject* pickUp = GameObject::Create("Coin");
+    pickUp->transform->SetPosition({4, 0, 2});
+    auto* label = pickUp->AddComponent<quillory::Ui3DCoinLabel>();
+    label->value = 25.7f;
+    label->textColor = engine::Color(0, 1, 0, 1);
+    StepFrames(1);
+    auto* pool = engine::GameObject::Find("CoinsContainer")->GetComponent<quillory::Ui3DCoinContainer>();
+    ASSERT_EQ(label->coinsContainer.Get(), pool);
+
+    GameObject* civil = GameObject::Create("Civil");
+    civil->tag = "Civil";
+    auto* civilCollider = civil->AddComponent<engine::BoxCollider>();
+    label->OnTriggerEnter(civilCollider);
+    EXPECT_EQ(pool->FreeLabel(), 0);
+
+    GameObject* player = GameObject::Create("Car");
+    player->tag = "Player";
+    auto* playerCollider = player->AddComponent<engine::BoxCollider>();
+    for (int i = 0; i < 7; ++i) {
+        label->OnTriggerEnter(playerCollider);
+    }
+    // Six labels, all busy; the seventh pick-up shows none.
+    EXPECT_EQ(pool->FreeLabel(), -1);
+    EXPECT_EQ(pool->objectTexts2[0]->text, "25");
+    EXPECT_EQ(pool->objectTexts2[0]->color, engine::Color(0, 1, 0, 1));
+    EXPECT_NEAR(pool->objects[0]->transform->position().y, 1.0f, 1e-4f);
+    // They pop and go: free again.
+    ASSERT_TRUE(StepUntil([&] { return pool->FreeLabel() == 0; }, 90));
+
+    // The indicator: nothing running hides it; a running power-up shows its picture and whole seconds.
+    auto* indicator = Find("Hud/PowerUp")->GetComponent<quillory::UiPowerUp>();
+    quillory::UiPowerUp::Running running;
+    quillory::UiPowerUp::activeSource = [&] { return running; };
+    StepFrames(1);
+    EXPECT_FALSE(Find("Hud/PowerUp/Container")->activeSelf());
+    running = {quillory::PowerUpType::Turbo, 4.7f, -1};
+    StepFrames(1);
+    EXPECT_TRUE(Find("Hud/PowerUp/Container")->activeSelf());
+    EXPECT_EQ(Shown("Hud/PowerUp/Container/Time"), "4");
+    EXPECT_EQ(Find("Hud/PowerUp/Container/Icon")->GetComponent<engine::ui::Image>()->sprite,
+              "ui/powerup_Turbo");
+    running = {quillory::PowerUpType::CopFreezer, 0.4f, -1};
+    StepFrames(1);
+    EXPECT_EQ(indicator->currentType, quillory::PowerUpType::CopFreezer);
+    EXPECT_EQ(Shown("Hud/PowerUp/Container/Time"), "0");
+    running = {quillory::PowerUpType::Count, 0.0f, -1};
+    StepFrames(1);
+    EXPECT_FALSE(Find("Hud/PowerUp/Container")->activeSelf());
+    quillory::UiPowerUp::activeSource = nullptr;
+}
+
+TEST_F(GUIGameTest, ATeamIndicatorShowsItsTeamsNthRunningPowerUp) {
+    GameObject* go = GameObject::Create("TeamIndicator");
+    GameObject* container = GameObject::Create("Container");
+    auto* indicator = go->AddComponent<quillory::UiPowerUp>();
+    indicator->container = container;
+    indicator->index = 1;
+    indicator->isLocalTeam = false;
+    using R = quillory::UiPowerUp::Running;
+    std::vector<R> running{{quillory::PowerUpType::Turbo, 5, 2}, {quillory::PowerUpType::BrushUP, 3, 1}};
+    quillory::UiPowerUp::runningSource = [&] { return running; };
+    StepFrames(2);
+    EXPECT_FALSE(container->activeSelf());
+    running.push_back({quillory::PowerUpType::Invisible, 2, 2});
+    StepFrames(1);
+    EXPECT_TRUE(container->activeSelf());
+    EXPECT_EQ(indicator->currentType, quillory::PowerUpType::Invisible);
+    running.erase(running.begin());
+    StepFrames(1);
+    EXPECT_FALSE(container->activeSelf());
+    quillory::UiPowerUp::runningSource = nullptr;
 }
 
 } // namespace
