@@ -527,5 +527,60 @@ TEST_F(GUIGameTest, ATeamIndicatorShowsItsTeamsNthRunningPowerUp) {
     quillory::UiPowerUp::runningSource = nullptr;
 }
 
+TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
+    Enter();
+    Settle();
+    const std::vector<std::vector<std::string>> screens{
+        {"Hud/PaintGauge", "Hud/DamageGauge", "Hud/FuelGauge", "Hud/FuelGauge/Icon", "Hud/PauseButton",
+         "Hud/PowerUp", "Hud/RewardNotification", "Hud/FinishNow", "Hud/TapToRide"},
+        {"Meters/DailyTask", "Meters/Upgrades", "Meters/Ok", "TopBar"},
+        {"After/Content/RideText", "After/Content/PhotoFrame", "After/Content/Rewards/Reward0",
+         "After/Content/Rewards/Reward1", "After/Content/Rewards/Reward2", "After/Content/Rewards",
+         "After/Content/InGameCoins", "After/Content/InGameBlueprints", "After/Buttons/CarCard",
+         "After/Buttons/Menu", "After/Buttons/Share", "TopBar"},
+        {"Pause/Panel"}};
+    // Lay every screen out at once: layout does not depend on what is shown.
+    for (const auto& screen : screens) {
+        for (const std::string& path : screen) {
+            for (GameObject* go = Find(path); go && go->name != "GameGUI";
+                 go = go->transform->parent()->gameObject) {
+                go->SetActive(true);
+            }
+        }
+    }
+    for (engine::Vector2 size : {engine::Vector2{1280, 720}, engine::Vector2{1024, 768},
+                                 engine::Vector2{2560, 1080}, engine::Vector2{1920, 1200}}) {
+        ui.SetScreenSize(size);
+        ui.Rebuild();
+        for (const auto& screen : screens) {
+            std::vector<engine::Rect> rects;
+            for (const std::string& path : screen) {
+                const engine::Rect r =
+                    Find(path)->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+                EXPECT_GE(r.x, 0.0f) << path << " at " << size.x << "x" << size.y;
+                EXPECT_GE(r.y, 0.0f) << path << " at " << size.x << "x" << size.y;
+                EXPECT_LE(r.x + r.width, size.x + 0.5f) << path << " at " << size.x << "x" << size.y;
+                EXPECT_LE(r.y + r.height, size.y + 0.5f) << path << " at " << size.x << "x" << size.y;
+                rects.push_back(r);
+            }
+            for (size_t a = 0; a < rects.size(); ++a) {
+                for (size_t b = a + 1; b < rects.size(); ++b) {
+                    // A bar holds its own widgets; everything else keeps apart.
+                    if (screen[b] == "After/Content/Rewards" &&
+                        screen[a].starts_with("After/Content/Rewards/")) {
+                        continue;
+                    }
+                    const engine::Rect& p = rects[a];
+                    const engine::Rect& q = rects[b];
+                    const bool overlap = p.x < q.x + q.width - 0.5f && q.x < p.x + p.width - 0.5f &&
+                                         p.y < q.y + q.height - 0.5f && q.y < p.y + p.height - 0.5f;
+                    EXPECT_FALSE(overlap)
+                        << screen[a] << " and " << screen[b] << " at " << size.x << "x" << size.y;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace round_tests
