@@ -2,6 +2,9 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 
@@ -19,13 +22,19 @@ public:
     int coinRefreshes = 0;
     int blueprintRefreshes = 0;
     int batteryRefreshes = 0;
+    // Where a screen shows the three counters, when it does.
+    engine::Ref<engine::ui::Text> coinsLabel;
+    engine::Ref<engine::ui::Text> blueprintsLabel;
+    engine::Ref<engine::ui::Text> batteryLabel;
+
+    static void Describe(engine::FieldList<UiMainBar>& f);
 
     void UpdateCoins(bool animation, bool withSound);
     void UpdateBlueprints(bool animation, bool withSound);
     void UpdateBattery();
     void SetBatteryTextColor(float duration, engine::Color color);
     void SetVisual() {}
-    void SetVisibility(bool value) { visible = value; }
+    void SetVisibility(bool value);
 };
 
 } // namespace quillory

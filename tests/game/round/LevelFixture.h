@@ -6,6 +6,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/car/Car.h"
 #include "game/car/InputManager.h"
 #include "game/round/GameController.h"
@@ -79,8 +80,9 @@ protected:
         quillory::GuiManager::SetGui(nullptr);
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         for (const char* file :
-             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "materials/CarPetiteBody.json",
-              "materials/CarPetiteCabin.json", "materials/CarTyre.json", "materials/CarHubcap.json"}) {
+             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "animations/PickUpLabelPop.json",
+              "materials/CarPetiteBody.json", "materials/CarPetiteCabin.json", "materials/CarTyre.json",
+              "materials/CarHubcap.json"}) {
             const std::filesystem::path to = AssetsDir() / file;
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(shipped / file, to, std::filesystem::copy_options::overwrite_existing);
@@ -181,6 +183,8 @@ protected:
 
     engine::PhysicsSystem physics{Engine()};
     engine::InputSystem input{Engine()};
+    // The round's HUD is an interface screen over the map.
+    engine::ui::UISystem ui{Engine(), engine::ui::UISystemOptions{{1280.0f, 720.0f}}};
     engine::InputScript script;
     RecordingGui gui;
     quillory::GameSettings* hub = nullptr;
