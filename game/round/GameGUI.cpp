@@ -6,6 +6,7 @@
 #include "game/round/GameStateManager.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/game/UiScreenLastSave.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace quillory {
 ENGINE_COMPONENT(GameGUI);
 
 void GameGUI::Describe(engine::FieldList<GameGUI>& f) {
-    f.Field("leaveDelay", &GameGUI::leaveDelay);
+    f.Field("leaveDelay", &GameGUI::leaveDelay).Field("lastSaveScreen", &GameGUI::lastSaveScreen);
 }
 
 void GameGUI::Awake() {
@@ -23,6 +24,31 @@ void GameGUI::Awake() {
         numberTexts.push_back(std::to_string(i));
     }
     GuiManager::SetGui(this);
+    if (!lastSaveScreen.empty()) {
+        if (engine::GameObject* offer = engine::Object::Instantiate(lastSaveScreen, transform)) {
+            uiScreenLastSave = offer->GetComponent<UiScreenLastSave>();
+        }
+    }
+}
+
+void GameGUI::Start() {
+    if (UiLoader* loader = UiLoader::Instance()) {
+        loader->GameLoaded();
+    }
+}
+
+bool GameGUI::LastSaveIsShowing() {
+    UiScreenLastSave* offer = uiScreenLastSave.Get();
+    return offer && offer->isShowing;
+}
+
+bool GameGUI::ShowLastSave() {
+    UiScreenLastSave* offer = uiScreenLastSave.Get();
+    if (!offer) {
+        return false;
+    }
+    offer->Show();
+    return true;
 }
 
 void GameGUI::OnDestroy() {

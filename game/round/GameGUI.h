@@ -10,6 +10,8 @@
 
 namespace quillory {
 
+class UiScreenLastSave;
+
 // A bare round HUD until the real one arrives: it shows nothing, passes paint on to the round
 // controller, and when the round ends does what the after screen would: clears the level, pays the
 // round into the record, saves it and returns to the pre-round screen of the menu.
@@ -17,10 +19,14 @@ class GameGUI : public engine::Component, public IGameGui {
 public:
     // Seconds on the real clock between the round's end and leaving for the menu.
     float leaveDelay = 0.5f;
+    // The last-save offer's template, made under the HUD when it wakes.
+    std::string lastSaveScreen;
+    engine::Ref<UiScreenLastSave> uiScreenLastSave;
 
     static void Describe(engine::FieldList<GameGUI>& f);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     void SetFuel(float fraction, int playerId) override;
@@ -29,7 +35,8 @@ public:
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return outOfGas; }
     void SetOutOfGasState(bool state) override { outOfGas = state; }
-    bool LastSaveIsShowing() override { return false; }
+    bool LastSaveIsShowing() override;
+    bool ShowLastSave() override;
     void UpdatePaint(float percent) override;
     const std::string& GetStringValue(int value) override;
     void UpdateWallet() override {}

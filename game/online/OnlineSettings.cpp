@@ -1,0 +1,9 @@
+#include "game/online/OnlineSettings.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+namespace quillory {
+
+ENGINE_COMPONENT(OnlineSettings);
+
+} // namespace quillory
