@@ -26,6 +26,7 @@ void GameGUI::Awake() {
     GuiManager::SetGui(this);
     if (!lastSaveScreen.empty()) {
         if (engine::GameObject* offer = engine::Object::Instantiate(lastSaveScreen, transform)) {
+            offer->name = lastSaveScreen;
             uiScreenLastSave = offer->GetComponent<UiScreenLastSave>();
         }
     }

@@ -56,6 +56,7 @@ engine::Ref<PopupTemplate> PopupManager::Load(const std::string& templateName, s
         engine::Object::Destroy(go);
         return {};
     }
+    go->name = templateName;
     // Popups wait hidden, at scale zero, until they are asked for.
     go->transform->SetLocalScale({0.0f, 0.0f, 0.0f});
     go->SetActive(false);

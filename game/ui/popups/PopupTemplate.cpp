@@ -100,12 +100,18 @@ engine::GameObject* PopupTemplate::Child(std::string_view path) {
 
 void PopupTemplate::ReportMissing(std::string_view path, std::string_view what) {
     const std::string key = std::string(what) + ":" + std::string(path);
-    if (reported.insert(key).second) {
-        if (path.empty()) {
-            engine::Log::Error("Popup {}: no {}", gameObject->name, what);
-        } else {
-            engine::Log::Error("Popup {}: missing {} \"{}\"", gameObject->name, what, path);
-        }
+    if (!reported.insert(key).second) {
+        return;
+    }
+    // Named as its template, without the copy's suffix.
+    std::string_view name = gameObject->name;
+    if (constexpr std::string_view clone = "(Clone)"; name.ends_with(clone)) {
+        name.remove_suffix(clone.size());
+    }
+    if (path.empty()) {
+        engine::Log::Error("Popup {}: no {}", name, what);
+    } else {
+        engine::Log::Error("Popup {}: missing {} \"{}\"", name, what, path);
     }
 }
 
