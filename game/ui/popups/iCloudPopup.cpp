@@ -6,7 +6,6 @@
 #include "engine/ui/Text.h"
 #include "game/online/iCloudSave.h"
 
-#include <memory>
 #include <optional>
 
 namespace quillory {
@@ -137,29 +136,44 @@ void iCloudPopup::ShowOutcome(bool ok, const char* successTerm) {
 
 engine::Routine iCloudPopup::IE_Load() {
     waiting = true;
-    auto outcome = std::make_shared<std::optional<bool>>();
+    cloudOutcome.reset();
+    engine::Ref<iCloudPopup> self(this);
     if (iCloudSave* cloud = iCloudSave::Instance()) {
-        cloud->LoadFromCloud(false, [outcome](bool loaded) { *outcome = loaded; });
+        cloud->LoadFromCloud(false, [self](bool loaded) {
+            if (iCloudPopup* popup = self.Get()) {
+                popup->cloudOutcome = loaded;
+            }
+        });
     } else {
-        *outcome = false;
+        cloudOutcome = false;
     }
     co_await engine::WaitForSeconds(MIN_STATUS_DELAY);
-    co_await engine::WaitUntil([outcome] { return outcome->has_value(); });
-    ShowOutcome(**outcome, "LOADED!");
+    while (!cloudOutcome) {
+        co_await engine::NextFrame{};
+    }
+    ShowOutcome(*cloudOutcome, "LOADED!");
 }
 
 engine::Routine iCloudPopup::IE_Save() {
     waiting = true;
-    auto outcome = std::make_shared<std::optional<bool>>();
+    cloudOutcome.reset();
+    engine::Ref<iCloudPopup> self(this);
     if (iCloudSave* cloud = iCloudSave::Instance()) {
-        cloud->SaveToCloud([outcome](bool saved) { *outcome = saved; });
+        cloud->SaveToCloud([self](bool saved) {
+            if (iCloudPopup* popup = self.Get()) {
+                popup->cloudOutcome = saved;
+            }
+        });
     } else {
-        *outcome = false;
+        cloudOutcome = false;
     }
     co_await engine::WaitForSeconds(MIN_STATUS_DELAY);
-    co_await engine::WaitUntil([outcome] { return outcome->has_value(); });
-    ShowOutcome(**outcome, "SAVED!");
-    if (**outcome) {
+    while (!cloudOutcome) {
+        co_await engine::NextFrame{};
+    }
+    const bool saved = *cloudOutcome;
+    ShowOutcome(saved, "SAVED!");
+    if (saved) {
         SetDataLine();
     }
 }

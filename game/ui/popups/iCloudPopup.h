@@ -3,6 +3,8 @@
 #include "engine/core/Routine.h"
 #include "game/ui/popups/PopupTemplate.h"
 
+#include <optional>
+
 namespace quillory {
 
 // The cloud copy of the save record: save it or load it, each after a confirmation. The status
@@ -43,6 +45,8 @@ private:
     void SetDataLine();
 
     bool waiting = false;
+    // The cloud's answer to the request out, once it has come.
+    std::optional<bool> cloudOutcome;
 };
 
 } // namespace quillory
