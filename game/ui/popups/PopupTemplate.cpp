@@ -33,6 +33,10 @@ void PopupTemplate::Awake() {
 }
 
 void PopupTemplate::Show() {
+    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
+        engine::GameObject* selected = events->currentSelectedGameObject();
+        focusBefore = selected && !selected->transform->IsChildOf(transform) ? selected : nullptr;
+    }
     showing = true;
     SetInert(false);
     if (engine::Animator* animator = myAnimator.Get()) {
@@ -78,10 +82,12 @@ void PopupTemplate::SetInert(bool inert) {
         group->blocksRaycasts = !inert;
     }
     if (inert) {
+        // The screen behind gets its focus back.
         if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
             engine::GameObject* selected = events->currentSelectedGameObject();
-            if (selected && selected->transform->IsChildOf(transform)) {
-                events->SetSelectedGameObject(nullptr);
+            if (!selected || selected->transform->IsChildOf(transform)) {
+                engine::GameObject* back = focusBefore.Get();
+                events->SetSelectedGameObject(back && back->activeInHierarchy() ? back : nullptr);
             }
         }
     }

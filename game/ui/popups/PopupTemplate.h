@@ -84,6 +84,8 @@ private:
     engine::Ref<engine::Animator> myAnimator;
     engine::Ref<engine::ui::CanvasGroup> myCanvasGroup;
     std::set<std::string, std::less<>> reported;
+    // What had pad focus before the popup took it; it gets it back when the popup hides.
+    engine::Ref<engine::GameObject> focusBefore;
     bool showing = false;
 };
 

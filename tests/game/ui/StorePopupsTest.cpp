@@ -1,6 +1,7 @@
 // The popups that sell, unlock, save to the cloud or ask for a rating, driven by taps.
 #include "engine/platform/CloudSaves.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/online/InternetConnectionStatus.h"
 #include "game/settings/CarPreferences.h"
@@ -210,6 +211,55 @@ TEST_F(StorePopupsTest, ClosingTheRatingRequestStartsTheWaitAndRatingEndsTheRequ
     Tap("PopupCanvas/RateAppPopup/Panel/Rate");
     EXPECT_TRUE(hub->data.rateApp.ratedUs);
     EXPECT_LE(quillory::RateAppManager::RemainingTime().Ticks(), 0);
+}
+
+} // namespace
+} // namespace popup_tests
+
+namespace popup_tests {
+namespace {
+
+TEST_F(StorePopupsTest, TheFreeCarsLightsBlinkThreeTimesAndEndDark) {
+    Start();
+    hub->data.gotFreeCarLevel10CarIndex = 1;
+    popups->ShowFreeCarPopup();
+    ASSERT_NE(WaitForPopup("FreeCarPopup"), nullptr);
+    EXPECT_EQ(Find("PopupCanvas/FreeCarPopup/Panel/Car")->GetComponent<engine::ui::Image>()->sprite,
+              hub->carPreferences->carSettings[1].uiSprite);
+    int blinks = 0;
+    bool wasOn = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        const bool on = ActiveAt("PopupCanvas/FreeCarPopup/Panel/Car/LightLeft");
+        EXPECT_EQ(on, ActiveAt("PopupCanvas/FreeCarPopup/Panel/Car/LightRight"));
+        blinks += on && !wasOn ? 1 : 0;
+        wasOn = on;
+        StepFrames(1);
+    }
+    EXPECT_EQ(blinks, 3);
+    EXPECT_FALSE(wasOn);
+}
+
+TEST_F(StorePopupsTest, LeavingTheCarSaleRejectsTheOfferAndOpensThePreRoundScreen) {
+    Start();
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    // The player was on the main menu with focus on a control of it.
+    engine::GameObject* menuControl = engine::GameObject::Create("MenuControl");
+    engine::ui::EventSystem::current()->SetSelectedGameObject(menuControl);
+    popups->ShowLeavingCarSalePopup();
+    ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
+    EXPECT_EQ(Selected(), Find("PopupCanvas/LeavingCarSalePopup/Panel/No"));
+    Tap("PopupCanvas/LeavingCarSalePopup/Panel/No");
+    EXPECT_EQ(Selected(), menuControl);
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    hub->data.carSale.foundCar = true;
+    hub->data.carSale.carIndex = 1;
+    popups->ShowLeavingCarSalePopup();
+    ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
+    Tap("PopupCanvas/LeavingCarSalePopup/Panel/Yes");
+    EXPECT_FALSE(hub->carPreferences->carSaleManager.IsActive());
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::Lobby; }, 30));
 }
 
 } // namespace
