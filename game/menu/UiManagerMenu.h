@@ -8,6 +8,8 @@
 #include "game/menu/UiMainBar.h"
 #include "game/utility/Singleton.h"
 
+#include <string>
+
 namespace quillory {
 
 // The menu screen hub, present while the menu scene is loaded. This is the part the rest of the
@@ -29,6 +31,19 @@ public:
     // The current screen focuses its default control (gamepad mode); counted until the screens exist.
     void SelectFocusOnScreen() { ++focusRequests; }
     int focusRequests = 0;
+    // Empties the back stack of screens; counted until the screens exist.
+    void ClearScreenStack(bool withDelay) {
+        (void)withDelay;
+        ++screenStackClears;
+    }
+    int screenStackClears = 0;
+    // The connection-warning toast; kept as text until the toast widget exists.
+    void ShowWifiWarning(const std::string& text, float seconds) {
+        wifiWarningText = text;
+        wifiWarningSeconds = seconds;
+    }
+    std::string wifiWarningText;
+    float wifiWarningSeconds = 0.0f;
 
 private:
     engine::Routine IE_SwitchToScreen(Screens screen, float delay);

@@ -58,10 +58,13 @@ std::string iCloudSave::SaveDateText(const engine::DateTime& local) {
     return fmt::format("{:%A, %d %B %Y %H:%M}", CalendarOf(local));
 }
 
-bool iCloudSave::SaveToCloud() {
+bool iCloudSave::SaveToCloud(std::function<void(bool saved)> done) {
     GameSettings* hub = GameSettings::Instance();
     if (!hub) {
         engine::Log::Error("iCloud save: False (there is no settings hub); nothing saved");
+        if (done) {
+            done(false);
+        }
         return false;
     }
     hub->SaveAll();
@@ -70,21 +73,30 @@ bool iCloudSave::SaveToCloud() {
     hub->data.saveDate = SaveDateText(now);
     engine::SavedGameUpdate update{Serializer::SerializeObject(hub->data), SavedAtText(now),
                                    kPlayTimePerSave};
-    engine::CloudSaves::Write(SAVE_FILE, std::move(update), [](engine::Result<engine::SavedGame> written) {
-        if (written) {
-            engine::Log::Info("iCloud save: True ({} bytes, played time {} min)", written.value().data.size(),
-                              static_cast<int64_t>(written.value().playedTime.TotalMinutes()));
-        } else {
-            engine::Log::Warning("iCloud save: False ({})", written.error());
-        }
-    });
+    engine::CloudSaves::Write(
+        SAVE_FILE, std::move(update), [done = std::move(done)](engine::Result<engine::SavedGame> written) {
+            if (done) {
+                done(written.ok());
+            }
+            if (written) {
+                engine::Log::Info("iCloud save: True ({} bytes, played time {} min)",
+                                  written.value().data.size(),
+                                  static_cast<int64_t>(written.value().playedTime.TotalMinutes()));
+            } else {
+                engine::Log::Warning("iCloud save: False ({})", written.error());
+            }
+        });
     return true;
 }
 
-bool iCloudSave::LoadFromCloud(bool peekOnly) {
-    engine::CloudSaves::Read(SAVE_FILE, [peekOnly](engine::Result<engine::SavedGame> answer) {
-        FinishLoad(std::move(answer), peekOnly);
-    });
+bool iCloudSave::LoadFromCloud(bool peekOnly, std::function<void(bool loaded)> done) {
+    engine::CloudSaves::Read(SAVE_FILE,
+                             [peekOnly, done = std::move(done)](engine::Result<engine::SavedGame> answer) {
+                                 const bool loaded = FinishLoad(std::move(answer), peekOnly);
+                                 if (done) {
+                                     done(loaded);
+                                 }
+                             });
     return false;
 }
 
@@ -96,39 +108,40 @@ std::optional<std::string> iCloudSave::GetiCloudSaveDate() const {
     return hub->data.saveDate;
 }
 
-void iCloudSave::FinishLoad(engine::Result<engine::SavedGame> answer, bool peekOnly) {
+bool iCloudSave::FinishLoad(engine::Result<engine::SavedGame> answer, bool peekOnly) {
     auto unchanged = [](const std::string& why) {
         engine::Log::Warning("iCloud load: False ({}); the local record is unchanged", why);
     };
     if (!answer) {
         unchanged(answer.error());
-        return;
+        return false;
     }
     const std::string& text = answer.value().data;
     if (text.empty()) {
         unchanged("the cloud copy is empty");
-        return;
+        return false;
     }
     // Read first: a copy that is not a record must never replace the player's own.
     engine::Result<SaveData> record = Serializer::DeserializeObject(text);
     if (!record) {
         unchanged("the cloud copy is not a readable record: " + record.error());
-        return;
+        return false;
     }
     GameSettings* hub = GameSettings::Instance();
     if (!hub) {
         unchanged("there is no settings hub");
-        return;
+        return false;
     }
     if (peekOnly) {
         hub->data.saveDate = record.value().saveDate;
         engine::Log::Info("iCloud load: True (peeked: saved \"{}\")", hub->data.saveDate);
-        return;
+        return true;
     }
     hub->LoadAllWithData(text);
     const int credited = CreditRefilledBatteries(*hub);
     engine::Log::Info("iCloud load: True (restored the record saved \"{}\"; {} batteries refilled)",
                       hub->data.saveDate, credited);
+    return true;
 }
 
 int iCloudSave::CreditRefilledBatteries(GameSettings& hub) {

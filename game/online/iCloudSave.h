@@ -5,6 +5,7 @@
 #include "engine/platform/CloudSaves.h"
 #include "game/utility/Singleton.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,12 +27,14 @@ public:
 
     // Saves the record locally (GameSettings::SaveAll), stamps data.saveDate with the local time and
     // starts writing the record to the cloud. True at once: the write's outcome is only logged.
-    bool SaveToCloud();
+    // done, when given, hears the write's outcome on the frame it finishes.
+    bool SaveToCloud(std::function<void(bool saved)> done = nullptr);
     // Starts reading the cloud copy. peekOnly takes over only its saveDate; otherwise the copy
     // replaces the record (GameSettings::LoadAllWithData) and the batteries that refilled since it
     // was saved are credited. A copy that is missing, empty or not a readable record changes nothing.
     // False at once: nothing is loaded yet when it returns.
-    bool LoadFromCloud(bool peekOnly);
+    // done, when given, hears whether the copy was taken over.
+    bool LoadFromCloud(bool peekOnly, std::function<void(bool loaded)> done = nullptr);
     // The record's saveDate, or none while it is empty.
     std::optional<std::string> GetiCloudSaveDate() const;
 
@@ -39,7 +42,7 @@ public:
     static std::string SaveDateText(const engine::DateTime& local);
 
 private:
-    static void FinishLoad(engine::Result<engine::SavedGame> answer, bool peekOnly);
+    static bool FinishLoad(engine::Result<engine::SavedGame> answer, bool peekOnly);
     // The batteries that refilled between the copy's save and now, one per BATTERY_REFILL_TIME
     // minutes plus the one that was due; the number added.
     static int CreditRefilledBatteries(GameSettings& hub);

@@ -122,7 +122,7 @@ void GameSettings::Start() {
     if (IsIosProfile() && !data.gdprAccepted) {
         // The consent popup continues the start-up once it is accepted.
         if (PopupManager* popups = PopupManager::Instance()) {
-            popups->queue.push_back({PopupType::GDPR, {}, {}});
+            popups->ShowGDPRPopup();
         }
         return;
     }

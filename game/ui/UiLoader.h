@@ -1,29 +1,53 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "game/menu/Screens.h"
 #include "game/ui/SceneType.h"
 #include "game/utility/Singleton.h"
 
+#include <string>
+
 namespace quillory {
 
-// Switches between the kinds of scene and remembers which kind is loaded. This is the start-up
-// decision and the menu and level loads the settings hub needs; the rest of the loader's duties
-// (overscan, lobbies, interstitials) join it with the interface screens.
+class GUIGame;
+
+// The one switcher between the kinds of scene: the menu, the overscan calibration, the lobbies and
+// single-player rounds. It makes the start-up decision, records which kind of scene is loaded (so
+// others know whose widgets exist), remembers the menu screen to open on arrival, caches the HUD
+// of a running round and, on arrival in the menu after a round, shows the interstitial advert.
+// Every load here replaces the open scenes.
 class UiLoader : public Singleton<UiLoader> {
 public:
+    static constexpr const char* OVERSCAN_SCENE = "Overscan";
+    static constexpr const char* MENU_SCENE = "Menu";
+    static constexpr const char* MP_LOBBY_SCENE = "MPLobby";
+    static constexpr const char* MP_LOCAL_LOBBY_SCENE = "MPLocalLobby";
+    // Rounds finished before an arrival in the menu may show an interstitial.
+    static constexpr int INTERSTITIAL_AFTER_PLAYED = 2;
+
     SceneType sceneLoaded = SceneType::None;
-    // The menu screen to open when the menu scene arrives, and the car the car store centres on.
+    engine::Ref<GUIGame> guiGame;
     Screens loadUiScreen = Screens::None;
     int loadScreenWithCar = -1;
 
     void Awake() override;
 
-    // The first screen after start-up: the first round on a first run, else the menu.
+    // Calibration when due, else the menu, else (a fresh record) the first round.
     void LoadNextScene();
-    void LoadMenu(Screens screen);
+    void LoadOverscan();
+    void LoadMenu(Screens loadScreen);
     void LoadLevel();
-    // The menu scene reports its arrival.
+    void LoadMpLobby();
+    void LoadMpLocalLobby(bool continueGame);
+    // The menu hub reports its arrival, before it opens loadUiScreen.
     void MenuLoaded();
+    // The round's HUD reports its arrival.
+    void GameLoaded();
+
+private:
+    // Empties the menu hub's back stack when the menu is what is being left.
+    void ClearBackStackLeavingMenu();
+    bool LoadSingle(const std::string& scene);
 };
 
 } // namespace quillory

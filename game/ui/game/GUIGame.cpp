@@ -21,6 +21,7 @@
 #include "game/settings/MusicManager.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenMeters.h"
 
@@ -66,6 +67,7 @@ void GUIGame::Describe(engine::FieldList<GUIGame>& f) {
         .Field("snapCamera", &GUIGame::snapCamera)
         .Field("uiRewardsGame", &GUIGame::uiRewardsGame)
         .Field("uiScreenLastSave", &GUIGame::uiScreenLastSave)
+        .Field("lastSaveScreen", &GUIGame::lastSaveScreen)
         .Field("uiMainBar", &GUIGame::uiMainBar)
         .Field("ui3DCameraTransform", &GUIGame::ui3DCameraTransform)
         .Field("playHudAnimation", &GUIGame::playHudAnimation)
@@ -166,11 +168,20 @@ void GUIGame::Awake() {
         percentArray.push_back(valueArray.back() + "%");
     }
     GuiManager::SetGui(this);
+    if (!uiScreenLastSave.Get() && !lastSaveScreen.empty()) {
+        if (engine::GameObject* offer = engine::Object::Instantiate(lastSaveScreen, transform)) {
+            offer->name = lastSaveScreen;
+            uiScreenLastSave = offer;
+        } else {
+            engine::Log::Error("GUIGame: the last-save offer {} could not be made; a dry car ends the round",
+                               lastSaveScreen);
+        }
+    }
     if (GameController* controller = GameController::Instance()) {
         controller->SetGuiGame(this);
     }
     if (UiLoader* loader = UiLoader::Instance()) {
-        loader->sceneLoaded = SceneType::Game;
+        loader->GameLoaded();
     }
     SetAllowInputs(true);
     canSkipRewardingAnimation = false;
@@ -839,18 +850,19 @@ void GUIGame::SetOutOfGasState(bool setActive) {
 }
 
 bool GUIGame::LastSaveIsShowing() {
-    // The offer takes input rays exactly while it is on screen.
     engine::GameObject* offer = uiScreenLastSave.Get();
-    if (!offer || !offer->activeInHierarchy()) {
-        return false;
-    }
-    const auto* group = offer->GetComponent<engine::ui::CanvasGroup>();
-    return group && group->blocksRaycasts;
+    const UiScreenLastSave* screen = offer ? offer->GetComponent<UiScreenLastSave>() : nullptr;
+    return screen && screen->isShowing;
 }
 
 bool GUIGame::ShowLastSave() {
     engine::GameObject* offer = uiScreenLastSave.Get();
-    return offer && offer->SendMessage("Show");
+    UiScreenLastSave* screen = offer ? offer->GetComponent<UiScreenLastSave>() : nullptr;
+    if (!screen) {
+        return false;
+    }
+    screen->Show();
+    return true;
 }
 
 } // namespace quillory

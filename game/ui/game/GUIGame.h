@@ -94,6 +94,8 @@ public:
     engine::Ref<UiRewards> uiRewardsGame;
     // The last-save offer's panel; its component answers "Show" and shows while its group takes rays.
     engine::Ref<engine::GameObject> uiScreenLastSave;
+    // The last-save offer's template, made under the HUD when it wakes unless the scene holds one.
+    std::string lastSaveScreen;
     engine::Ref<UiMainBar> uiMainBar;
     engine::Ref<engine::Transform> ui3DCameraTransform;
     // Objects whose entry animations play at the first tap.

@@ -20,15 +20,16 @@ using quillory::Rewards;
 class DailyBonusTest : public ProgressFixture {
 protected:
     int QueuedBonusPopups() const {
-        return static_cast<int>(std::count_if(popups->queue.begin(), popups->queue.end(),
-                                              [](const auto& r) { return r.type == PopupType::DailyBonus; }));
+        return static_cast<int>(
+            std::count_if(popups->popupPool.begin(), popups->popupPool.end(),
+                          [](const auto& r) { return r.popupType == PopupType::DailyBonus; }));
     }
     // The player opens the menu, sees the popup and takes the bonus.
     void ClaimToday() {
         bonus->CheckDailyBonus();
         ASSERT_TRUE(bonus->isAvailableToday);
         bonus->GiveReward();
-        popups->queue.clear();
+        popups->popupPool.clear();
     }
     // Claims day after day until the streak stands at `day`.
     void ReachDay(int day) {
@@ -91,7 +92,7 @@ TEST_F(DailyBonusTest, StreakAcrossDayBoundaries) {
         EXPECT_EQ(QueuedBonusPopups(), c.available ? 1 : 0);
         // A restarted streak lets the coin-bonus notification be scheduled again.
         EXPECT_EQ(hub->data.isLastDailyBonusNotified, c.currentDay != 0);
-        popups->queue.clear();
+        popups->popupPool.clear();
     }
 }
 

@@ -232,8 +232,8 @@ TEST_F(GameSettingsTest, ADamagedRecordIsKeptAsideAndTheGameStartsFresh) {
         StepFrames(1);
         PopupManager* popups = PopupManager::Instance();
         ASSERT_NE(popups, nullptr);
-        ASSERT_FALSE(popups->queue.empty());
-        EXPECT_EQ(popups->queue.front().title, "SAVE DAMAGED TITLE");
+        ASSERT_FALSE(popups->popupPool.empty());
+        EXPECT_EQ(popups->popupPool.front().title, "SAVE DAMAGED TITLE");
     }
 }
 
@@ -447,14 +447,14 @@ TEST_F(GameSettingsTest, TheFirstMenuScreenChecksTheDailyBonus) {
     ASSERT_TRUE(StepUntil([] { return UiLoader::Instance()->sceneLoaded == SceneType::Menu; }));
     PopupManager* popups = PopupManager::Instance();
     ASSERT_NE(popups, nullptr);
-    popups->queue.clear();
+    popups->popupPool.clear();
 
     // The first screen opens 0.3 s after the menu arrives; its switch queues the bonus once.
     ASSERT_TRUE(StepUntil([&] { return popups->IsQueued(PopupType::DailyBonus); }, 60));
     UiManagerMenu::Instance()->SwitchToScreen(Screens::Lobby, 0.0f);
     StepFrames(2);
-    EXPECT_EQ(std::count_if(popups->queue.begin(), popups->queue.end(),
-                            [](const PopupManager::Request& r) { return r.type == PopupType::DailyBonus; }),
+    EXPECT_EQ(std::count_if(popups->popupPool.begin(), popups->popupPool.end(),
+                            [](const PopupData& r) { return r.popupType == PopupType::DailyBonus; }),
               1);
     EXPECT_EQ(UiManagerMenu::Instance()->CurrentScreen, Screens::Lobby);
 }

@@ -1,0 +1,207 @@
+// The last-save offer of a round whose car ran dry, and the rewarded video that can end it, played
+// on a small level with the shipped round HUD.
+#include "engine/animation/AnimationSystem.h"
+#include "engine/platform/Adverts.h"
+#include "engine/text/Localization.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "game/online/AdsController.h"
+#include "game/round/GameGUI.h"
+#include "game/ui/game/CarRevive.h"
+#include "game/ui/game/UiScreenLastSave.h"
+#include "tests/game/round/LevelFixture.h"
+
+namespace {
+
+using engine::AdvertOutcome;
+using quillory::GameStateManager;
+
+constexpr const char* kOffer = "GameGUI/UiScreenLastSave/Panel/";
+
+class LastSaveTest : public round_tests::LevelFixture {
+protected:
+    LastSaveTest() {
+        const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+        for (const char* folder : {"templates", "animations", "text"}) {
+            std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+        engine::Localization::Load();
+        engine::Localization::SetCurrentLanguage("English");
+        previous = engine::Adverts::Install(&adverts);
+    }
+    ~LastSaveTest() override { engine::Adverts::Install(previous); }
+
+    // A round on the second map (the first never offers a last save), running, with the advert
+    // controller and the pad's event system beside it.
+    void StartOnSecondMap() {
+        StartHub();
+        hub->levelPreferences->SetSelectedLevelIndex(1);
+        hub->lastSavePrices = {100, 250};
+        EnterLevel();
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+        ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
+        StartRound();
+        StepFrames(2);
+        offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+        ASSERT_NE(offer, nullptr);
+    }
+    void RunDry() {
+        controller->OutOfFuel(car);
+        StepFrames(20);
+    }
+    std::string Shown(const std::string& child) {
+        engine::GameObject* go = engine::GameObject::Find(std::string(kOffer) + child);
+        return go ? go->GetComponent<engine::ui::Text>()->DisplayedText() : "<missing>";
+    }
+    bool Active(const std::string& child) {
+        engine::GameObject* go = engine::GameObject::Find(std::string(kOffer) + child);
+        return go && go->activeInHierarchy();
+    }
+    void Tap(const std::string& child) {
+        engine::GameObject* go = engine::GameObject::Find(std::string(kOffer) + child);
+        ASSERT_NE(go, nullptr) << child;
+        const engine::Vector2 at =
+            go->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World().center();
+        ui.Input().PointerDown(3, at, engine::ui::PointerKind::Touch);
+        ui.Input().PointerUp(3, at, engine::ui::PointerKind::Touch);
+        StepFrames(1);
+    }
+    bool Running() const { return GameStateManager::gameStarted && !GameStateManager::gamePaused; }
+
+    engine::ui::UISystem ui{Engine(), engine::ui::UISystemOptions{{1920.0f, 1080.0f}}};
+    engine::AnimationSystem animation{Engine()};
+    engine::ScriptedAdverts adverts;
+    engine::Adverts* previous = nullptr;
+    quillory::AdsController* ads = nullptr;
+    quillory::UiScreenLastSave* offer = nullptr;
+};
+
+TEST_F(LastSaveTest, TheFirstOfferEverWaitsForAChoiceAndEveryLaterOneGivesUpAfterTenSeconds) {
+    StartOnSecondMap();
+    hub->data.freeSaves = 0;
+    RunDry();
+    ASSERT_TRUE(offer->isShowing);
+    EXPECT_TRUE(quillory::GuiManager::Gui()->LastSaveIsShowing());
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(hub->data.showedLastScreen);
+    EXPECT_EQ(Shown("Countdown/Label"), "");
+    EXPECT_EQ(Shown("GiveUp/Label"), "GIVE UP");
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
+              engine::GameObject::Find(std::string(kOffer) + "GiveUp"));
+    StepFrames(15 * 60);
+    EXPECT_TRUE(offer->isShowing);
+    EXPECT_FALSE(controller->IsOver());
+    Tap("GiveUp");
+    EXPECT_TRUE(controller->IsOver());
+    EXPECT_FALSE(offer->isShowing);
+
+    // The next round's offer counts down and gives up by itself.
+    EnterLevel();
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    StartRound();
+    offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    RunDry();
+    EXPECT_EQ(Shown("Countdown/Label"), "10");
+    StepFrames(5 * 60 - 20);
+    EXPECT_EQ(Shown("Countdown/Label"), "5");
+    EXPECT_FALSE(controller->IsOver());
+    StepFrames(5 * 60 + 2);
+    EXPECT_EQ(Shown("Countdown/Label"), "0");
+    EXPECT_TRUE(controller->IsOver());
+    EXPECT_FALSE(offer->isShowing);
+}
+
+TEST_F(LastSaveTest, AFreeSaveRevivesOnlyWhileOneIsLeftAndCoinsPayTheRisingPrice) {
+    StartOnSecondMap();
+    hub->data.showedLastScreen = true;
+    hub->data.freeSaves = 2;
+    car->health = 0.25f;
+    RunDry();
+    EXPECT_TRUE(Active("Free"));
+    EXPECT_FALSE(Active("Buy"));
+    EXPECT_EQ(Shown("Free/Remaining"), "2 free saves left");
+    const int revives = quillory::CarRevive::revives;
+    Tap("Free");
+    Tap("Free");
+    EXPECT_EQ(static_cast<int>(hub->data.freeSaves), 1);
+    EXPECT_EQ(quillory::CarRevive::revives, revives + 1);
+    EXPECT_FLOAT_EQ(quillory::CarRevive::lastFuel, 30.0f);
+    EXPECT_FLOAT_EQ(car->health, 1.0f);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(controller->lastSaveUsedType, "FreeLastSave");
+
+    // Without a free save the same control is not there and its handler does nothing.
+    controller->alreadyShowedLastSave = false;
+    hub->data.freeSaves = 0;
+    hub->data.coins = 60;
+    RunDry();
+    EXPECT_FALSE(Active("Free"));
+    EXPECT_TRUE(Active("Buy"));
+    EXPECT_EQ(Shown("Buy/Price/Value"), "100");
+    offer->FreeLastSave();
+    EXPECT_TRUE(offer->isShowing);
+    // Too few coins: the press is ignored.
+    Tap("Buy");
+    EXPECT_TRUE(offer->isShowing);
+    EXPECT_EQ(static_cast<int>(hub->data.coins), 60);
+    hub->data.coins = 1000;
+    Tap("Buy");
+    EXPECT_EQ(static_cast<int>(hub->data.coins), 900);
+    EXPECT_EQ(static_cast<int>(hub->data.lastSavesUsed), 1);
+    EXPECT_TRUE(Running());
+    // The next revive costs the next step, and the last step repeats.
+    controller->alreadyShowedLastSave = false;
+    RunDry();
+    EXPECT_EQ(Shown("Buy/Price/Value"), "250");
+    Tap("Buy");
+    controller->alreadyShowedLastSave = false;
+    RunDry();
+    EXPECT_EQ(Shown("Buy/Price/Value"), "250");
+}
+
+TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
+    struct Case {
+        AdvertOutcome outcome;
+        bool over;
+    };
+    for (const Case& c : {Case{AdvertOutcome::Rewarded, false}, Case{AdvertOutcome::ClosedEarly, true},
+                          Case{AdvertOutcome::Failed, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        if (!hub) {
+            StartOnSecondMap();
+        } else {
+            EnterLevel();
+            engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+            ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
+            StartRound();
+            offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+        }
+        hub->data.showedLastScreen = true;
+        adverts.outcomes = {c.outcome};
+        RunDry();
+        ASSERT_TRUE(Active("Bg2"));
+        const int revives = quillory::CarRevive::revives;
+        Tap("Bg2/Video");
+        EXPECT_FALSE(offer->isShowing);
+        StepFrames(2);
+        EXPECT_EQ(controller->IsOver(), c.over);
+        EXPECT_EQ(Running(), !c.over);
+        EXPECT_EQ(quillory::CarRevive::revives, revives + (c.over ? 0 : 1));
+    }
+
+    // No video ready: the video control is not offered.
+    EnterLevel();
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
+    adverts.rewardedReady = false;
+    StartRound();
+    offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    RunDry();
+    EXPECT_FALSE(Active("Bg2"));
+}
+
+} // namespace

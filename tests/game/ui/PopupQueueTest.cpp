@@ -1,0 +1,168 @@
+// The popup queue as a player meets it: popups one at a time in request order, the dimmer, Back,
+// presses during a fade-out, and templates that are damaged or missing.
+#include "engine/ui/Image.h"
+#include "game/settings/DailyBonusPreferences.h"
+#include "game/ui/popups/DailyBonusPopup.h"
+#include "tests/game/ui/PopupFixture.h"
+
+#include <vector>
+
+namespace popup_tests {
+namespace {
+
+using quillory::PopupType;
+
+class PopupQueueTest : public PopupFixture {};
+
+TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut) {
+    Start();
+    std::vector<std::string> continued;
+    popups->ShowSimplePopup("QUIT TITLE", "QUIT DESC", [&] { continued.push_back("first"); });
+    popups->ShowSimplePopup("RATE TITLE", "RATE DESC", [&] { continued.push_back("second"); });
+    popups->ShowSimplePopup("GDPR TITLE", "GDPR DESC", nullptr);
+    EXPECT_EQ(popups->popupPool.size(), 3u);
+
+    ASSERT_NE(WaitForPopup("SimplePopup"), nullptr);
+    EXPECT_TRUE(popups->IsShowingPopUp());
+    EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Title"), "QUIT?");
+    EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Text"), "Do you really want to leave the game?");
+    // The dimmer follows the popup's scale up to 0.7.
+    EXPECT_TRUE(ActiveAt("PopupCanvas/Background"));
+    StepFrames(1);
+    EXPECT_NEAR(Find("PopupCanvas/Background")->GetComponent<engine::ui::Image>()->color.a, 0.7f, 0.01f);
+    // The pad starts on Continue.
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
+              Find("PopupCanvas/SimplePopup/Panel/Continue"));
+
+    Tap("PopupCanvas/SimplePopup/Panel/Continue");
+    EXPECT_EQ(continued, std::vector<std::string>{"first"});
+    // Hiding: no longer showing, but still the popup on screen until its fade-out ends.
+    EXPECT_FALSE(popups->IsShowingPopUp());
+    ASSERT_NE(popups->GetActualPopup(), nullptr);
+    // A second press during the fade-out does nothing.
+    Tap("PopupCanvas/SimplePopup/Panel/Continue");
+    popups->GetActualPopup()->SendMessage("ExecuteContinue");
+    EXPECT_EQ(continued, std::vector<std::string>{"first"});
+    // A request made now waits behind the two queued ones.
+    popups->ShowSimplePopup("TEXT POPUP1 TITLE", "TEXT POPUP1 DESC", nullptr);
+    EXPECT_EQ(popups->popupPool.size(), 3u);
+
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_FALSE(ActiveAt("PopupCanvas/SimplePopup"));
+    ASSERT_NE(WaitForPopup("SimplePopup"), nullptr);
+    EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Title"), "ENJOYING THE GAME?");
+    Tap("PopupCanvas/SimplePopup/Panel/Continue");
+    ASSERT_TRUE(WaitUntilNoPopup());
+    ASSERT_NE(WaitForPopup("SimplePopup"), nullptr);
+    EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Title"), "YOUR PRIVACY");
+    EXPECT_EQ(continued, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(popups->popupPool.size(), 1u);
+    // Popups live across scene loads, and so does the queue.
+    EXPECT_TRUE(Find("PopupCanvas")->isKeptAlive());
+}
+
+TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBeTaken) {
+    Start(ShippedLoader(), true);
+    auto* bonus = quillory::DailyBonusPreferences::Instance();
+    ASSERT_NE(bonus, nullptr);
+    // The menu's first screen queued today's bonus.
+    ASSERT_NE(WaitForPopup("DailyBonusPopup", 120), nullptr);
+    ASSERT_TRUE(bonus->isAvailableToday);
+    const int coins = hub->data.coins;
+
+    popups->HideActualPopupByTappingElsewhere();
+    StepFrames(30);
+    EXPECT_TRUE(popups->IsShowingPopUp());
+    EXPECT_EQ(popups->GetActualPopup()->gameObject->name, "DailyBonusPopup");
+    // A second request while it shows is dropped.
+    popups->ShowDailyBonusPopup();
+    EXPECT_FALSE(popups->IsQueued(PopupType::DailyBonus));
+
+    // The intro ends on a tap, then the claim pays once, however often it is pressed.
+    Tap("PopupCanvas/DailyBonusPopup/BigPicture");
+    EXPECT_FALSE(ActiveAt("PopupCanvas/DailyBonusPopup/BigPicture"));
+    Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");
+    Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");
+    auto* popup = dynamic_cast<quillory::DailyBonusPopup*>(popups->GetActualPopup());
+    ASSERT_NE(popup, nullptr);
+    popup->AcceptReward();
+    EXPECT_FALSE(bonus->isAvailableToday);
+    const int granted = hub->data.coins - coins;
+    EXPECT_GT(granted, 0);
+    // During the fade-out a new request is still dropped.
+    popups->ShowDailyBonusPopup();
+    EXPECT_FALSE(popups->IsQueued(PopupType::DailyBonus));
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_EQ(hub->data.coins - coins, granted);
+
+    // Looking from the main menu: nothing to take, and Back closes it.
+    bonus->justLooking = true;
+    popups->ShowDailyBonusPopup();
+    ASSERT_NE(WaitForPopup("DailyBonusPopup"), nullptr);
+    EXPECT_EQ(Shown("PopupCanvas/DailyBonusPopup/Panel/Claim/Label"), "CLOSE");
+    popups->HideActualPopupByTappingElsewhere();
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_EQ(hub->data.coins - coins, granted);
+    EXPECT_FALSE(bonus->justLooking);
+
+    // The consent popup ignores Back; the quit popup hides on it.
+    popups->ShowGDPRPopup();
+    ASSERT_NE(WaitForPopup("GDPRPopup"), nullptr);
+    popups->HideActualPopupByTappingElsewhere();
+    StepFrames(30);
+    EXPECT_TRUE(popups->IsShowingPopUp());
+    Tap("PopupCanvas/GDPRPopup/Panel/Ok");
+    EXPECT_TRUE(hub->data.gdprAccepted);
+    ASSERT_TRUE(WaitUntilNoPopup());
+    popups->ShowQuitPopup();
+    ASSERT_NE(WaitForPopup("QuitPopup"), nullptr);
+    popups->HideActualPopupByTappingElsewhere();
+    EXPECT_FALSE(popups->IsShowingPopUp());
+    EXPECT_TRUE(WaitUntilNoPopup());
+}
+
+TEST_F(PopupQueueTest, ARequestWithoutAPopupShowsNothingAndTheQueueGoesOn) {
+    Start();
+    popups->ShowLastSavePopup();
+    popups->ShowMpRewardCommonPopup(3, "coins:100");
+    popups->ShowQuitPopup();
+    StepFrames(1);
+    EXPECT_FALSE(popups->IsShowingPopUp());
+    EXPECT_EQ(popups->GetActualPopup(), nullptr);
+    ASSERT_NE(WaitForPopup("QuitPopup"), nullptr);
+    EXPECT_TRUE(popups->popupPool.empty());
+}
+
+TEST_F(PopupQueueTest, ADamagedTemplateIsReportedByNameAndShowsWhatItCan) {
+    // The simple popup lost its text and names a term the table does not have; the quit popup's
+    // template is gone.
+    nlohmann::json simple;
+    {
+        std::ifstream in(AssetsDir() / "templates" / "SimplePopup.json");
+        simple = nlohmann::json::parse(in);
+    }
+    auto& children = simple["objects"][0]["children"][0]["children"];
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if ((*it)["name"] == "Text") {
+            children.erase(it);
+            break;
+        }
+    }
+    WriteTemplate("SimplePopup", simple.dump());
+    std::filesystem::remove(AssetsDir() / "templates" / "QuitPopup.json");
+
+    engine::LogCapture log;
+    Start();
+    EXPECT_TRUE(log.Contains("Popup SimplePopup: missing child \"Panel/Text\""));
+    EXPECT_TRUE(log.Contains("QuitPopup"));
+
+    popups->ShowQuitPopup();
+    popups->ShowSimplePopup("NO SUCH TERM", "QUIT DESC", nullptr);
+    ASSERT_NE(WaitForPopup("SimplePopup"), nullptr);
+    EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Title"), "NO SUCH TERM");
+    Tap("PopupCanvas/SimplePopup/Panel/Continue");
+    EXPECT_TRUE(WaitUntilNoPopup());
+}
+
+} // namespace
+} // namespace popup_tests

@@ -1,0 +1,266 @@
+// The popups that sell, unlock, save to the cloud or ask for a rating, driven by taps.
+#include "engine/platform/CloudSaves.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/menu/UiManagerMenu.h"
+#include "game/online/InternetConnectionStatus.h"
+#include "game/settings/CarPreferences.h"
+#include "game/ui/RateAppManager.h"
+#include "game/ui/UiLoader.h"
+#include "tests/game/ui/PopupFixture.h"
+
+namespace popup_tests {
+namespace {
+
+using quillory::InternetConnectionStatus;
+
+class StorePopupsTest : public PopupFixture {
+protected:
+    ~StorePopupsTest() override {
+        InternetConnectionStatus::SetInternetConnection(true);
+        InternetConnectionStatus::SetDovetrixServerOnline(true);
+    }
+    engine::Color ColourAt(const std::string& path) { return TextAt(path)->color; }
+    bool Interactable(const std::string& path) {
+        return Find(path)->GetComponent<engine::ui::Button>()->IsInteractable();
+    }
+    engine::GameObject* Selected() { return engine::ui::EventSystem::current()->currentSelectedGameObject(); }
+};
+
+// A cloud that is unreachable.
+class FailingCloud : public engine::CloudSaves {
+protected:
+    engine::Result<engine::SavedGame> ReadGame(const std::string&) override {
+        return engine::Error("offline");
+    }
+    engine::Result<engine::SavedGame> WriteGame(const std::string&, const engine::SavedGameUpdate&) override {
+        return engine::Error("offline");
+    }
+};
+
+constexpr const char* kRefill = "PopupCanvas/EnergyRefillPopup/Panel/";
+
+TEST_F(StorePopupsTest, BatteriesSellForCoinsAtTheNextStepAndTooFewCoinsFlashThePriceOnce) {
+    Start();
+    hub->data.battery = 0;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddHours(1);
+    hub->data.coins = 150;
+    popups->ShowEnergyRefillPopup(false);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_EQ(Shown(std::string(kRefill) + "Buy/Price"), "200");
+    EXPECT_EQ(Shown(std::string(kRefill) + "Coins/Count"), "150");
+    EXPECT_EQ(Shown(std::string(kRefill) + "Buy/Amount"), "Charge one battery\n1 / 8");
+    EXPECT_EQ(Shown(std::string(kRefill) + "Video/Amount"), "Free battery\n1 / 8");
+    EXPECT_TRUE(ActiveAt(std::string(kRefill) + "Multiplayer"));
+
+    Tap(std::string(kRefill) + "Buy");
+    EXPECT_TRUE(popups->IsShowingPopUp());
+    EXPECT_EQ(static_cast<int>(hub->data.battery), 0);
+    StepFrames(5);
+    const engine::Color during = ColourAt(std::string(kRefill) + "Buy/Price");
+    EXPECT_GT(during.r, 0.1f);
+    EXPECT_LT(during.r, 1.0f);
+    // A second tap during the flash does not start it again.
+    Tap(std::string(kRefill) + "Buy");
+    EXPECT_LT(ColourAt(std::string(kRefill) + "Buy/Price").r, during.r);
+    StepFrames(12);
+    EXPECT_EQ(ColourAt(std::string(kRefill) + "Buy/Price"), engine::Color(0, 0, 0, 1));
+    EXPECT_EQ(ColourAt(std::string(kRefill) + "Coins/Count"), engine::Color(0, 0, 0, 1));
+
+    hub->data.coins = 500;
+    Tap(std::string(kRefill) + "Buy");
+    Tap(std::string(kRefill) + "Buy");
+    EXPECT_EQ(static_cast<int>(hub->data.battery), 1);
+    EXPECT_EQ(static_cast<int>(hub->data.coins), 300);
+    EXPECT_EQ(static_cast<int>(hub->data.batteriesBought), 1);
+    ASSERT_TRUE(WaitUntilNoPopup());
+    // The next battery costs the next step.
+    popups->ShowEnergyRefillPopup(false);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_EQ(Shown(std::string(kRefill) + "Buy/Price"), "350");
+}
+
+TEST_F(StorePopupsTest, GoingOfflineShowsTheNoticeAndTurnsTheVideoOffUntilBackOnline) {
+    Start();
+    StepFrames(1);
+    popups->ShowEnergyRefillPopup(false);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_FALSE(ActiveAt(std::string(kRefill) + "NoInternet"));
+    EXPECT_TRUE(Interactable(std::string(kRefill) + "Video"));
+
+    InternetConnectionStatus::SetInternetConnection(false);
+    EXPECT_TRUE(ActiveAt(std::string(kRefill) + "NoInternet"));
+    EXPECT_FALSE(Interactable(std::string(kRefill) + "Video"));
+    EXPECT_EQ(Selected(), Find(std::string(kRefill) + "Buy"));
+    // Offline, the multiplayer button only tells the player so, through the menu's toast.
+    Tap(std::string(kRefill) + "Multiplayer");
+    EXPECT_EQ(quillory::UiManagerMenu::Instance()->wifiWarningText, "NO INTERNET");
+    EXPECT_FLOAT_EQ(quillory::UiManagerMenu::Instance()->wifiWarningSeconds, 1.5f);
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    popups->ShowEnergyRefillPopup(false);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_TRUE(ActiveAt(std::string(kRefill) + "NoInternet"));
+    InternetConnectionStatus::SetInternetConnection(true);
+    EXPECT_FALSE(ActiveAt(std::string(kRefill) + "NoInternet"));
+    EXPECT_TRUE(Interactable(std::string(kRefill) + "Video"));
+
+    // The video pays one battery on the menu's pre-round screen.
+    quillory::UiManagerMenu::Instance()->CurrentScreen = quillory::Screens::Lobby;
+    hub->data.battery = 0;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddHours(1);
+    Tap(std::string(kRefill) + "Video");
+    StepFrames(2);
+    EXPECT_EQ(adverts.rewardedShown, 1);
+    EXPECT_EQ(static_cast<int>(hub->data.battery), 1);
+}
+
+TEST_F(StorePopupsTest, TheMultiplayerButtonActsOnlyWhereTheMenuHubIs) {
+    Start();
+    WriteScene("MPLocalLobby", R"({"objects": [{"name": "Lobby"}]})");
+    quillory::UiLoader::Instance()->LoadMpLocalLobby(false);
+    ASSERT_TRUE(StepUntil([&] { return Find("Lobby") != nullptr; }, 10));
+    popups->ShowEnergyRefillPopup(true);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_FALSE(ActiveAt(std::string(kRefill) + "Multiplayer"));
+    EXPECT_EQ(popups->GetActualPopup()->popupData.carIndex, 1);
+    EXPECT_EQ(popups->GetActualPopup()->popupData.blueprints, 1);
+    popups->GetActualPopup()->SendMessage("ExecuteMultiplayer");
+    EXPECT_TRUE(popups->IsShowingPopUp());
+}
+
+TEST_F(StorePopupsTest, ABlueprintUnlockHappensOnlyWhenThePaymentDoes) {
+    Start();
+    quillory::CarPreferences* cars = hub->carPreferences;
+    ASSERT_NE(cars, nullptr);
+    auto& skin = cars->carSettings[1].skinSettings[0];
+    skin.state = quillory::SkinState::earlyAccess;
+    hub->data.blueprints = 2;
+    popups->ShowUnlockItemCarSkinPopup(1, 0, 5);
+    ASSERT_NE(WaitForPopup("UnlockItemPopup"), nullptr);
+    EXPECT_EQ(Shown("PopupCanvas/UnlockItemPopup/Panel/Price/Value"), "5");
+
+    Tap("PopupCanvas/UnlockItemPopup/Panel/Yes");
+    EXPECT_EQ(skin.state, quillory::SkinState::earlyAccess);
+    EXPECT_EQ(static_cast<int>(hub->data.blueprints), 2);
+    EXPECT_TRUE(popups->IsShowingPopUp());
+
+    hub->data.blueprints = 7;
+    Tap("PopupCanvas/UnlockItemPopup/Panel/Yes");
+    Tap("PopupCanvas/UnlockItemPopup/Panel/Yes");
+    EXPECT_EQ(skin.state, quillory::SkinState::unlocked);
+    EXPECT_EQ(static_cast<int>(hub->data.blueprints), 2);
+    EXPECT_FALSE(popups->IsShowingPopUp());
+}
+
+constexpr const char* kCloud = "PopupCanvas/iCloudPopup/Panel/";
+
+TEST_F(StorePopupsTest, TheCloudPopupWaitsForTheCloudAndTellsAFailureApart) {
+    Start();
+    popups->ShowiCloudPopup();
+    ASSERT_NE(WaitForPopup("iCloudPopup"), nullptr);
+    EXPECT_EQ(Shown(std::string(kCloud) + "Data"), "Cloud save: none");
+    EXPECT_FALSE(ActiveAt(std::string(kCloud) + "Confirm"));
+    // Confirm without a chosen action does nothing.
+    popups->GetActualPopup()->SendMessage("ExecuteConfirm");
+    EXPECT_FALSE(ActiveAt(std::string(kCloud) + "Status"));
+
+    Tap(std::string(kCloud) + "Save");
+    EXPECT_TRUE(ActiveAt(std::string(kCloud) + "Confirm"));
+    EXPECT_FALSE(Interactable(std::string(kCloud) + "Load"));
+    EXPECT_EQ(Selected(), Find(std::string(kCloud) + "Cancel"));
+    Tap(std::string(kCloud) + "Cancel");
+    EXPECT_FALSE(ActiveAt(std::string(kCloud) + "Confirm"));
+    EXPECT_TRUE(Interactable(std::string(kCloud) + "Load"));
+    EXPECT_EQ(Selected(), Find(std::string(kCloud) + "Load"));
+
+    Tap(std::string(kCloud) + "Save");
+    Tap(std::string(kCloud) + "Confirm");
+    ASSERT_TRUE(StepUntil([&] { return ActiveAt(std::string(kCloud) + "Status"); }, 60));
+    EXPECT_EQ(Shown(std::string(kCloud) + "Status"), "SAVED!");
+    EXPECT_EQ(Shown(std::string(kCloud) + "Data"), "Cloud save: " + hub->data.saveDate);
+    EXPECT_FALSE(hub->data.saveDate.empty());
+    EXPECT_EQ(Selected(), Find(std::string(kCloud) + "Close"));
+    Tap(std::string(kCloud) + "Close");
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    FailingCloud failing;
+    engine::CloudSaves* previous = engine::CloudSaves::Install(&failing);
+    popups->ShowiCloudPopup();
+    ASSERT_NE(WaitForPopup("iCloudPopup"), nullptr);
+    const std::string before = Shown(std::string(kCloud) + "Data");
+    Tap(std::string(kCloud) + "Load");
+    Tap(std::string(kCloud) + "Confirm");
+    ASSERT_TRUE(StepUntil([&] { return ActiveAt(std::string(kCloud) + "Status"); }, 60));
+    EXPECT_EQ(Shown(std::string(kCloud) + "Status"), "FAILED! Try again later.");
+    EXPECT_EQ(Shown(std::string(kCloud) + "Data"), before);
+    engine::CloudSaves::Install(previous);
+}
+
+TEST_F(StorePopupsTest, ClosingTheRatingRequestStartsTheWaitAndRatingEndsTheRequests) {
+    Start();
+    popups->ShowRateAppPopup();
+    ASSERT_NE(WaitForPopup("RateAppPopup"), nullptr);
+    Tap("PopupCanvas/RateAppPopup/Panel/Later");
+    EXPECT_EQ(quillory::RateAppManager::RemainingTime().Ticks(), engine::TimeSpan(12, 0, 0).Ticks());
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    hub->data.rateApp.time = engine::DateTime();
+    popups->ShowRateAppPopup();
+    ASSERT_NE(WaitForPopup("RateAppPopup"), nullptr);
+    Tap("PopupCanvas/RateAppPopup/Panel/Rate");
+    EXPECT_TRUE(hub->data.rateApp.ratedUs);
+    EXPECT_LE(quillory::RateAppManager::RemainingTime().Ticks(), 0);
+}
+
+} // namespace
+} // namespace popup_tests
+
+namespace popup_tests {
+namespace {
+
+TEST_F(StorePopupsTest, TheFreeCarsLightsBlinkThreeTimesAndEndDark) {
+    Start();
+    hub->data.gotFreeCarLevel10CarIndex = 1;
+    popups->ShowFreeCarPopup();
+    ASSERT_NE(WaitForPopup("FreeCarPopup"), nullptr);
+    EXPECT_EQ(Find("PopupCanvas/FreeCarPopup/Panel/Car")->GetComponent<engine::ui::Image>()->sprite,
+              hub->carPreferences->carSettings[1].uiSprite);
+    int blinks = 0;
+    bool wasOn = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        const bool on = ActiveAt("PopupCanvas/FreeCarPopup/Panel/Car/LightLeft");
+        EXPECT_EQ(on, ActiveAt("PopupCanvas/FreeCarPopup/Panel/Car/LightRight"));
+        blinks += on && !wasOn ? 1 : 0;
+        wasOn = on;
+        StepFrames(1);
+    }
+    EXPECT_EQ(blinks, 3);
+    EXPECT_FALSE(wasOn);
+}
+
+TEST_F(StorePopupsTest, LeavingTheCarSaleRejectsTheOfferAndOpensThePreRoundScreen) {
+    Start();
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    // The player was on the main menu with focus on a control of it.
+    engine::GameObject* menuControl = engine::GameObject::Create("MenuControl");
+    engine::ui::EventSystem::current()->SetSelectedGameObject(menuControl);
+    popups->ShowLeavingCarSalePopup();
+    ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
+    EXPECT_EQ(Selected(), Find("PopupCanvas/LeavingCarSalePopup/Panel/No"));
+    Tap("PopupCanvas/LeavingCarSalePopup/Panel/No");
+    EXPECT_EQ(Selected(), menuControl);
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    hub->data.carSale.foundCar = true;
+    hub->data.carSale.carIndex = 1;
+    popups->ShowLeavingCarSalePopup();
+    ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
+    Tap("PopupCanvas/LeavingCarSalePopup/Panel/Yes");
+    EXPECT_FALSE(hub->carPreferences->carSaleManager.IsActive());
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::Lobby; }, 30));
+}
+
+} // namespace
+} // namespace popup_tests
