@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/online/AdsController.h"
-#include "game/round/GameGUI.h"
+#include "game/ui/game/GUIGame.h"
 #include "game/ui/game/CarRevive.h"
 #include "game/ui/game/UiScreenLastSave.h"
 #include "tests/game/round/LevelFixture.h"

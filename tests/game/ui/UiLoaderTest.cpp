@@ -4,7 +4,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/round/GameGUI.h"
+#include "game/ui/game/GUIGame.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/ui/RateAppManager.h"
 #include "tests/game/ui/PopupFixture.h"
@@ -22,7 +22,7 @@ protected:
     UiLoaderTest() {
         WriteScene("Overscan", R"({"objects": [{"name": "OverscanRoot"}]})");
         WriteScene("Level_01", R"({"objects": [{"name": "LEVEL_01"}]})");
-        WriteScene("GameGUI", R"({"objects": [{"name": "GameGUI", "components": [{"type": "GameGUI"}]}]})");
+        WriteScene("GameGUI", R"({"objects": [{"name": "GameGUI", "components": [{"type": "GUIGame"}]}]})");
     }
     ~UiLoaderTest() override { quillory::BuildPreferences::SetProfileOverride(""); }
 
@@ -54,7 +54,7 @@ TEST_F(UiLoaderTest, AFreshRecordOnAnOverscanBuildCalibratesThenPlaysTheFirstRou
     EXPECT_EQ(Loader().sceneLoaded, SceneType::None);
     ASSERT_TRUE(Arrived(SceneType::Game));
     EXPECT_NE(Find("LEVEL_01"), nullptr);
-    EXPECT_EQ(Loader().guiGame.Get(), engine::Object::FindObjectOfType<quillory::GameGUI>());
+    EXPECT_EQ(Loader().guiGame.Get(), engine::Object::FindObjectOfType<quillory::GUIGame>());
 
     // The first-run round ends: the menu opens without an interstitial and the tutorial is done.
     hub->data.tutorial.state = TutorialState::GoToMainMenu;
@@ -115,7 +115,7 @@ TEST_F(UiLoaderTest, WithoutConsentNothingLoadsUntilTheConsentIsStored) {
     StepFrames(30);
     EXPECT_EQ(Loader().sceneLoaded, SceneType::None);
     EXPECT_EQ(quillory::UiManagerMenu::Instance(), nullptr);
-    EXPECT_EQ(engine::Object::FindObjectOfType<quillory::GameGUI>(), nullptr);
+    EXPECT_EQ(engine::Object::FindObjectOfType<quillory::GUIGame>(), nullptr);
 
     Tap("PopupCanvas/GDPRPopup/Panel/Ok");
     EXPECT_TRUE(hub->data.gdprAccepted);
