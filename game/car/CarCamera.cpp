@@ -139,13 +139,15 @@ engine::Routine CarCamera::IE_ZoomOut() {
     const float aspect =
         screenHeight > 0 ? static_cast<float>(width) / static_cast<float>(screenHeight) : 16.0f / 9.0f;
     const float correction = AspectCorrection(aspect);
-    float levelSize = originalCamSize;
+    // Without the level's size the view keeps the driving size.
+    float levelSize = originalCamSize / correction;
     MaskCamera* mask = MaskCamera::Instance();
     if (mask && mask->maskCamera) {
         levelSize = mask->maskCamera->orthographicSize;
     } else {
-        engine::Log::Warning("CarCamera: the level has no MaskCamera, so the view before the round "
-                             "does not widen to the whole level");
+        engine::Log::Warning("CarCamera on '{}': the scene \"{}\" has no MaskCamera, so the view before the "
+                             "round does not widen to the whole level",
+                             gameObject->name, gameObject->scene().name());
     }
     float ease = 0.0001f;
     const float easeTo = originalCamSize;

@@ -16,9 +16,10 @@ using quillory::GameStateManager;
 
 class CarCameraTest : public LevelFixture {
 protected:
-    void EnterCameraLevel(float halfSize = 100) {
+    void EnterCameraLevel(float halfSize = 100, bool withMask = true) {
         LevelOptions options;
         options.withCamera = true;
+        options.withMaskCamera = withMask;
         options.levelHalfSize = halfSize;
         EnterLevel(options);
         ASSERT_NE(controller, nullptr);
@@ -102,6 +103,15 @@ TEST_F(CarCameraTest, TheViewWidensToTheLevelThenTheFirstTapZoomsInAndTheRoundSt
         EXPECT_EQ(Size(), rest);
         GameStateManager::ResetStatesToDefault();
     }
+}
+
+TEST_F(CarCameraTest, WithoutAMaskCameraTheViewStaysAtTheDrivingSizeAndTheRoundStillStarts) {
+    EnterCameraLevel(100, false);
+    StepFrames(300);
+    EXPECT_NEAR(Size(), 20, 1e-4);
+    EXPECT_TRUE(Logged("has no MaskCamera"));
+    ZoomInAndStart();
+    EXPECT_EQ(Size(), 20);
 }
 
 TEST_F(CarCameraTest, AHitClosesTheViewUntilItDecaysAndAShakeRunsOnceAtATime) {

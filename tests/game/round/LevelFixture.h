@@ -65,6 +65,7 @@ struct LevelOptions {
     bool withSpawn = true;
     // The main camera with the round camera, and the mask camera of half-size levelHalfSize.
     bool withCamera = false;
+    bool withMaskCamera = true;
     float levelHalfSize = 100;
 };
 
@@ -116,10 +117,14 @@ protected:
              "transform": {"position": [-80, 80, 80], "rotation": [35.26, 135, 0]},
              "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 20},
                             {"type": "AudioListenerComponent"}, {"type": "CarCamera", "height": 80, "positionDamping": 12}]},
+)";
+            if (options.withMaskCamera) {
+                objects += R"(
             {"name": "MaskCamera", "transform": {"position": [0, 40, 0], "rotation": [90, 0, 0]},
              "components": [{"type": "Camera", "orthographic": true, "orthographicSize": )" +
-                       std::to_string(options.levelHalfSize) + R"(, "depth": -10},
+                           std::to_string(options.levelHalfSize) + R"(, "depth": -10},
                             {"type": "MaskCamera", "brushRT": "", "gridSize": 64}]},)";
+            }
         }
         objects += R"(
             {"name": "GameController", "tag": "GameController",
