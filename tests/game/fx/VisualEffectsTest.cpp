@@ -81,6 +81,29 @@ TEST_F(VisualEffectsTest, ScaleObjectRunsItsCurveRestartsCleanlyAndThenGrowsFrom
     ExpectNear(crate->transform->localScale(), Vector3(3, 3, 3));
 }
 
+TEST_F(VisualEffectsTest, ScenesAuthorTheEffectsCurvesAndNumbers) {
+    ASSERT_TRUE(LoadSceneJson("Effects", R"({"objects": [
+        {"name": "Pump", "components": [{"type": "ScaleObject", "duration": 0.5, "toScale": [2, 2, 2],
+          "scaleCurve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1.2}]}}]},
+        {"name": "Sign", "components": [{"type": "SmoothShake", "startDelay": 0.5, "idleShake": [0, 1, 0],
+          "idleShakeY": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}, "useRotation": true}]},
+        {"name": "Glow", "components": [{"type": "MeshRenderer"},
+          {"type": "ParticleShaderPropertySine", "ps": "Glow", "properties": ["_Pulse"], "sineOffsets": [2.5]}]},
+        {"name": "Fan", "components": [{"type": "Rotate", "speed": 45}]}]})"));
+    auto* pump = GameObject::Find("Pump")->GetComponent<quillory::ScaleObject>();
+    EXPECT_FLOAT_EQ(pump->duration, 0.5f);
+    EXPECT_EQ(pump->toScale, Vector3(2, 2, 2));
+    EXPECT_FLOAT_EQ(pump->scaleCurve.Evaluate(1), 1.2f);
+    auto* shake = GameObject::Find("Sign")->GetComponent<quillory::SmoothShake>();
+    EXPECT_FLOAT_EQ(shake->startDelay, 0.5f);
+    EXPECT_TRUE(shake->useRotation);
+    EXPECT_FLOAT_EQ(shake->idleShakeY.Evaluate(0.5f), 0.5f);
+    auto* sine = GameObject::Find("Glow")->GetComponent<quillory::ParticleShaderPropertySine>();
+    EXPECT_EQ(sine->ps.Get(), GameObject::Find("Glow")->GetComponent<engine::MeshRenderer>());
+    ASSERT_EQ(sine->sineOffsets.size(), 1u);
+    EXPECT_FLOAT_EQ(GameObject::Find("Fan")->GetComponent<quillory::Rotate>()->speed, 45);
+}
+
 TEST_F(VisualEffectsTest, ScaleObjectOnEnableStartsItselfWhenAsked) {
     GameObject* coin = GameObject::Create("Coin");
     coin->SetActive(false);
