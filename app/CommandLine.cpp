@@ -48,6 +48,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 
         if (name == "--headless" && noValue()) {
             options.headless = true;
+        } else if (name == "--benchmark" && noValue()) {
+            options.benchmark = true;
         } else if (name == "--version" && noValue()) {
             options.showVersion = true;
         } else if ((name == "--help" || name == "-h") && noValue()) {
@@ -141,6 +143,9 @@ std::string UsageText(const std::string& program) {
            "                   quits (needs a window)\n"
            "  --service-origin URL  use the online services at URL, e.g. the local web service\n"
            "                   http://127.0.0.1:8080 (also QUILLORY_SERVICE_ORIGIN)\n"
+           "  --benchmark      play a whole round of the map --scene names (default Level_24) with\n"
+           "                   a scripted driver, from --seed, and print its figures as JSON;\n"
+           "                   --frames caps it, --data-dir keeps its effects on the record\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

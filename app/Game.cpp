@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "app/Benchmark.h"
 #include "app/DataFolderLock.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
@@ -41,6 +42,9 @@ extern "C" void OnQuitSignal(int) {
 } // namespace
 
 int RunGame(const CommandLine& options, const std::string& program) {
+    if (options.benchmark) {
+        return RunBenchmark(options, program);
+    }
     if (options.dataDir) {
         engine::Paths::SetDataDir(*options.dataDir);
     }

@@ -15,6 +15,8 @@ class Rigidbody;
 
 namespace quillory {
 
+class CarCamera;
+
 // The player car: an arcade car on a rigid body. Every frame it points its body's velocity where
 // the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
 // goes where it points. Steering input writes targetSteer; the round controller starts and stops it.
@@ -44,6 +46,8 @@ public:
 
     // The normal body; its parts are found by name under it when the car starts.
     engine::Ref<engine::Transform> myGraphicsParent;
+    // The round's follow camera, given by the round controller; hits kick and shake it.
+    engine::Ref<CarCamera> carCamera;
 
     // Driving state.
     bool isActive = false;

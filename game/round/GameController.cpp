@@ -1,5 +1,6 @@
 #include "game/round/GameController.h"
 
+#include "engine/audio/AudioListenerComponent.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
 #include "game/car/Car.h"
+#include "game/car/CarCamera.h"
 #include "game/car/InputManager.h"
 #include "game/online/SocialManager.h"
 #include "game/round/GameStateManager.h"
@@ -122,11 +124,38 @@ void GameController::Start() {
     if (carGO && !carScript) {
         carScript = carGO->GetComponent<Car>();
     }
+    engine::Camera* camera = engine::Camera::main();
+    if (camera) {
+        carCamera = camera->GetComponent<CarCamera>();
+    }
+    if (CarCamera* follow = carCamera.Get()) {
+        if (engine::GameObject* car = carGO.Get()) {
+            follow->carTarget = car->transform;
+            // The view opens on the car, whichever of the two started first.
+            follow->InitCameraPosition();
+        }
+        if (Car* car = carScript.Get()) {
+            car->carCamera = follow;
+        }
+    } else {
+        engine::Log::Warning(
+            "GameController: the main camera has no CarCamera; the round starts on the first input");
+    }
     // The HUD's 3D widgets are drawn by the interface camera, not over the city.
     const int uiLayer = engine::LayerMask::NameToLayer("UI");
-    if (engine::Camera* camera = engine::Camera::main(); camera && uiLayer >= 0) {
+    if (camera && uiLayer >= 0) {
         camera->cullingMask &= ~(1 << uiLayer);
     }
+}
+
+bool GameController::ZoomBackIn() const {
+    const CarCamera* follow = carCamera.Get();
+    return follow ? follow->zoomBackIn : noCameraZoomBackIn;
+}
+
+bool GameController::ZoomInComplete() const {
+    const CarCamera* follow = carCamera.Get();
+    return follow ? follow->zoomInComplete : noCameraZoomBackIn;
 }
 
 Car* GameController::CarScript() {
@@ -148,16 +177,25 @@ bool GameController::HasStartInput() const {
 
 void GameController::Update() {
     if (!GameStateManager::gameStarted) {
-        if (zoomInComplete && !GameStateManager::gamePaused) {
+        if (ZoomInComplete() && !GameStateManager::gamePaused) {
             TouchTapToStart();
             return;
         }
         IGameGui* gui = GuiGame();
-        if (!roundOver && !zoomBackIn && gui && HasStartInput()) {
+        if (!roundOver && !ZoomBackIn() && gui && HasStartInput()) {
             gui->HideTapToRide();
-            zoomBackIn = true;
-            zoomInComplete = true;
+            if (CarCamera* follow = carCamera.Get()) {
+                follow->zoomBackIn = true;
+            } else {
+                noCameraZoomBackIn = true;
+            }
             Play(MusicManager::SoundType::TabToRide);
+            engine::Transform* ui3D = gui->Ui3DCameraTransform();
+            if (ui3D && carCamera) {
+                ui3D->SetParent(carCamera->transform, false);
+                ui3D->SetLocalPosition(engine::Vector3::zero);
+                ui3D->SetLocalRotation(engine::Quaternion::identity);
+            }
         }
         return;
     }
@@ -293,6 +331,15 @@ void GameController::ResumeGame() {
 }
 
 void GameController::EndCleanup() {
+    // The follow camera's view ends; its listener hears the after-round screens.
+    if (CarCamera* follow = carCamera.Get()) {
+        if (engine::Camera* camera = follow->MainCamera()) {
+            camera->enabled = false;
+            if (auto* listener = camera->GetComponent<engine::AudioListenerComponent>()) {
+                listener->enabled = true;
+            }
+        }
+    }
     if (engine::GameObject* car = carGO.Get()) {
         car->SetActive(false);
     }

@@ -14,6 +14,7 @@ class GameObject;
 
 namespace quillory {
 
+class CarCamera;
 class IGameGui;
 
 // Runs one single-player round in a level scene, on the object tagged "GameController": places
@@ -24,6 +25,8 @@ public:
     // The car a first-run round is played with, and the one used when the chosen car cannot load.
     static constexpr const char* STARTER_CAR = "Carb_Petite_01";
 
+    // The follow camera on the main camera; without one the round starts on the first input.
+    engine::Ref<CarCamera> carCamera;
     engine::Ref<engine::GameObject> carGO;
     int coinsCollected = 0;
     int BlueprintsCollected = 0;
@@ -65,7 +68,8 @@ public:
     // True from the round's end on: nothing can start, pause or end it again.
     bool IsOver() const { return roundOver; }
     // The first input has been seen and the view is on its way to the car.
-    bool ZoomBackIn() const { return zoomBackIn; }
+    bool ZoomBackIn() const;
+    bool ZoomInComplete() const;
 
 private:
     void PlaceCar();
@@ -75,8 +79,7 @@ private:
     IGameGui* guiGame = nullptr;
     bool roundOver = false;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.
-    bool zoomBackIn = false;
-    bool zoomInComplete = false;
+    bool noCameraZoomBackIn = false;
 };
 
 } // namespace quillory

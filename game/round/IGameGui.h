@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace engine {
+class Transform;
+}
+
 namespace quillory {
 
 // What gameplay needs from the heads-up display of a round.
@@ -31,6 +35,8 @@ public:
     // Shows the last-save offer; false when this HUD has none.
     virtual bool ShowLastSave() { return false; }
     virtual void StopFuelWarningCheck() {}
+    // The HUD's camera of 3D widgets, which rides under the follow camera once the round begins.
+    virtual engine::Transform* Ui3DCameraTransform() { return nullptr; }
 };
 
 // Where gameplay finds the HUD of the running round; the HUD registers itself.

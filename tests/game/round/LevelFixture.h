@@ -36,6 +36,7 @@ public:
     int fuelWarningStops = 0;
     bool outOfGas = false;
     bool finishNowActive = false;
+    bool lastSaveShowing = false;
 
     void SetFuel(float, int) override {}
     void SetHealth(float, int) override {}
@@ -43,7 +44,7 @@ public:
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return outOfGas; }
     void SetOutOfGasState(bool state) override { outOfGas = state; }
-    bool LastSaveIsShowing() override { return false; }
+    bool LastSaveIsShowing() override { return lastSaveShowing; }
     void UpdatePaint(float) override {}
     const std::string& GetStringValue(int) override { return text; }
     void UpdateWallet() override {}
@@ -63,6 +64,10 @@ private:
 
 struct LevelOptions {
     bool withSpawn = true;
+    // The main camera with the round camera, and the mask camera of half-size levelHalfSize.
+    bool withCamera = false;
+    bool withMaskCamera = true;
+    float levelHalfSize = 100;
 };
 
 // A headless engine with physics and scripted input, the start-up tables and hub, a menu scene
@@ -107,6 +112,21 @@ protected:
             objects += R"(
             {"name": "PlayerSpawn", "tag": "PlayerSpawn",
              "transform": {"position": [5, 0, -3], "rotation": [0, 90, 0]}},)";
+        }
+        if (options.withCamera) {
+            objects += R"(
+            {"name": "Main Camera", "tag": "MainCamera",
+             "transform": {"position": [-80, 80, 80], "rotation": [35.26, 135, 0]},
+             "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 20},
+                            {"type": "AudioListenerComponent"}, {"type": "CarCamera", "height": 80, "positionDamping": 12}]},
+)";
+            if (options.withMaskCamera) {
+                objects += R"(
+            {"name": "MaskCamera", "transform": {"position": [0, 40, 0], "rotation": [90, 0, 0]},
+             "components": [{"type": "Camera", "orthographic": true, "orthographicSize": )" +
+                           std::to_string(options.levelHalfSize) + R"(, "depth": -10},
+                            {"type": "MaskCamera", "brushRT": "", "gridSize": 64}]},)";
+            }
         }
         objects += R"(
             {"name": "GameController", "tag": "GameController",

@@ -1,0 +1,21 @@
+#include "game/utility/PlayOneShotSound.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+namespace quillory {
+
+ENGINE_COMPONENT(PlayOneShotSound);
+ENGINE_COMPONENT(LoaderChecker);
+
+void PlayOneShotSound::Describe(engine::FieldList<PlayOneShotSound>& f) {
+    f.Method("Play", &PlayOneShotSound::PlayNumber);
+    f.Method("PlayClick", &PlayOneShotSound::PlayClick);
+}
+
+void PlayOneShotSound::Play(MusicManager::SoundType type) {
+    if (MusicManager* music = MusicManager::Instance()) {
+        music->PlayOneShotSound(type);
+    }
+}
+
+} // namespace quillory

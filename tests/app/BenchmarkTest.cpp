@@ -1,0 +1,109 @@
+// The whole-round benchmark, run through the real binary.
+#include "engine/storage/SettingsStore.h"
+#include "game/settings/SaveRecordStore.h"
+#include "tests/support/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct BenchmarkRun {
+    int status = -1;
+    std::string output;
+    // The figures: the last line of standard output.
+    nlohmann::json figures;
+};
+
+// The command is built from fixed arguments and temporary folders only.
+BenchmarkRun RunBenchmark(const std::string& args) {
+    BenchmarkRun run;
+    const std::string command =
+        std::string(QUILLORY_BINARY) + " --benchmark --headless " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.output.append(buffer.data(), n);
+    }
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::string last = run.output;
+    while (!last.empty() && last.back() == '\n') {
+        last.pop_back();
+    }
+    last = last.substr(last.rfind('\n') + 1);
+    run.figures = nlohmann::json::parse(last, nullptr, false);
+    return run;
+}
+
+std::string Quote(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
+    const std::string args = "--scene RoundTestbed --seed 7 --frames 600";
+    BenchmarkRun first = RunBenchmark(args);
+    BenchmarkRun second = RunBenchmark(args);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(second.status, 0) << second.output;
+    ASSERT_TRUE(first.figures.is_object()) << first.output;
+    ASSERT_TRUE(second.figures.is_object()) << second.output;
+
+    nlohmann::json a = first.figures, b = second.figures;
+    for (const char* timing : {"wallSeconds", "timesRealTime", "simulationFrameMicros", "peakMemoryMiB"}) {
+        EXPECT_TRUE(a.contains(timing)) << timing;
+        a.erase(timing);
+        b.erase(timing);
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["scene"], "RoundTestbed");
+    EXPECT_EQ(a["seed"], 7);
+    EXPECT_EQ(a["frames"], 600);
+    EXPECT_DOUBLE_EQ(a["simulatedSeconds"].get<double>(), 10.0);
+    // Ten seconds from the tap: the zoom-in, then driving near the car's top speed.
+    EXPECT_GT(a["distance"].get<int>(), 80);
+    for (const char* figure : {"paintedPercent", "coins", "blueprints", "fuelCans"}) {
+        EXPECT_TRUE(a.contains(figure)) << figure;
+    }
+    EXPECT_FALSE(a.contains("renderFrameMicros"));
+}
+
+TEST(Benchmark, WithADataFolderTheRoundReachesTheRecordAsAfterAPlayedRound) {
+    testing_support::TempDir dir;
+    BenchmarkRun run = RunBenchmark("--scene RoundTestbed --frames 300 --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const int distance = run.figures["distance"].get<int>();
+    ASSERT_GT(distance, 0);
+
+    auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    auto read = quillory::SaveRecordStore(store.value()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read.value().status, quillory::SaveRecordStore::Status::Loaded) << read.value().reason;
+    EXPECT_EQ(static_cast<int>(read.value().data.totalMetersTraveled), distance);
+}
+
+TEST(Benchmark, AnUnknownMapIsAUsageErrorAndTheDefaultIsTheLargestMapThereIs) {
+    BenchmarkRun unknown = RunBenchmark("--scene NoSuchMap --frames 10");
+    EXPECT_EQ(unknown.status, 2);
+
+    BenchmarkRun byDefault = RunBenchmark("--frames 30");
+    ASSERT_EQ(byDefault.status, 0) << byDefault.output;
+    const std::string scene = byDefault.figures["scene"].get<std::string>();
+    if (std::filesystem::exists(std::filesystem::path(QUILLORY_ASSETS_DIR) / "scenes" / "Level_24.json")) {
+        EXPECT_EQ(scene, "Level_24");
+    } else {
+        EXPECT_TRUE(scene == "RoundTestbed" || scene.rfind("Level_", 0) == 0) << scene;
+    }
+}
+
+} // namespace
