@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "game/car/Car.h"
 #include "game/car/InputManager.h"
+#include "game/collectable/CollectableManager.h"
 #include "game/online/SocialManager.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
@@ -121,6 +122,14 @@ void GameController::PlaceCar() {
 void GameController::Start() {
     if (carGO && !carScript) {
         carScript = carGO->GetComponent<Car>();
+    }
+    // Placed once every collider of the level is in the physics world, which is not yet so while
+    // the level's objects wake; the round cannot start before this frame anyway.
+    if (CollectableManager* collectables = CollectableManager::Instance()) {
+        collectables->GenerateCollectables();
+        if (Car* car = carScript.Get()) {
+            car->CacheAllCollectables(collectables->AllCollectables());
+        }
     }
     // The HUD's 3D widgets are drawn by the interface camera, not over the city.
     const int uiLayer = engine::LayerMask::NameToLayer("UI");
