@@ -252,7 +252,57 @@ TEST_F(CollectableTest, ATeamMatchPickUpLeavesItsListWhenCollected) {
 namespace round_tests {
 namespace {
 
-class CollectableRoundTest : public LevelFixture {};
+std::vector<quillory::Collectable*> Live(const std::vector<engine::Ref<quillory::Collectable>>& list) {
+    std::vector<quillory::Collectable*> live;
+    for (const auto& c : list) {
+        if (c) {
+            live.push_back(c.Get());
+        }
+    }
+    return live;
+}
+
+class CollectableRoundTest : public LevelFixture {
+protected:
+    // The test level with a mask camera and the collectable manager beside the round controller.
+    void EnterLevelWithPickups() {
+        for (const char* file : {"templates/Coin.json", "templates/Fuel.json", "templates/Blueprint.json",
+                                 "templates/PowerUp.json", "templates/PowerUpManager.json"}) {
+            std::filesystem::create_directories((AssetsDir() / file).parent_path());
+            std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / file, AssetsDir() / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        StartHub();
+        WriteScene("Level_Test", R"({"objects": [
+            {"name": "LEVEL_Test", "children": [
+                {"name": "Ground", "tag": "Ground", "transform": {"position": [0, -0.5, 0]},
+                 "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]}]},
+            {"name": "MaskCamera", "transform": {"position": [0, 40, 0], "rotation": [90, 0, 0]},
+             "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 40},
+                            {"type": "MaskCamera", "gridSize": 64}]},
+            {"name": "GameController", "tag": "GameController",
+             "components": [{"type": "GameController"}, {"type": "GameControllerManager"},
+                            {"type": "CollectableManager"}]}]})");
+        quillory::GuiManager::SetGui(nullptr);
+        quillory::UiLoader::Instance()->LoadLevel();
+        ASSERT_TRUE(StepUntil([] { return quillory::GuiManager::Gui() != nullptr; }, 30));
+        controller = quillory::GameController::Instance();
+        ASSERT_NE(controller, nullptr);
+        car = controller->CarScript();
+    }
+};
+
+TEST_F(CollectableRoundTest, ARoundIsSetUpWithItsPickUpsAndThePowerUpManagerAndTheCarKnowsThem) {
+    EnterLevelWithPickups();
+    ASSERT_NE(car, nullptr);
+    auto* manager = quillory::CollectableManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(quillory::PowerUpManager::Instance(), nullptr) << "made from its template";
+    EXPECT_EQ(Live(manager->blueprintList).size(), 1u)
+        << "the test maps have no coins or fuel, and one blueprint";
+    ASSERT_EQ(car->allCollectables.size(), 1u);
+    EXPECT_EQ(car->allCollectables[0].Get(), Live(manager->blueprintList)[0]);
+}
 
 TEST_F(CollectableRoundTest, ACoinAndABlueprintPickedUpInARoundReachTheRecordAfterIt) {
     for (const char* file : {"templates/Coin.json", "templates/Blueprint.json"}) {
