@@ -14,12 +14,14 @@
 #include "game/car/InputManager.h"
 #include "game/collectable/CollectableManager.h"
 #include "game/online/SocialManager.h"
+#include "game/powerups/PowerUpManager.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
+#include "game/traffic/PathfindingCarFollow.h"
 
 #include <cmath>
 #include <filesystem>
@@ -309,6 +311,13 @@ void GameController::EndCleanup() {
         if (t->gameObject->name.find("LEVEL_") != std::string::npos) {
             t->gameObject->SetActive(false);
             break;
+        }
+    }
+    if (PowerUpManager* powerUps = PowerUpManager::Instance()) {
+        for (const engine::Ref<PathfindingCarFollow>& police : powerUps->allPoliceCars) {
+            if (police) {
+                police->gameObject->SetActive(false);
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/round/GameController.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "tests/game/PickupFixture.h"
 #include "tests/game/round/LevelFixture.h"
 
@@ -302,6 +303,17 @@ TEST_F(CollectableRoundTest, ARoundIsSetUpWithItsPickUpsAndThePowerUpManagerAndT
         << "the test maps have no coins or fuel, and one blueprint";
     ASSERT_EQ(car->allCollectables.size(), 1u);
     EXPECT_EQ(car->allCollectables[0].Get(), Live(manager->blueprintList)[0]);
+}
+
+TEST_F(CollectableRoundTest, TheRoundsCleanUpHidesThePoliceThePowerUpsFound) {
+    EnterLevelWithPickups();
+    auto* police = engine::GameObject::Create("Police")->AddComponent<quillory::PathfindingCarFollow>();
+    StartRound();
+    quillory::PowerUpManager::Instance()->CollectPowerUp(0, -1);
+    EXPECT_TRUE(police->isFrozen);
+    controller->SetGameOver(false);
+    controller->EndCleanup();
+    EXPECT_FALSE(police->gameObject->activeSelf());
 }
 
 TEST_F(CollectableRoundTest, ACoinAndABlueprintPickedUpInARoundReachTheRecordAfterIt) {
