@@ -96,28 +96,31 @@ void CollectableManager::TakeLevel() {
     }
 }
 
-float CollectableManager::LevelWidth() const {
+float CollectableManager::LevelWidth() {
     MaskCamera* mask = MaskCamera::Instance();
     engine::Camera* camera = mask ? mask->maskCamera.Get() : nullptr;
     if (!camera || !(camera->orthographicSize > 0.0f) || !std::isfinite(camera->orthographicSize)) {
-        engine::Log::Error("CollectableManager on '{}': the level has no mask camera with a positive size; "
-                           "its collectable area is empty and no pick-ups are placed",
-                           gameObject->name);
+        if (!reportedEmptyArea) {
+            reportedEmptyArea = true;
+            engine::Log::Error(
+                "CollectableManager on '{}': the level has no mask camera with a positive size; "
+                "its collectable area is empty and no pick-ups are placed",
+                gameObject->name);
+        }
         return 0.0f;
     }
     return camera->orthographicSize;
 }
 
-bool CollectableManager::AreaIsEmpty(std::string_view templateName, float levelWidth,
-                                     float safeBounds) const {
+bool CollectableManager::AreaIsEmpty(std::string_view templateName, float levelWidth, float safeBounds) {
     if (levelWidth - safeBounds > 0.0f) {
         return false;
     }
-    if (levelWidth > 0.0f) {
-        engine::Log::Error(
-            "CollectableManager on '{}': the collectable area for \"{}\" is empty (half-size {} "
-            "with a margin of {}); none are placed",
-            gameObject->name, templateName, levelWidth, safeBounds);
+    if (levelWidth > 0.0f && !reportedEmptyArea) {
+        reportedEmptyArea = true;
+        engine::Log::Error("CollectableManager on '{}': the collectable area is empty (half-size {} with a "
+                           "margin of {} for \"{}\"); no pick-ups are placed",
+                           gameObject->name, levelWidth, safeBounds, templateName);
     }
     return true;
 }

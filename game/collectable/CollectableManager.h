@@ -92,16 +92,18 @@ public:
 private:
     engine::Transform* SpawnParent();
     // The level's half-size L; 0 (reported) when the level has no mask camera.
-    float LevelWidth() const;
+    float LevelWidth();
     // A free ground point for a pick-up with that margin and clearance, or false after MAX_TRIES.
     bool FindFreePoint(float levelWidth, float safeBounds, engine::Vector2& point) const;
     // Places up to count copies of the template; what fits, in order.
     std::vector<Collectable*> Generate(std::string_view templateName, int count, float levelWidth,
                                        float safeBounds);
-    // Reports an area with no room for pick-ups once per kind, by the template's name.
-    bool AreaIsEmpty(std::string_view templateName, float levelWidth, float safeBounds) const;
+    // An area with no room for pick-ups is reported once.
+    bool AreaIsEmpty(std::string_view templateName, float levelWidth, float safeBounds);
     std::vector<engine::Ref<Collectable>>* MPList(Collectables type);
     std::string_view PowerUpTemplateName() const;
+
+    bool reportedEmptyArea = false;
     // The team map's record in a team match, else the selected map's.
     void TakeLevel();
 };

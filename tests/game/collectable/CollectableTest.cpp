@@ -70,11 +70,11 @@ TEST_F(CollectableTest, AGroundWithoutFreeSpotOrWithoutRoomPlacesNothingAndSaysW
     tiny.halfSize = 2;
     LevelLayout noCamera;
     noCamera.withMaskCamera = false;
-    for (const Case& c :
-         {Case{"every ray hits a building", covered, nullptr},
-          Case{"the ground is not tagged", untagged, nullptr},
-          Case{"the area is smaller than the margin", tiny, "collectable area for \"Coin\" is empty"},
-          Case{"no mask camera", noCamera, "no mask camera"}}) {
+    for (const Case& c : {Case{"every ray hits a building", covered, nullptr},
+                          Case{"the ground is not tagged", untagged, nullptr},
+                          Case{"the area is smaller than the margin", tiny,
+                               "collectable area is empty (half-size 2 with a margin of 3 for \"Coin\")"},
+                          Case{"no mask camera", noCamera, "no mask camera"}}) {
         SCOPED_TRACE(c.name);
         logLines.clear();
         LoadLevel(c.layout);
@@ -89,6 +89,12 @@ TEST_F(CollectableTest, AGroundWithoutFreeSpotOrWithoutRoomPlacesNothingAndSaysW
         EXPECT_TRUE(powerUps->spawnedPowerUps.empty());
         EXPECT_TRUE(engine::Object::FindObjectsOfType<Collectable>().empty());
         if (c.logged) {
+            EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                    [](const std::string& line) {
+                                        return line.find("CollectableManager") != std::string::npos;
+                                    }),
+                      1)
+                << "reported once";
             EXPECT_TRUE(Logged(c.logged));
             EXPECT_TRUE(Logged("CollectableManager on 'GameController'"));
         }

@@ -2,6 +2,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/multiplayer/LocalMultiplayerController.h"
 #include "game/multiplayer/LocalMultiplayerSettings.h"
 #include "game/powerups/PowerUpAura.h"
@@ -259,6 +260,11 @@ TEST_F(PowerUpTest, TeamPlacementPlacesOnePowerUpPerChosenTypeThatHasAPosition) 
             auto* p = static_cast<PowerUp*>(pu);
             EXPECT_EQ(p->team, c.team);
             EXPECT_TRUE(p->isFrozen) << "team pick-ups never expire";
+            EXPECT_FALSE(p->timerRenderer->gameObject->activeSelf()) << "no timer ring";
+            const bool grey = c.team == 2;
+            const auto icon = p->spriteRenderer->sharedMaterial();
+            EXPECT_EQ(icon && icon->name == "PowerUpIconGrey", grey);
+            EXPECT_EQ(p->powerUpAura->renderer->sharedMaterial()->name == "PowerUpAuraGrey", grey);
         }
     }
     // The respawn clock places for each team that has none of its power-ups lying.
