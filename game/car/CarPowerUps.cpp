@@ -137,7 +137,6 @@ void Car::AwakePowerUps() {
 
 void Car::StartPowerUps() {
     SaveOriginalSettings();
-    currentFuel = fuelCapacity;
     if (myCachedRenderers.empty()) {
         if (engine::Transform* body = myGraphicsParent.Get()) {
             for (engine::MeshRenderer* r :
