@@ -75,12 +75,14 @@ void Car::Describe(engine::FieldList<Car>& f) {
         .Field("damageHitRecovery", &Car::damageHitRecovery)
         .Field("hitsToZeroHealth", &Car::hitsToZeroHealth)
         .Field("myGraphicsParent", &Car::myGraphicsParent);
+    DescribePowerUps(f);
 }
 
 void Car::Awake() {
     maxSpeedOriginal = maxSpeed;
     speedWhenSteeringOriginal = speedWhenSteering;
     sounds3DAudioSource = AddSpatialSource();
+    AwakePowerUps();
 }
 
 engine::AudioSourceComponent* Car::AddSpatialSource() {
@@ -219,6 +221,7 @@ void Car::Start() {
             (*channel)->clip = music->GetSound(sound).audioClip;
         }
     }
+    StartPowerUps();
     FindBodyParts();
     SetEngineState(EngineStateType::Starts);
     if (!IsMultiplayerRound()) {
@@ -227,7 +230,9 @@ void Car::Start() {
 }
 
 void Car::FindBodyParts() {
-    engine::Transform* body = myGraphicsParent.Get() ? myGraphicsParent.Get() : transform;
+    engine::Transform* body = currentGraphicsParent    ? currentGraphicsParent
+                              : myGraphicsParent.Get() ? myGraphicsParent.Get()
+                                                       : transform;
     myLeanPivot = FindByName(body, "Pivot");
     wheelFLPivot = FindByName(body, "WheelFLPivot");
     wheelFRPivot = FindByName(body, "WheelFRPivot");
@@ -281,6 +286,7 @@ void Car::Update() {
     const float dt = engine::Time::deltaTime;
     // The steer as it stands before this frame's input: only a held steer button keeps it.
     const float steerAtStart = currentSteer;
+    UpdatePowerUps(dt);
     EngineSound(dt);
     SlideSounds(steerAtStart, dt);
 

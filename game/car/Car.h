@@ -4,18 +4,26 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace engine {
 class AudioSourceComponent;
+class BoxCollider;
+class GameObject;
+class MeshRenderer;
+class ParticleSystem;
 class Rigidbody;
 } // namespace engine
 
 namespace quillory {
 
 class CarCamera;
+class Collectable;
 
 // The player car: an arcade car on a rigid body. Every frame it points its body's velocity where
 // the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
@@ -78,6 +86,8 @@ public:
     bool hitObstacle = false;
 
     static void Describe(engine::FieldList<Car>& f);
+    // The power-up effects' authored parts (CarPowerUps.cpp).
+    static void DescribePowerUps(engine::FieldList<Car>& f);
 
     void Awake() override;
     void OnEnable() override;
@@ -109,6 +119,116 @@ public:
     engine::AudioSourceComponent* TurnSlideChannel(int channel) const {
         return channel == 1 ? turnSlideChannel1 : turnSlideChannel2;
     }
+    // ---- Power-up effects (CarPowerUps.cpp) ----
+    // One alternative body for SuperSwitch: its graphics under the car and the car template whose
+    // tuning and colliders it takes. Tanks carry "Titan" in their resource names.
+    struct SuperSwitchData {
+        engine::Ref<engine::Transform> carGraphics;
+        std::string carResourceName;
+        static void Describe(engine::FieldList<SuperSwitchData>& f);
+    };
+    // The tuning as it stood when the car started.
+    struct CarOriginalSettings {
+        float fuelConsumption = 1;
+        float fuelCapacity = 100;
+        float power = 100;
+        float maxSpeed = 30;
+        float speedWhenSteering = 30;
+        float accelerateLerp = 0.15f;
+        float steerStrength = 30;
+        float steerLerp = 0.15f;
+        float maxSlide = 0.15f;
+        float slidePower = 0.15f;
+        float maxLeanAngle = 15;
+        float leanPower = 1;
+        float extraSteer = 4.5f;
+        float obstacleHitRecovery = 0.1f;
+        float damageHitRecovery = 0.5f;
+        engine::Vector3 fireLocalPosition;
+    };
+    // The car template CopTime takes its tuning from.
+    static constexpr const char* COP_TIME_CAR = "Car_09_Celerator";
+    static constexpr int INVISIBLE_LAYER = 14;
+
+    bool copTimeActive = false;
+    bool brushUpActive = false;
+    bool micromachineActive = false;
+    bool turboActive = false;
+    bool isFreezeActive = false;
+    bool superSwitchActive = false;
+    bool cashOMagnetEnabled = false;
+    bool isInvisible = false;
+    // Damage is ignored (Turbo, Invisible).
+    bool isInvincible = false;
+    float invisibilityAlpha = 1;
+    std::vector<engine::Ref<Collectable>> allCollectables;
+    engine::Ref<engine::Transform> copGraphicsParent;
+    std::vector<SuperSwitchData> carsGraphicsParent;
+    engine::Transform* currentGraphicsParent = nullptr;
+    engine::Ref<engine::Transform> particlesParent;
+    engine::Vector3 myGraphicsOriginalSize{1, 1, 1};
+    engine::Vector3 myColliderOriginalCenter;
+    engine::Vector3 myColliderOriginalSize;
+    engine::Vector3 myFrontColliderOriginalCenter;
+    engine::Vector3 myFrontColliderOriginalSize;
+    engine::Vector3 myObjectColliderOriginalSize;
+    engine::Vector3 myCollectableColliderOriginalSize;
+    CarOriginalSettings carOriginalSettings;
+    engine::Ref<engine::ParticleSystem> magnetParticles;
+    engine::Ref<engine::ParticleSystem> brushUpParticles;
+    std::vector<engine::Ref<engine::ParticleSystem>> turboParticles;
+    engine::Ref<engine::GameObject> turboShield;
+    engine::Ref<engine::ParticleSystem> invisibilityParticles;
+    engine::Ref<engine::ParticleSystem> freezeParticle;
+    // Members of the brush, fuel and collision code that the effects change, declared here until
+    // that code brings them.
+    engine::Ref<engine::BoxCollider> myFrontCollider;
+    engine::Ref<engine::BoxCollider> myObjectCollider;
+    engine::Ref<engine::BoxCollider> myCollider;
+    engine::Ref<engine::BoxCollider> myCollectableCollider;
+    engine::Vector2 brushSize{5, 5};
+    engine::Vector3 originalBrushSize;
+    engine::Ref<engine::ParticleSystem> brushPS;
+    float brushPSOriginalSize = 1;
+    std::vector<engine::Ref<engine::MeshRenderer>> myCachedRenderers;
+    float currentFuel = 0;
+    float damageStep = 0.02f;
+    bool isTank = false;
+    bool tankUpdate = false;
+
+    void ActivateFreeze();
+    void DeactivateFreeze();
+    void ActivateCopTime();
+    void DeactivateCopTime();
+    void ActivateMicromachine();
+    void DeactivateMicromachine();
+    void ActivateBrushUp();
+    void DeactivateBrushUp();
+    void ActivateSuperSwitch();
+    void DeactivateSuperSwitch();
+    void EnableCashOMagnet();
+    void DisableCashOMagnet();
+    void ActivateTurbo();
+    void DeactivateTurbo();
+    void ActivateInvisibility();
+    void DeactivateInvisibility();
+    void CacheAllCollectables(const std::vector<Collectable*>& cached);
+
+    void ConfigureMyColliders();
+    void ResetColliders();
+    void SaveOriginalSettings();
+    // Takes another car's tuning; the fuel keeps its share of the tank.
+    void CopyCarPreferences(const Car& copyFrom);
+    void RestoreOriginalCarPreferences();
+    void SetActiveGraphicsChild(engine::Transform* body, bool state);
+    void SetAllActiveGraphicsChilds(bool state);
+    void SwitchGraphicsTransforms(engine::Transform* body);
+    void ScaleAllGraphicsParents(engine::Vector3 from, engine::Vector3 to, bool reverse);
+    bool IsAnyScalablePowerupActive() const;
+    void SetCachedRenderersAlpha(float alpha);
+    void SetVisibleParticles(bool state);
+    // Throttle and both speed limits ease towards a stand.
+    void StopCarSlowly(float dt);
 
 private:
     void MovementStep(float dt);
@@ -134,6 +254,15 @@ private:
     // The damaged engine's extra sounds: time since the last and when the next is due.
     float engineExtraSoundTime = 0;
     float playEngineExtraSoundAtTime = 0;
+
+    // ---- Power-up effects (CarPowerUps.cpp) ----
+    // At creation: the colliders, brush and body as authored, and the freeze effect.
+    void AwakePowerUps();
+    // When the car starts: the tuning to return to, all bodies hidden but the normal one.
+    void StartPowerUps();
+    // Every frame: the magnet, the invisibility fade and the freeze.
+    void UpdatePowerUps(float dt);
+    void ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vector3 to, bool reverse);
 };
 
 } // namespace quillory

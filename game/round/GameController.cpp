@@ -14,13 +14,16 @@
 #include "game/car/Car.h"
 #include "game/car/CarCamera.h"
 #include "game/car/InputManager.h"
+#include "game/collectable/CollectableManager.h"
 #include "game/online/SocialManager.h"
+#include "game/powerups/PowerUpManager.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
+#include "game/traffic/PathfindingCarFollow.h"
 
 #include <cmath>
 #include <filesystem>
@@ -140,6 +143,14 @@ void GameController::Start() {
     } else {
         engine::Log::Warning(
             "GameController: the main camera has no CarCamera; the round starts on the first input");
+    }
+    // Placed once every collider of the level is in the physics world, which is not yet so while
+    // the level's objects wake; the round cannot start before this frame anyway.
+    if (CollectableManager* collectables = CollectableManager::Instance()) {
+        collectables->GenerateCollectables();
+        if (Car* car = carScript.Get()) {
+            car->CacheAllCollectables(collectables->AllCollectables());
+        }
     }
     // The HUD's 3D widgets are drawn by the interface camera, not over the city.
     const int uiLayer = engine::LayerMask::NameToLayer("UI");
@@ -347,6 +358,13 @@ void GameController::EndCleanup() {
         if (t->gameObject->name.find("LEVEL_") != std::string::npos) {
             t->gameObject->SetActive(false);
             break;
+        }
+    }
+    if (PowerUpManager* powerUps = PowerUpManager::Instance()) {
+        for (const engine::Ref<PathfindingCarFollow>& police : powerUps->allPoliceCars) {
+            if (police) {
+                police->gameObject->SetActive(false);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/text/Localization.h"
+#include "game/powerups/PowerUpManager.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
 
@@ -118,17 +119,13 @@ std::string LevelSettings::GetSizeName() const {
 }
 
 std::vector<PowerUpType> LevelSettings::GetAllowedPowerUps() const {
-    const AchievementsPreferences* chain = AchievementsPreferences::Instance();
     std::vector<PowerUpType> allowed;
     for (int i = 0; i < static_cast<int>(PowerUpType::Count); ++i) {
         const auto kind = static_cast<PowerUpType>(i);
         if (std::find(forbiddenPowerUps.begin(), forbiddenPowerUps.end(), kind) != forbiddenPowerUps.end()) {
             continue;
         }
-        // Each power-up has its unlock upgrade, in the same order.
-        const auto unlock =
-            static_cast<AchievementType>(static_cast<int>(AchievementType::unlockCopFreezer) + i);
-        if (!chain || !chain->IsAchievementUnlocked(unlock)) {
+        if (!PowerUpManager::IsPowerUpUnlocked(kind)) {
             continue;
         }
         allowed.push_back(kind);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,59 @@ std::optional<engine::Image::Rgba> ColorOf(const json& spec, const char* key) {
         c[i] = static_cast<uint8_t>((*it)[i].get<int>());
     }
     return engine::Image::Rgba{c[0], c[1], c[2], c[3]};
+}
+
+// One mark of a badge: a polygon or a circle in badge units (-1..1, y up).
+struct Mark {
+    std::vector<std::pair<double, double>> points;
+    double cx = 0, cy = 0, r = -1; // a circle when r > 0
+    bool Inside(double x, double y) const {
+        if (r > 0) {
+            return std::hypot(x - cx, y - cy) <= r;
+        }
+        bool in = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                in = !in;
+            }
+        }
+        return in;
+    }
+};
+
+// The marks of a badge; an error names the first that is not a polygon of at least three points
+// or a circle.
+std::optional<std::vector<Mark>> MarksOf(const json& spec, std::string& error) {
+    std::vector<Mark> marks;
+    const auto it = spec.find("marks");
+    if (it == spec.end() || !it->is_array()) {
+        error = "marks must be a list of polygons and circles";
+        return std::nullopt;
+    }
+    for (const json& m : *it) {
+        Mark mark;
+        if (m.is_object() && m.contains("circle") && m["circle"].is_array() && m["circle"].size() == 3 &&
+            std::all_of(m["circle"].begin(), m["circle"].end(),
+                        [](const json& v) { return v.is_number(); })) {
+            mark.cx = m["circle"][0].get<double>();
+            mark.cy = m["circle"][1].get<double>();
+            mark.r = m["circle"][2].get<double>();
+        } else if (m.is_object() && m.contains("polygon") && m["polygon"].is_array() &&
+                   m["polygon"].size() >= 6 && m["polygon"].size() % 2 == 0 &&
+                   std::all_of(m["polygon"].begin(), m["polygon"].end(),
+                               [](const json& v) { return v.is_number(); })) {
+            for (size_t k = 0; k < m["polygon"].size(); k += 2) {
+                mark.points.emplace_back(m["polygon"][k].get<double>(), m["polygon"][k + 1].get<double>());
+            }
+        } else {
+            error = "each mark must be {\"polygon\": [x, y, x, y, x, y, ...]} or {\"circle\": [x, y, r]}";
+            return std::nullopt;
+        }
+        marks.push_back(std::move(mark));
+    }
+    return marks;
 }
 
 // Draws one picture; an error names what in its entry is wrong.
@@ -117,8 +172,55 @@ std::optional<engine::Image> Draw(const json& spec, std::string& error) {
                                                    mix(background->a, color->a)});
             }
         }
+    } else if (shape == "badge") {
+        auto background = need("background");
+        auto color = need("color");
+        auto markColor = need("markColor");
+        if (!background || !color || !markColor) {
+            return std::nullopt;
+        }
+        auto marks = MarksOf(spec, error);
+        if (!marks) {
+            return std::nullopt;
+        }
+        // A disc of color with its marks in markColor, where an odd number of marks cover a point
+        // (so a circle inside a circle leaves a hole); 4 x 4 samples a pixel smooth the edges.
+        constexpr int kSamples = 4;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                double disc = 0, mark = 0;
+                for (int sy = 0; sy < kSamples; ++sy) {
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        const double u = (x + (sx + 0.5) / kSamples) / width * 2 - 1;
+                        const double v = 1 - (y + (sy + 0.5) / kSamples) / height * 2;
+                        if (std::hypot(u, v) > 1) {
+                            continue;
+                        }
+                        disc += 1;
+                        int covering = 0;
+                        for (const Mark& m : *marks) {
+                            covering += m.Inside(u, v) ? 1 : 0;
+                        }
+                        mark += covering % 2;
+                    }
+                }
+                const double n = kSamples * kSamples;
+                const double d = disc / n;
+                const double k = disc > 0 ? mark / disc : 0;
+                auto mix = [](uint8_t a, uint8_t b, double t) { return a + (b - a) * t; };
+                auto channel = [&](uint8_t bg, uint8_t c, uint8_t mc) {
+                    return static_cast<uint8_t>(
+                        std::lround(mix(bg, static_cast<uint8_t>(std::lround(mix(c, mc, k))), d)));
+                };
+                image.SetPixel(x, y,
+                               engine::Image::Rgba{channel(background->r, color->r, markColor->r),
+                                                   channel(background->g, color->g, markColor->g),
+                                                   channel(background->b, color->b, markColor->b),
+                                                   channel(background->a, color->a, markColor->a)});
+            }
+        }
     } else {
-        error = "shape must be fill, halves, square or disc";
+        error = "shape must be fill, halves, square, disc or badge";
         return std::nullopt;
     }
     return image;
