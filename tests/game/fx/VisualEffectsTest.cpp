@@ -9,7 +9,7 @@
 #include "game/fx/ParticleShaderPropertySine.h"
 #include "game/fx/ScaleObject.h"
 #include "game/fx/SmoothShake.h"
-#include "game/ui/ScalePulseUIObject.h"
+#include "game/ui/UiTweenWidgets.h"
 #include "tests/support/EngineFixture.h"
 
 #include <cmath>
