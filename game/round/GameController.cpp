@@ -19,6 +19,8 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
+#include "game/traffic/RouteController.h"
+#include "game/traffic/WaypointCarFollow.h"
 
 #include <cmath>
 #include <filesystem>
@@ -226,6 +228,12 @@ void GameController::OutOfFuel(Car* ignored) {
         car->maxSpeed *= keep;
         car->speedWhenSteering *= keep;
     }
+    if (!tmpRouteController.Get()) {
+        tmpRouteController = engine::Object::FindObjectOfType<RouteController>();
+    }
+    if (RouteController* traffic = tmpRouteController.Get()) {
+        traffic->SlowlyStopAllTraffic();
+    }
     outOfFuelTime -= dt;
     if (car && car->currentAccelerate < 0.1f && outOfFuelTime <= 0) {
         car->isActive = false;
@@ -301,6 +309,9 @@ void GameController::EndCleanup() {
             t->gameObject->SetActive(false);
             break;
         }
+    }
+    for (WaypointCarFollow* routeCar : engine::Object::FindObjectsOfType<WaypointCarFollow>()) {
+        routeCar->gameObject->SetActive(false);
     }
 }
 

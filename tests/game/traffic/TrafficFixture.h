@@ -20,6 +20,41 @@
 
 namespace traffic_testing {
 
+// A waypoint at `at` with its successors and one handle (world position) per successor.
+inline std::string WaypointObject(const std::string& name, engine::Vector3 at,
+                                  const std::vector<std::string>& next,
+                                  const std::vector<engine::Vector3>& handles) {
+    std::string nextList;
+    for (size_t i = 0; i < next.size(); ++i) {
+        nextList += (i ? ", \"" : "\"") + next[i] + "\"";
+    }
+    std::string handleList;
+    std::string children;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const std::string h = "Handle" + std::to_string(i);
+        handleList += (i ? ", \"" : "\"") + name + "/" + h + "\"";
+        children += std::string(i ? ", " : "") + R"({"name": ")" + h + R"(", "transform": {"position": [)" +
+                    std::to_string(handles[i].x - at.x) + ", " + std::to_string(handles[i].y - at.y) + ", " +
+                    std::to_string(handles[i].z - at.z) +
+                    R"(]}, "components": [{"type": "WaypointBezierGizmo"}]})";
+    }
+    return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(at.x) + ", " +
+           std::to_string(at.y) + ", " + std::to_string(at.z) +
+           R"(]}, "components": [{"type": "Waypoint", "nextWaypoints": [)" + nextList + R"(], "handles": [)" +
+           handleList + R"(]}], "children": [)" + children + "]}";
+}
+
+// A route with its start waypoints; `spawner` adds a component beside it (a spawner, as JSON).
+inline std::string RouteObject(const std::string& name, const std::vector<std::string>& starts,
+                               const std::string& spawner = "") {
+    std::string list;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        list += (i ? ", \"" : "\"") + starts[i] + "\"";
+    }
+    return R"({"name": ")" + name + R"(", "components": [{"type": "WaypointRoute", "startWaypoints": [)" +
+           list + "]}" + (spawner.empty() ? "" : ", " + spawner) + "]}";
+}
+
 // A headless level with physics, sound, the mask camera over the square from -50 to 50 (a grid of
 // one cell per unit) and the shipped traffic templates, with the log recorded.
 class TrafficFixture : public testing_support::GameFixture {
@@ -28,6 +63,9 @@ protected:
         paint_testing::CopyPaintAssets(AssetsDir());
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         std::filesystem::copy(shipped / "templates", AssetsDir() / "templates",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        std::filesystem::copy(shipped / "shaders", AssetsDir() / "shaders",
                               std::filesystem::copy_options::overwrite_existing |
                                   std::filesystem::copy_options::recursive);
         std::filesystem::copy(shipped / "materials", AssetsDir() / "materials",

@@ -12,37 +12,8 @@ namespace {
 using engine::Vector3;
 using quillory::Waypoint;
 using quillory::WaypointRoute;
-
-std::string WaypointObject(const std::string& name, Vector3 at, const std::vector<std::string>& next,
-                           const std::vector<Vector3>& handles) {
-    std::string nextList;
-    for (size_t i = 0; i < next.size(); ++i) {
-        nextList += (i ? ", \"" : "\"") + next[i] + "\"";
-    }
-    std::string handleList;
-    std::string children;
-    for (size_t i = 0; i < handles.size(); ++i) {
-        const std::string h = "Handle" + std::to_string(i);
-        handleList += (i ? ", \"" : "\"") + name + "/" + h + "\"";
-        children += std::string(i ? ", " : "") + R"({"name": ")" + h + R"(", "transform": {"position": [)" +
-                    std::to_string(handles[i].x - at.x) + ", " + std::to_string(handles[i].y - at.y) + ", " +
-                    std::to_string(handles[i].z - at.z) +
-                    R"(]}, "components": [{"type": "WaypointBezierGizmo"}]})";
-    }
-    return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(at.x) + ", " +
-           std::to_string(at.y) + ", " + std::to_string(at.z) +
-           R"(]}, "components": [{"type": "Waypoint", "nextWaypoints": [)" + nextList + R"(], "handles": [)" +
-           handleList + R"(]}], "children": [)" + children + "]}";
-}
-
-std::string RouteObject(const std::string& name, const std::vector<std::string>& starts) {
-    std::string list;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        list += (i ? ", \"" : "\"") + starts[i] + "\"";
-    }
-    return R"({"name": ")" + name + R"(", "components": [{"type": "WaypointRoute", "startWaypoints": [)" +
-           list + "]}]}";
-}
+using traffic_testing::RouteObject;
+using traffic_testing::WaypointObject;
 
 Waypoint* W(const std::string& name) {
     engine::GameObject* go = engine::GameObject::Find(name);
