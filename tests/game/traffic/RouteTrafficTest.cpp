@@ -5,6 +5,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/round/GameControllerManager.h"
+#include "game/round/IGameController.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/WaypointCarFollow.h"
 #include "game/waypoints/Waypoint.h"
@@ -43,6 +45,25 @@ std::string Spawner(int cars, int minDelay, int maxDelay, const std::string& typ
            std::to_string(cars) + R"(, "minDelay": )" + std::to_string(minDelay) + R"(, "maxDelay": )" +
            std::to_string(maxDelay) + "}";
 }
+
+// The round as civil cars see it: whether snapshots are allowed, and the HUD's snapshot requests.
+class FakeRound : public engine::Component, public quillory::IGameController {
+public:
+    void CollectCoin(int) override {}
+    void CollectFuel(float, int) override {}
+    void CollectBlueprint(float) override {}
+    void OutOfFuel(quillory::Car*) override {}
+    quillory::Car* CarScript() override { return nullptr; }
+    bool SnapshotsEnabled() override { return snapshots; }
+    bool IsMultiplayer() override { return !snapshots; }
+    bool snapshots = true;
+};
+
+class SnapshotGui : public paint_testing::FakeGui {
+public:
+    void RenderSnapshot() override { ++snapshots; }
+    int snapshots = 0;
+};
 
 const std::vector<std::pair<std::string, Vector3>> kLine = {
     {"A", {0, 0, 0}}, {"B", {6, 0, 0}}, {"C", {12, 0, 0}}};
@@ -193,6 +214,50 @@ TEST_F(RouteTrafficTest, TouchesChangeSidesOnceAndTheStampPaintsOrGreysWhereTheC
     EXPECT_TRUE(blinked);
     EXPECT_FLOAT_EQ(body->GetFloat("_LightAtten"), car->originalLight);
     EXPECT_FLOAT_EQ(body->GetFloat("_Lerp"), 1.0f);
+}
+
+TEST_F(RouteTrafficTest, APlayerCarInTheRoadTurnsTheCarFriendlyAndCrashesIt) {
+    const std::vector<std::pair<std::string, Vector3>> road = {{"A", {-10, 0, 0}}, {"B", {10, 0, 0}}};
+    RouteController* spawner = Level(road, false, Spawner(1, 0, 1));
+    ASSERT_NE(
+        engine::Object::Instantiate("Carb_Petite_01", {2, 0.1f, 0}, engine::Quaternion::Euler(0, 90, 0)),
+        nullptr);
+    GameStateManager::gameStarted = true;
+    ASSERT_TRUE(StepUntil([&] { return OnRoad(spawner) != nullptr; }, 120));
+    WaypointCarFollow* car = OnRoad(spawner);
+    ASSERT_TRUE(StepUntil([&] { return car->particlesFriendly; }, 60 * 5)) << "its sensor met the player";
+    EXPECT_EQ(SoundsPlayed("CivilColorize"), 1);
+    EXPECT_TRUE(StepUntil([&] { return !car->runUpdate; }, 60 * 2)) << "then its body";
+    EXPECT_FALSE(car->myRigidbody->isKinematic);
+}
+
+TEST_F(RouteTrafficTest, ACarThrownIntoTheAirAsksForOneSnapshotInASinglePlayerRoundOnly) {
+    for (const bool singlePlayer : {true, false}) {
+        SCOPED_TRACE(singlePlayer ? "single player" : "team match");
+        GameStateManager::ResetStatesToDefault();
+        SnapshotGui gui;
+        RouteController* spawner = Level(
+            kLine, false, R"({"type": "RouteController", "trafficPrefabs": ["Civil_Sedan"], "maxDelay": 1})");
+        engine::GameObject* round = engine::GameObject::Create("Round");
+        round->tag = "GameController";
+        round->AddComponent<FakeRound>()->snapshots = singlePlayer;
+        round->AddComponent<quillory::GameControllerManager>();
+        GameStateManager::gameStarted = true;
+        ASSERT_TRUE(StepUntil([&] { return OnRoad(spawner) != nullptr; }, 120));
+        WaypointCarFollow* car = OnRoad(spawner);
+        for (int jump = 0; jump < 2; ++jump) {
+            car->transform->SetPosition(car->transform->position() + Vector3(0, 1, 0));
+            StepFrames(2);
+        }
+        EXPECT_EQ(gui.snapshots, singlePlayer ? 1 : 0);
+        // Parked and placed again, the car has had its snapshot.
+        car->RemoveCar();
+        spawner->PoolNewTraffic(false);
+        ASSERT_TRUE(StepUntil([&] { return OnRoad(spawner) == car; }, 120));
+        car->transform->SetPosition(car->transform->position() + Vector3(0, 1, 0));
+        StepFrames(2);
+        EXPECT_EQ(gui.snapshots, singlePlayer ? 1 : 0);
+    }
 }
 
 TEST_F(RouteTrafficTest, ACrashedCarTumblesSettlesShrinksAwayAndIsNotReplaced) {
