@@ -140,4 +140,22 @@ TEST_F(ObstacleTest, OnlyOneCheckRunsAndAGreyTeamCarLeavingStartsNone) {
     EXPECT_TRUE(StepUntil([&] { return go.Get() == nullptr; }, 40));
 }
 
+TEST_F(ObstacleTest, ADropperCopiesItsTemplatesAboveItselfOnEveryPlayerContact) {
+    engine::GameObject* dropper = engine::GameObject::Create("Dropper");
+    dropper->transform->SetPosition({4, 0, -2});
+    auto* drop = dropper->AddComponent<quillory::InstantiateObject>();
+    drop->templates = {{"Obstacle_Cone"}, {"Obstacle_Bin"}};
+    const size_t before = engine::Object::FindObjectsOfType<ObstacleRigidbodyController>().size();
+    drop->OnTriggerEnter(CarCollider("ObjectCollider"));
+    EXPECT_EQ(engine::Object::FindObjectsOfType<ObstacleRigidbodyController>().size(), before);
+    drop->OnTriggerEnter(CarCollider("Player"));
+    drop->OnTriggerEnter(CarCollider("Player"));
+    const auto props = engine::Object::FindObjectsOfType<ObstacleRigidbodyController>();
+    ASSERT_EQ(props.size(), before + 4);
+    for (const ObstacleRigidbodyController* prop : props) {
+        EXPECT_EQ(prop->transform->position(), Vector3(4, 1, -2));
+        EXPECT_EQ(prop->transform->parent(), nullptr);
+    }
+}
+
 } // namespace

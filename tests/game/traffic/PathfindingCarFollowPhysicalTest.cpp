@@ -12,6 +12,7 @@
 #include "game/car/Car.h"
 #include "game/round/GameStateManager.h"
 #include "tests/game/traffic/TrafficFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,17 @@ TEST_F(PathfindingCarFollowPhysicalTest, ItSteersAtTheNextCornerAndReachesTheCar
     }
     EXPECT_LE(closest, 2.5f);
     EXPECT_LE(body->velocity.magnitude(), pursuer->maxSpeed + 0.5f);
+}
+
+TEST_F(PathfindingCarFollowPhysicalTest, AFrameOfPursuitAllocatesNothing) {
+    Build({0, 0, -10}, {0, 0, 10}, true);
+    quillory::GameStateManager::gameStarted = true;
+    StepFrames(30);
+    const uint64_t before = testing_support::HeapAllocations();
+    for (int frame = 0; frame < 30; ++frame) {
+        pursuer->Update();
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u) << "reading the path reuses its storage";
 }
 
 TEST_F(PathfindingCarFollowPhysicalTest, AnObstacleHitIsADamageWindowThatCloses) {

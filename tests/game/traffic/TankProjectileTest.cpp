@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/game/traffic/TrafficFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,11 @@ TEST_F(TankProjectileTest, AShellFliesToItsTargetBurstsOnceAndLeavesAfterTwoSeco
     EXPECT_FALSE(burst->isPlaying());
     engine::Ref<engine::GameObject> go = shell->gameObject;
 
-    StepFrames(60);
+    // Once its trail has grown to its full length, flight allocates nothing.
+    StepFrames(40);
+    const uint64_t before = testing_support::HeapAllocations();
+    StepFrames(20);
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
     EXPECT_FALSE(shell->isDestroying) << "5 units a second: halfway after one second";
     EXPECT_NEAR(shell->transform->position().x, 5.0f, 0.2f);
     EXPECT_EQ(mask->CellsActiveCount(), 0);
