@@ -140,16 +140,24 @@ WaypointCarFollow* RouteController::CreateCar(int trafficID) {
     if (trafficID < 0 || static_cast<size_t>(trafficID) >= trafficPrefabs.size()) {
         return nullptr;
     }
-    const std::string& name = trafficPrefabs[static_cast<size_t>(trafficID)].name;
-    engine::GameObject* go = engine::Object::Instantiate(name, kCreatePosition, engine::Quaternion::identity);
-    if (!go) {
+    const size_t index = static_cast<size_t>(trafficID);
+    if (brokenPrefabs.size() != trafficPrefabs.size()) {
+        brokenPrefabs.assign(trafficPrefabs.size(), false);
+    }
+    if (brokenPrefabs[index]) {
         return nullptr;
     }
-    WaypointCarFollow* car = go->GetComponent<WaypointCarFollow>();
+    const std::string& name = trafficPrefabs[index].name;
+    engine::GameObject* go = engine::Object::Instantiate(name, kCreatePosition, engine::Quaternion::identity);
+    WaypointCarFollow* car = go ? go->GetComponent<WaypointCarFollow>() : nullptr;
     if (!car) {
-        engine::Log::Error("Route spawner \"{}\": template \"{}\" has no WaypointCarFollow; it is not used",
+        // Reported once; its requests are dropped from then on.
+        engine::Log::Error("Route spawner \"{}\": template \"{}\" makes no route car; it is not used",
                            gameObject->name, name);
-        engine::Object::Destroy(go);
+        if (go) {
+            engine::Object::Destroy(go);
+        }
+        brokenPrefabs[index] = true;
         return nullptr;
     }
     car->trafficID = trafficID;

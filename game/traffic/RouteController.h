@@ -82,6 +82,8 @@ protected:
     engine::Routine Preload(engine::Ref<WaypointCarFollow> car);
 
     bool spawnLoopStarted = false;
+    // Templates that made no route car, by trafficID.
+    std::vector<bool> brokenPrefabs;
 };
 
 // The spawner of team-match levels: twice the cars, and each enters neutral (neither painting nor

@@ -335,6 +335,22 @@ TEST_F(RouteTrafficTest, ASpawnerWithoutAStartWaypointPlacesNothingAndSaysSo) {
     EXPECT_TRUE(engine::GameObject::Find("Route")->GetComponent<RouteController>()->spawnedCars.empty());
 }
 
+TEST_F(RouteTrafficTest, ATemplateThatMakesNoRouteCarIsReportedOnceAndTheOthersDrive) {
+    WriteTemplate("Civil_Broken",
+                  R"({"objects": [{"name": "Civil_Broken", "components": [{"type": "BoxCollider"}]}]})");
+    RouteController* spawner = Level(
+        kLine, false,
+        R"({"type": "RouteController", "trafficPrefabs": ["Civil_Broken", "Civil_Sedan"], "maximumCars": 4,
+            "minDelay": 0, "maxDelay": 1})");
+    GameStateManager::gameStarted = true;
+    EXPECT_TRUE(StepUntil([&] { return OnRoad(spawner) != nullptr; }, 60 * 4));
+    StepFrames(60 * 4);
+    const auto reports = std::count_if(logLines.begin(), logLines.end(), [](const std::string& line) {
+        return line.find("template \"Civil_Broken\" makes no route car") != std::string::npos;
+    });
+    EXPECT_EQ(reports, 1);
+}
+
 TEST_F(RouteTrafficTest, TheTeamMatchSpawnerPlacesTwiceTheCarsAllNeutral) {
     RouteController* spawner = Level(kLine, false, Spawner(2, 0, 1, "MultiplayerRouteController"));
     ASSERT_NE(spawner, nullptr);
