@@ -192,18 +192,23 @@ bool NavMeshAgent::pathPending() {
 
 NavMeshPath NavMeshAgent::path() {
     NavMeshPath result;
+    path(result);
+    return result;
+}
+
+void NavMeshAgent::path(NavMeshPath& into) {
+    into.ClearCorners();
     if (!Placed() || !hasDestination) {
-        return result;
+        return;
     }
     NavCrowd& crowd = *NavigationWorld::Get().Crowd();
-    crowd.Corners(crowdId, result.corners);
+    crowd.Corners(crowdId, into.corners);
     if (crowd.PathFailed(crowdId)) {
-        result.status = NavMeshPathStatus::PathInvalid;
+        into.status = NavMeshPathStatus::PathInvalid;
     } else {
-        result.status =
+        into.status =
             crowd.PathPartial(crowdId) ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     }
-    return result;
 }
 
 float NavMeshAgent::CorridorDistance() {

@@ -69,6 +69,8 @@ public:
     // Its position, then the corners of its path; partial when the destination cannot be
     // reached; invalid and empty without a destination.
     NavMeshPath path();
+    // The same into a path kept by the caller, reusing its storage (no allocation once it has grown).
+    void path(NavMeshPath& into);
     // Along the path to its end: 0 without a destination, infinity while the path is pending or
     // when the agent is off the mesh.
     float remainingDistance();

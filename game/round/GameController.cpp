@@ -24,6 +24,8 @@
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/RouteController.h"
+#include "game/traffic/WaypointCarFollow.h"
 
 #include <cmath>
 #include <filesystem>
@@ -275,6 +277,12 @@ void GameController::OutOfFuel(Car* ignored) {
         car->maxSpeed *= keep;
         car->speedWhenSteering *= keep;
     }
+    if (!tmpRouteController.Get()) {
+        tmpRouteController = engine::Object::FindObjectOfType<RouteController>();
+    }
+    if (RouteController* traffic = tmpRouteController.Get()) {
+        traffic->SlowlyStopAllTraffic();
+    }
     outOfFuelTime -= dt;
     if (car && car->currentAccelerate < 0.1f && outOfFuelTime <= 0) {
         car->isActive = false;
@@ -366,6 +374,9 @@ void GameController::EndCleanup() {
                 police->gameObject->SetActive(false);
             }
         }
+    }
+    for (WaypointCarFollow* routeCar : engine::Object::FindObjectsOfType<WaypointCarFollow>()) {
+        routeCar->gameObject->SetActive(false);
     }
 }
 

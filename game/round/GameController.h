@@ -16,6 +16,7 @@ namespace quillory {
 
 class CarCamera;
 class IGameGui;
+class RouteController;
 
 // Runs one single-player round in a level scene, on the object tagged "GameController": places
 // the car, waits for the first input, starts the round, counts its pick-ups and metres, pauses and
@@ -76,6 +77,8 @@ private:
     bool HasStartInput() const;
 
     engine::Ref<Car> carScript;
+    // The route spawner slowed by the out-of-fuel stop, found at its first frame.
+    engine::Ref<RouteController> tmpRouteController;
     IGameGui* guiGame = nullptr;
     bool roundOver = false;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.

@@ -1,0 +1,195 @@
+#include "game/traffic/SimpleCar.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/round/GameControllerManager.h"
+#include "game/round/IGameController.h"
+#include "game/round/IGameGui.h"
+#include "game/round/MaskCamera.h"
+
+#include <string_view>
+
+namespace quillory {
+
+namespace {
+
+engine::Transform* FindDeep(engine::Transform* root, std::string_view name) {
+    if (!root) {
+        return nullptr;
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        engine::Transform* child = root->GetChild(i);
+        if (child->gameObject->name == name) {
+            return child;
+        }
+        if (engine::Transform* found = FindDeep(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SimpleCar::Describe(engine::FieldList<SimpleCar>& f) {
+    f.Field("carSpeed", &SimpleCar::carSpeed)
+        .Field("maxLeanAngle", &SimpleCar::maxLeanAngle)
+        .Field("brushParticles", &SimpleCar::brushParticles)
+        .Field("myGraphicsParent", &SimpleCar::myGraphicsParent)
+        .Field("particlesFriendly", &SimpleCar::particlesFriendly);
+}
+
+void SimpleCar::BaseAwake() {
+    myTransform = transform;
+    originalCarSpeed = carSpeed;
+}
+
+void SimpleCar::SetUpBody() {
+    myCachedRenderers.clear();
+    bodyMaterials.clear();
+    engine::GameObject* body = myGraphicsParent.Get();
+    if (!body) {
+        return;
+    }
+    for (engine::MeshRenderer* r : body->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        myCachedRenderers.emplace_back(r);
+    }
+    if (!myCachedRenderers.empty()) {
+        if (const std::shared_ptr<engine::Material> shared = myCachedRenderers.front()->sharedMaterial()) {
+            shared->EnableKeyword("SHADOWRT_ON");
+        }
+    }
+    for (const auto& r : myCachedRenderers) {
+        std::shared_ptr<engine::Material> own = r->material();
+        if (own) {
+            own->SetFloat("_Lerp", 1.0f);
+        }
+        bodyMaterials.push_back(own);
+    }
+    if (!bodyMaterials.empty() && bodyMaterials.front()) {
+        originalLight = bodyMaterials.front()->GetFloat("_LightAtten");
+    }
+    engine::Transform* root = body->transform;
+    myLeanPivot = FindDeep(root, "Pivot");
+    wheelFLPivot = FindDeep(root, "WheelFLPivot");
+    wheelFRPivot = FindDeep(root, "WheelFRPivot");
+    wheelFL = FindDeep(wheelFLPivot, "WheelFL");
+    wheelFR = FindDeep(wheelFRPivot, "WheelFR");
+    wheelsRear = FindDeep(root, "WheelsRear");
+}
+
+void SimpleCar::StartParticles() {
+    if (engine::ParticleSystem* brush = brushParticles.Get()) {
+        brush->emission.enabled = true;
+        brush->Play();
+    }
+}
+
+void SimpleCar::StopParticles() {
+    if (engine::ParticleSystem* brush = brushParticles.Get()) {
+        brush->emission.enabled = false;
+    }
+}
+
+bool SimpleCar::BrushEmitting() const {
+    const engine::ParticleSystem* brush = brushParticles.Get();
+    return brush && brush->emission.enabled;
+}
+
+void SimpleCar::SetParticlesFriendly() {
+    if (engine::ParticleSystem* brush = brushParticles.Get()) {
+        brush->Clear();
+        brush->main.startColor = engine::Color(1, 1, 1, 1);
+    }
+    particlesFriendly = true;
+}
+
+void SimpleCar::SetParticlesEnemy() {
+    if (engine::ParticleSystem* brush = brushParticles.Get()) {
+        brush->Clear();
+        brush->main.startColor = engine::Color(0, 0, 0, 1);
+    }
+    particlesFriendly = false;
+}
+
+void SimpleCar::BaseUpdateGrid() {
+    if (MaskCamera* mask = MaskCamera::Instance()) {
+        mask->UpdateGrid(myTransform->position(), engine::Vector2(kStampSize, kStampSize), particlesFriendly);
+    }
+}
+
+void SimpleCar::CheckIfShouldTakeASnapshot() {
+    if (alreadySnapped || myTransform->position().y <= kSnapshotHeight) {
+        return;
+    }
+    IGameController* controller = GameControllerManager::Current();
+    if (!controller || !controller->SnapshotsEnabled()) {
+        return;
+    }
+    alreadySnapped = true;
+    if (IGameGui* gui = GuiManager::Gui()) {
+        gui->RenderSnapshot();
+    }
+}
+
+void SimpleCar::RemoveCar() {
+    StopParticles();
+}
+
+void SimpleCar::BaseOnTriggerEnter(engine::Collider* c) {
+    if (c && c->gameObject && c->gameObject->tag == "Player") {
+        SetParticlesFriendly();
+    }
+}
+
+void SimpleCar::SetLerp(float value) {
+    for (const auto& m : bodyMaterials) {
+        if (m) {
+            m->SetFloat("_Lerp", value);
+        }
+    }
+}
+
+void SimpleCar::SetLight(float value) {
+    for (const auto& m : bodyMaterials) {
+        if (m) {
+            m->SetFloat("_LightAtten", value);
+        }
+    }
+}
+
+engine::Routine SimpleCar::ColourFade() {
+    float t = 0.0f;
+    while (t < 1.0f) {
+        SetLerp(1.0f - t);
+        t += 3.0f * engine::Time::deltaTime;
+        co_await engine::WaitForSeconds(engine::Time::deltaTime);
+    }
+    SetLerp(0.0f);
+}
+
+engine::Routine SimpleCar::GreyFade() {
+    float t = 0.0f;
+    while (t < 1.0f) {
+        SetLerp(t);
+        t += 3.0f * engine::Time::deltaTime;
+        co_await engine::WaitForSeconds(engine::Time::deltaTime);
+    }
+    SetLerp(1.0f);
+}
+
+engine::Routine SimpleCar::BlinkUpdate() {
+    co_await engine::WaitForSeconds(0.3f);
+    for (int step = 1; step <= 10; ++step) {
+        SetLight(step % 2 == 1 ? 0.8f : originalLight);
+        co_await engine::WaitForSeconds(0.2f);
+    }
+    SetLight(originalLight);
+}
+
+} // namespace quillory
