@@ -11,6 +11,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
 #include "game/car/Car.h"
+#include "game/car/CarCamera.h"
 #include "game/car/InputManager.h"
 #include "game/online/SocialManager.h"
 #include "game/round/GameStateManager.h"
@@ -122,9 +123,13 @@ void GameController::Start() {
     if (carGO && !carScript) {
         carScript = carGO->GetComponent<Car>();
     }
+    engine::Camera* camera = engine::Camera::main();
+    if (Car* car = carScript.Get(); car && camera) {
+        car->carCamera = camera->GetComponent<CarCamera>();
+    }
     // The HUD's 3D widgets are drawn by the interface camera, not over the city.
     const int uiLayer = engine::LayerMask::NameToLayer("UI");
-    if (engine::Camera* camera = engine::Camera::main(); camera && uiLayer >= 0) {
+    if (camera && uiLayer >= 0) {
         camera->cullingMask &= ~(1 << uiLayer);
     }
 }
@@ -194,9 +199,11 @@ void GameController::CollectCoin(int value) {
 }
 
 void GameController::CollectFuel(float value, int playerID) {
-    (void)value;
     (void)playerID;
     Play(MusicManager::SoundType::ClaimGas);
+    if (Car* car = carScript.Get()) {
+        car->AddFuel(value);
+    }
     ++FuelCollected;
 }
 

@@ -25,7 +25,7 @@ public:
 
     void SetFuel(float fraction, int playerId) override;
     void SetHealth(float health, int playerId) override;
-    void RenderSnapshot() override {}
+    void RenderSnapshot(int) override {}
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return outOfGas; }
     void SetOutOfGasState(bool state) override { outOfGas = state; }

@@ -35,10 +35,17 @@ public:
     int fuelWarningStops = 0;
     bool outOfGas = false;
     bool finishNowActive = false;
+    float fuel = -1;
+    float health = -1;
+    int fuelReports = 0;
+    std::vector<int> snapshots; // the priority of each request
 
-    void SetFuel(float, int) override {}
-    void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void SetFuel(float fraction, int) override {
+        fuel = fraction;
+        ++fuelReports;
+    }
+    void SetHealth(float value, int) override { health = value; }
+    void RenderSnapshot(int priority) override { snapshots.push_back(priority); }
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return outOfGas; }
     void SetOutOfGasState(bool state) override { outOfGas = state; }
@@ -62,6 +69,8 @@ private:
 
 struct LevelOptions {
     bool withSpawn = true;
+    // More objects for the level, each a JSON object followed by a comma.
+    std::string extraObjects = "";
 };
 
 // A headless engine with physics and scripted input, the start-up tables and hub, a menu scene
@@ -106,6 +115,7 @@ protected:
             {"name": "PlayerSpawn", "tag": "PlayerSpawn",
              "transform": {"position": [5, 0, -3], "rotation": [0, 90, 0]}},)";
         }
+        objects += options.extraObjects;
         objects += R"(
             {"name": "GameController", "tag": "GameController",
              "components": [{"type": "GameController"}, {"type": "GameControllerManager"}]})";
