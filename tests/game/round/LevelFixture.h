@@ -87,13 +87,14 @@ protected:
         quillory::GameStateManager::ResetStatesToDefault();
         quillory::GuiManager::SetGui(nullptr);
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* file :
-             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "materials/CarPetiteBody.json",
-              "materials/CarPetiteCabin.json", "materials/CarTyre.json", "materials/CarHubcap.json"}) {
+        for (const char* file : {"templates/Carb_Petite_01.json", "scenes/GameGUI.json"}) {
             const std::filesystem::path to = AssetsDir() / file;
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(shipped / file, to, std::filesystem::copy_options::overwrite_existing);
         }
+        std::filesystem::copy(shipped / "materials", AssetsDir() / "materials",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         WriteScene("Menu", R"({"objects": [{"name": "MenuRoot"}]})");
         logId = engine::Log::AddListener(
             [this](engine::Log::Level, std::string_view line) { logLines.emplace_back(line); });
