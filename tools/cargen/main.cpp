@@ -165,11 +165,11 @@ json Particles(const json& car, const std::string& where) {
                                                  {"emission", {{"enabled", false}, {"rateOverTime", 80}}},
                                                  {"shape", {{"enabled", false}}}},
                                                 {{"type", "ParticleSystemRenderer"}}})}};
-    const auto puff = [&](const char* name, json color, double lifetime, double speed, double rate,
-                          double y) {
+    const auto puff = [&](const char* name, json color, double lifetime, double speed, double rate, double y,
+                          double z, const char* material) {
         return json{
             {"name", name},
-            {"transform", {{"position", Vec(0, y, length * 0.3)}, {"rotation", Vec(-90, 0, 0)}}},
+            {"transform", {{"position", Vec(0, y, z)}, {"rotation", Vec(-90, 0, 0)}}},
             {"components",
              json::array({{{"type", "ParticleSystem"},
                            {"main",
@@ -186,11 +186,12 @@ json Particles(const json& car, const std::string& where) {
                             {{"enabled", true},
                              {"keys", json::array({{{"time", 0}, {"color", json::array({1, 1, 1, 1})}},
                                                    {{"time", 1}, {"color", json::array({1, 1, 1, 0})}}})}}}},
-                          {{"type", "ParticleSystemRenderer"}}})}};
+                          {{"type", "ParticleSystemRenderer"}, {"materials", json::array({material})}}})}};
     };
-    json smoke = puff("Smoke", json::array({0.32, 0.32, 0.35, 0.3}), 1.4, 1.6, 14, 1.2);
-    json fire = puff("Fire", json::array({1.0, 0.55, 0.1, 1}), 0.5, 2.2, 24, 1.0);
-    fire["components"][0]["main"]["startSize"] = 0.7;
+    // The flames burn on the bonnet, the smoke rises from the middle of the car behind them.
+    json smoke = puff("Smoke", json::array({0.2, 0.2, 0.22, 0.3}), 1.4, 1.6, 14, 1.2, 0, "CarSmoke");
+    json fire = puff("Fire", json::array({1.0, 0.6, 0.12, 1}), 0.45, 3.0, 30, 1.3, length * 0.3, "CarFire");
+    fire["components"][0]["main"]["startSize"] = 1.1;
     return {{"name", "Particles"}, {"children", json::array({brushPS, smoke, fire})}};
 }
 
