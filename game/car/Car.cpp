@@ -298,6 +298,9 @@ void Car::FindBodyParts() {
 
 void Car::Activate() {
     isActive = true;
+    if (engine::ParticleSystem* brush = brushPS.Get()) {
+        brush->Play();
+    }
     if (myRigidbody) {
         myRigidbody->velocity = storedVelocities[0];
         myRigidbody->angularVelocity = storedVelocities[1];
@@ -306,6 +309,9 @@ void Car::Activate() {
 
 void Car::Deactivate() {
     isActive = false;
+    if (engine::ParticleSystem* brush = brushPS.Get()) {
+        brush->Pause();
+    }
     if (myRigidbody) {
         storedVelocities = {myRigidbody->velocity, myRigidbody->angularVelocity};
         myRigidbody->velocity = engine::Vector3::zero;

@@ -58,6 +58,11 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
     }
     const std::string_view tag = collision.gameObject->tag;
     const bool teamMatch = InTeamMatch();
+    // The contact arrives after the step has stopped the car: its speed as it hit comes from the
+    // velocities at the start of the step.
+    const engine::Vector3 theirs =
+        collision.rigidbody ? collision.rigidbody->velocity : engine::Vector3::zero;
+    const float speed = (theirs - collision.relativeVelocity).magnitude();
     const bool shell = tag == "TankProjectile";
     if (Contains(tag, "Obstacle") || shell) {
         const bool loose = Contains(tag, "Rigid");
@@ -75,7 +80,6 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
                                engine::Random::Range(0, 4));
             }
             if (CarCamera* camera = carCamera.Get()) {
-                const float speed = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
                 for (const engine::ContactPoint& contact : collision.contacts) {
                     if (contact.thisCollider && contact.thisCollider->gameObject->name == "FrontCollider") {
                         camera->SetHitOffset(transform->forward() * std::fmin(speed, 9.0f));
@@ -109,10 +113,8 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
     if (CarCamera* camera = carCamera.Get()) {
         float strength = 1;
         if (tag == "Enemy") {
-            // The police car's own speed against ours: a chase at equal speed barely shakes.
-            const float theirs = collision.rigidbody ? collision.rigidbody->velocity.magnitude() : 0.0f;
-            const float ours = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
-            strength = maxSpeed != 0 ? std::fabs(theirs - ours) / maxSpeed * 0.5f : 0.0f;
+            // The police car's own speed against ours: a chase at equal speed does not shake.
+            strength = maxSpeed != 0 ? std::fabs(theirs.magnitude() - speed) / maxSpeed * 0.5f : 0.0f;
         }
         camera->StartCameraShake(strength);
     }

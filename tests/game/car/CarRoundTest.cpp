@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "game/car/CarCamera.h"
 #include "game/round/MaskCamera.h"
 #include "game/traffic/TankProjectile.h"
 #include "tests/game/round/LevelFixture.h"
@@ -21,6 +22,15 @@ public:
     static void Describe(engine::FieldList<RecordingShell>&) {}
 };
 ENGINE_COMPONENT(RecordingShell);
+
+// The follow camera's side of the hits.
+class RecordingCamera : public quillory::CarCamera {
+public:
+    std::vector<engine::Vector3> offsets;
+    std::vector<float> shakes;
+    void SetHitOffset(engine::Vector3 offset) override { offsets.push_back(offset); }
+    void StartCameraShake(float strength) override { shakes.push_back(strength); }
+};
 
 namespace {
 
@@ -271,6 +281,10 @@ TEST_F(CarRoundTest, TheBrushMarksTheGridEveryThirdFrameOnlyAboveItsSpeed) {
     StepFrames(30);
     EXPECT_EQ(mask->CellsActiveCount(), painted);
     car->copTimeActive = false;
+    controller->PauseGame();
+    EXPECT_TRUE(Particles("Brush")->isPaused()) << "the brush stands with the car";
+    controller->ResumeGame();
+    EXPECT_TRUE(Particles("Brush")->isPlaying());
     car->SetGridUpdateState(false);
     EXPECT_EQ(Particles("Brush")->main.startColor, engine::Color(0, 0, 0, 1));
     car->transform->SetPosition(car->transform->position() - car->transform->forward() * 8);
@@ -305,15 +319,20 @@ TEST_F(CarRoundTest, HardHitsDamageOncePerRecoveryAndShellsCostThreeSteps) {
         const char* tag;
         float healthAfter;
         std::vector<int> snapshots;
+        bool pushesTheCamera; // a hard hit on the nose
+        int shakes;
     };
     const std::vector<Case> cases = {
-        {"Obstacle", 0.98f, {}}, {"StreetObstacle", 0.98f, {}}, {"TankProjectile", 0.94f, {}},
-        {"Enemy", 0.98f, {1}},   {"Civil", 0.98f, {1}},         {"Untagged", 1, {}},
+        {"Obstacle", 0.98f, {}, true, 0},       {"StreetObstacle", 0.98f, {}, true, 0},
+        {"TankProjectile", 0.94f, {}, true, 0}, {"Enemy", 0.98f, {1}, false, 1},
+        {"Civil", 0.98f, {1}, false, 1},        {"Untagged", 1, {}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         // Two of them close behind each other: the second lands inside the recovery time.
         Enter(Box("First", c.tag, 12, -3) + Box("Second", c.tag, 14, -3));
+        RecordingCamera* camera = engine::GameObject::Create("Camera")->AddComponent<RecordingCamera>();
+        car->carCamera = camera;
         StartRound();
         StepUntil([&] { return car->hitDamage; }, 90);
         StepFrames(3);
@@ -321,6 +340,18 @@ TEST_F(CarRoundTest, HardHitsDamageOncePerRecoveryAndShellsCostThreeSteps) {
         StepFrames(15);
         EXPECT_NEAR(car->Health(), c.healthAfter, 1e-5);
         EXPECT_EQ(gui.snapshots, c.snapshots);
+        EXPECT_EQ(!camera->offsets.empty(), c.pushesTheCamera);
+        // Along the car, by its speed as it hit (10 and the force's push in that step), at most 9.
+        for (const engine::Vector3& offset : camera->offsets) {
+            EXPECT_GT(engine::Vector3::Dot(offset.normalized(), car->transform->forward()), 0.99f);
+            EXPECT_NEAR(offset.magnitude(), 9.0f, 1e-4);
+        }
+        ASSERT_EQ(static_cast<int>(camera->shakes.size()), c.shakes);
+        if (c.shakes) {
+            // A standing police car shakes by the speed gap (about 10 to 12) over the cap of 10, halved;
+            // other cars by 1.
+            EXPECT_NEAR(camera->shakes[0], std::string(c.tag) == "Enemy" ? 0.55f : 1.0f, 0.06f);
+        }
         quillory::GameStateManager::ResetStatesToDefault();
     }
 }
