@@ -9,7 +9,9 @@
 #include "engine/render/Camera.h"
 #include "game/car/Car.h"
 #include "game/round/GameController.h"
+#include "game/round/GameControllerManager.h"
 #include "game/round/GameStateManager.h"
+#include "game/round/IGameController.h"
 #include "game/round/IGameGui.h"
 #include "game/round/MaskCamera.h"
 #include "tests/support/allocations/HeapAllocations.h"
@@ -38,6 +40,18 @@ public:
     std::string empty;
 };
 
+// The round's controller as the car sees it: single player, no reaction to running dry.
+class StandInController : public engine::Component, public quillory::IGameController {
+public:
+    void CollectCoin(int) override {}
+    void CollectFuel(float, int) override {}
+    void CollectBlueprint(float) override {}
+    void OutOfFuel(quillory::Car*) override {}
+    quillory::Car* CarScript() override { return nullptr; }
+    bool SnapshotsEnabled() override { return true; }
+    bool IsMultiplayer() override { return false; }
+};
+
 // A level of half-size 50 with the default grid and a ground, and the starter car driving a tight
 // circle at full throttle with its brush on and smoke showing (half health).
 struct Round {
@@ -58,6 +72,10 @@ struct Round {
         ground->transform->SetPosition(engine::Vector3(0, -0.5f, 0));
         ground->AddComponent<engine::BoxCollider>()->size = engine::Vector3(100, 1, 100);
         quillory::GuiManager::SetGui(&gui);
+        engine::GameObject* controller = engine::GameObject::Create("GameController");
+        controller->tag = "GameController";
+        controller->AddComponent<StandInController>();
+        controller->AddComponent<quillory::GameControllerManager>();
         engine::GameObject* object = engine::Object::Instantiate(
             quillory::GameController::STARTER_CAR, engine::Vector3(0, 0.1f, 0), engine::Quaternion::identity);
         car = object ? object->GetComponent<quillory::Car>() : nullptr;
@@ -117,7 +135,9 @@ void FrameWithCar(benchmark::State& state) {
         benchmark::DoNotOptimize(round.gui.paint);
     }
     Report(state, before);
-    state.counters["paint %"] = round.gui.paint;
+    if (quillory::MaskCamera* mask = quillory::MaskCamera::Instance()) {
+        state.counters["painted %"] = mask->PercentCompleted();
+    }
 }
 BENCHMARK(FrameWithCar);
 
