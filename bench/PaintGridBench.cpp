@@ -31,7 +31,7 @@ class CountingGui : public quillory::IGameGui {
 public:
     void SetFuel(float, int) override {}
     void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void RenderSnapshot(int) override {}
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return false; }
     void SetOutOfGasState(bool) override {}

@@ -4,16 +4,23 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/car/CarCamera.h"
 #include "game/round/GameControllerManager.h"
 #include "game/round/GameStateManager.h"
+#include "game/round/MaskCamera.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
 
@@ -51,11 +58,15 @@ void TurnAboutUp(engine::Transform* t, float degrees) {
 }
 
 bool IsMultiplayerRound() {
-    IGameController* controller = GameControllerManager::Current();
-    return controller && controller->IsMultiplayer();
+    return Car::InTeamMatch();
 }
 
 } // namespace
+
+bool Car::InTeamMatch() {
+    IGameController* controller = GameControllerManager::Current();
+    return controller && controller->IsMultiplayer();
+}
 
 void Car::Describe(engine::FieldList<Car>& f) {
     f.Field("fuelConsumption", &Car::fuelConsumption)
@@ -74,13 +85,31 @@ void Car::Describe(engine::FieldList<Car>& f) {
         .Field("obstacleHitRecovery", &Car::obstacleHitRecovery)
         .Field("damageHitRecovery", &Car::damageHitRecovery)
         .Field("hitsToZeroHealth", &Car::hitsToZeroHealth)
-        .Field("myGraphicsParent", &Car::myGraphicsParent);
+        .Field("myGraphicsParent", &Car::myGraphicsParent)
+        .Field("smokeParticles", &Car::smokeParticles)
+        .Field("fireParticles", &Car::fireParticles)
+        .Field("startMinMaxSize", &Car::startMinMaxSize)
+        .Field("brushOffset", &Car::brushOffset)
+        .Field("myMaterial", &Car::myMaterialName)
+        .Field("skins", &Car::skins)
+        .Field("touchingReduceTime", &Car::touchingReduceTime)
+        .Field("projectilePrefab", &Car::projectilePrefab)
+        .Field("projectileGrayPrefab", &Car::projectileGrayPrefab);
     DescribePowerUps(f);
+}
+
+void Car::SuperSwitchData::Describe(engine::FieldList<SuperSwitchData>& f) {
+    f.Field("carGraphics", &SuperSwitchData::carGraphics)
+        .Field("carResourceName", &SuperSwitchData::carResourceName);
 }
 
 void Car::Awake() {
     maxSpeedOriginal = maxSpeed;
     speedWhenSteeringOriginal = speedWhenSteering;
+    originalBrushSize = engine::Vector3(brushSize.x, brushSize.y, 0);
+    if (brushPS) {
+        brushPSOriginalSize = brushPS->main.startSize;
+    }
     sounds3DAudioSource = AddSpatialSource();
     AwakePowerUps();
 }
@@ -221,12 +250,35 @@ void Car::Start() {
             (*channel)->clip = music->GetSound(sound).audioClip;
         }
     }
+    maskCamera = MaskCamera::Instance();
+    if (!myMaterialName.empty()) {
+        if (auto loaded = engine::Material::Load(myMaterialName)) {
+            myMaterial = loaded.value();
+        } else {
+            engine::Log::Error("Car \"{}\": myMaterial: {}", gameObject->name, loaded.error());
+        }
+    }
+    if (myMaterial) {
+        myMaterial->EnableKeyword("SHADOWRT_ON");
+    }
+    engine::Transform* body = myGraphicsParent.Get() ? myGraphicsParent.Get() : transform;
+    myCachedRenderers = body->gameObject->GetComponentsInChildren<engine::MeshRenderer>(true);
     StartPowerUps();
     FindBodyParts();
-    SetEngineState(EngineStateType::Starts);
-    if (!IsMultiplayerRound()) {
-        isLocal = true;
+    if (isTank) {
+        StartTank(true);
     }
+    damageStep = 1.0f / static_cast<float>(hitsToZeroHealth);
+    SetEngineState(EngineStateType::Starts);
+    const bool multiplayer = IsMultiplayerRound();
+    if (!multiplayer) {
+        CheckCarSkin();
+        isLocal = true;
+    } else {
+        SetDesaturationByTeam();
+        fuelCapacity = (fuelCapacity - 40) * 0.25f + fuelConsumption * 70;
+    }
+    currentFuel = fuelCapacity;
 }
 
 void Car::FindBodyParts() {
@@ -243,6 +295,9 @@ void Car::FindBodyParts() {
 
 void Car::Activate() {
     isActive = true;
+    if (engine::ParticleSystem* brush = brushPS.Get()) {
+        brush->Play();
+    }
     if (myRigidbody) {
         myRigidbody->velocity = storedVelocities[0];
         myRigidbody->angularVelocity = storedVelocities[1];
@@ -251,6 +306,9 @@ void Car::Activate() {
 
 void Car::Deactivate() {
     isActive = false;
+    if (engine::ParticleSystem* brush = brushPS.Get()) {
+        brush->Pause();
+    }
     if (myRigidbody) {
         storedVelocities = {myRigidbody->velocity, myRigidbody->angularVelocity};
         myRigidbody->velocity = engine::Vector3::zero;
@@ -287,6 +345,13 @@ void Car::Update() {
     // The steer as it stands before this frame's input: only a held steer button keeps it.
     const float steerAtStart = currentSteer;
     UpdatePowerUps(dt);
+    SmokeAndFire();
+    if (slowingDown) {
+        StopCarSlowly(dt);
+    }
+    if (!IsMultiplayerRound()) {
+        CollisionWindow(dt);
+    }
     EngineSound(dt);
     SlideSounds(steerAtStart, dt);
 
@@ -296,7 +361,9 @@ void Car::Update() {
         TurnAboutUp(transform, steerStrength * targetSteer * 30 * dt);
     }
 
-    if (!isActive || GameStateManager::gamePaused) {
+    // A car made active before the start (a refuel, a resume while waiting for the first tap) still
+    // stands: nothing moves or burns fuel until the round runs.
+    if (!isActive || !GameStateManager::IsRunning()) {
         if (myRigidbody) {
             myRigidbody->velocity = engine::Vector3::zero;
         }
@@ -305,6 +372,9 @@ void Car::Update() {
         MovementStep(dt);
     }
     engine::Physics::SyncTransforms();
+    if (tankUpdate) {
+        AimTurret(dt);
+    }
 
     // Steering lasts exactly as long as its input is read, unless a steer button is held.
     if (!holdingLeftSteer && !holdingRightSteer) {
@@ -315,11 +385,13 @@ void Car::Update() {
 
 void Car::MovementStep(float dt) {
     const float C = GameSettings::DELTA_TIME_COEFF;
+    Fuel(dt);
     // The cap uses the steer that stood before this step.
     const float L = SpeedLimit();
     const float H = (health + 1) * 0.5f;
     const float mass = myRigidbody ? myRigidbody->mass : 1.0f;
     m_maxSpeed = mass * L * H / 0.03f;
+    Brush();
 
     // Yaw only: the body never pitches or rolls.
     const float yaw = transform->eulerAngles().y;

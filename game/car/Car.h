@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,15 +18,19 @@ namespace engine {
 class AudioSourceComponent;
 class BoxCollider;
 class GameObject;
+class Collision;
+class Material;
 class MeshRenderer;
 class ParticleSystem;
 class Rigidbody;
+class Texture;
 } // namespace engine
 
 namespace quillory {
 
 class CarCamera;
 class Collectable;
+class MaskCamera;
 
 // The player car: an arcade car on a rigid body. Every frame it points its body's velocity where
 // the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
@@ -85,6 +92,82 @@ public:
     // Never set by the round; while set the movement step leaves velocity, force and lean alone.
     bool hitObstacle = false;
 
+    // Fuel, health and damage.
+    float currentFuel = 0;
+    // Fuel added but not yet in the tank; a tenth of it flows in each movement step.
+    float targetFuel = 0;
+    // Health lost per damaging hit: 1 / hitsToZeroHealth once the car starts.
+    float damageStep = 0.02f;
+    engine::Ref<engine::ParticleSystem> smokeParticles;
+    engine::Ref<engine::ParticleSystem> fireParticles;
+    // x is the smoke's start size from half health down.
+    engine::Vector2 startMinMaxSize{3, 4};
+    int playerID = 0;
+
+    // Brush and painting. The stamp is axis-aligned: full width along world x, then along world z.
+    engine::Vector2 brushSize{5, 5};
+    // The stamp centre in the car's own axes (x right, y up, z forward).
+    engine::Vector3 brushOffset;
+    engine::Ref<engine::ParticleSystem> brushPS;
+    float brushPSOriginalSize = 0;
+    engine::Vector3 originalBrushSize;
+    bool particlesEnabled = false;
+    int gridUpdateFrame = 0;
+    engine::Ref<MaskCamera> maskCamera;
+    // True paints the team's colour; false turns cells grey again.
+    bool gridUpdateState = true;
+    // The body material and its skins (position 0 is the plain look), by resource name.
+    std::string myMaterialName;
+    std::shared_ptr<engine::Material> myMaterial;
+    std::vector<std::string> skins;
+    std::vector<engine::MeshRenderer*> myCachedRenderers;
+    engine::Ref<engine::BoxCollider> myObjectCollider;
+    engine::Ref<engine::BoxCollider> myFrontCollider;
+    std::string nickname;
+    engine::Color nicknameColor = engine::Color::white;
+
+    // Collisions, hits, snapshots and the tank.
+    // A damaging hit happened less than damageHitRecovery seconds ago.
+    bool hitDamage = false;
+    float touchingReduceTime = 0.3f;
+    float touchingActualTime = 0;
+    int touchingDynamicObjects = 0;
+    int touchingCars = 0;
+    int touchingMaxDynamicObjects = 0;
+    int touchingMaxCars = 0;
+    // A civil car was thrown into the air and no top photo has used it yet.
+    bool anyCarInAir = false;
+    bool isTank = false;
+    bool tankUpdate = false;
+    engine::Coroutine tankFireRoutine;
+    engine::Transform* turretTransform = nullptr;
+    engine::Transform* turretFirePivot = nullptr;
+    engine::Ref<engine::Transform> transformToLookAt;
+    // Shell templates of the colour team and of the grey team; a missing one fires nothing.
+    std::string projectilePrefab;
+    std::string projectileGrayPrefab;
+    // The follow camera, given by the round controller.
+    engine::Ref<CarCamera> carCamera;
+
+    // Power-up state that fuel, brush, hits and the tank read; the effects set it.
+    bool copTimeActive = false;
+    bool brushUpActive = false;
+    bool micromachineActive = false;
+    bool turboActive = false;
+    bool isFreezeActive = false;
+    bool superSwitchActive = false;
+    bool isInvisible = false;
+    bool isInvincible = false;
+    // The bodies the power-ups switch to, authored on the template.
+    struct SuperSwitchData {
+        engine::Ref<engine::Transform> carGraphics;
+        std::string carResourceName;
+        static void Describe(engine::FieldList<SuperSwitchData>& f);
+    };
+    engine::Ref<engine::Transform> copGraphicsParent;
+    std::vector<SuperSwitchData> carsGraphicsParent;
+    engine::Ref<engine::Transform> particlesParent;
+
     static void Describe(engine::FieldList<Car>& f);
     // The power-up effects' authored parts (CarPowerUps.cpp).
     static void DescribePowerUps(engine::FieldList<Car>& f);
@@ -93,6 +176,34 @@ public:
     void OnEnable() override;
     void Start() override;
     void Update() override;
+    void OnCollisionEnter(engine::Collision& collision) override;
+
+    // Fuel, health and damage.
+    // Pending fuel, never more than the free room in the tank; ends a slow stop.
+    void AddFuel(float value);
+    void AddHealth(float healthToAdd);
+    // One damaging hit; nothing while invincible.
+    void AddDamage();
+    float CurrentFuel() const { return currentFuel; }
+    float Health() const { return health; }
+
+    // Brush and painting.
+    engine::Vector3 GetBrushPosition() const;
+    void SetGridUpdateState(bool state);
+    void SetNickname(const std::string& name, engine::Color color);
+    void SetPlayerIndex(int index);
+    void SetDesaturationByTeam();
+    void CheckCarSkin();
+    void SetCarSkin(int index);
+    bool ParticlesEnabled() const { return particlesEnabled; }
+
+    // Hits, photos and the tank.
+    bool IsAnyPowerupWorthSnapshotActive() const;
+    void StartTank(bool findTransforms);
+    void FindTankNecessaryTransforms(engine::Transform* body);
+
+    // The round is a team match (its controller says so).
+    static bool InTeamMatch();
 
     // Starts the engine sound of that state: None stops it, Starts plays the start once, Idle and
     // Damaged loop their sounds.
@@ -232,6 +343,19 @@ public:
 
 private:
     void MovementStep(float dt);
+    void Fuel(float dt);
+    void StopCarSlowly(float dt);
+    void SmokeAndFire();
+    void Brush();
+    void CollisionWindow(float dt);
+    // Asks the HUD for a photo of that priority, at once or after waitTime seconds.
+    void RequestSnapshot(float waitTime, int priority);
+    engine::Routine SnapRoutine(float waitTime, int priority);
+    engine::Routine DamageHitTimeout();
+    engine::Routine IE_FireProjectileUpdate();
+    void AimTurret(float dt);
+    void FireProjectile();
+    void PlayOnSource3D(int sound);
     void EngineSound(float dt);
     void SlideSounds(float steer, float dt);
     // A fully spatial source of the car's own, into the sound mixer group.
@@ -263,6 +387,8 @@ private:
     // Every frame: the magnet, the invisibility fade and the freeze.
     void UpdatePowerUps(float dt);
     void ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vector3 to, bool reverse);
+    // The police cars and the traffic the turret may aim at, found when the tank starts.
+    std::vector<engine::Ref<engine::GameObject>> allPoliceCars;
 };
 
 } // namespace quillory

@@ -307,13 +307,6 @@ void Car::SetVisibleParticles(bool state) {
     }
 }
 
-void Car::StopCarSlowly(float dt) {
-    const float keep = 1 - engine::Mathf::Clamp01(dt * GameSettings::DELTA_TIME_COEFF);
-    targetAccelerate *= keep;
-    maxSpeed *= keep;
-    speedWhenSteering *= keep;
-}
-
 void Car::CacheAllCollectables(const std::vector<Collectable*>& cached) {
     allCollectables.assign(cached.begin(), cached.end());
 }

@@ -94,6 +94,12 @@ void GameController::PlaceCar() {
         car =
             engine::Object::Instantiate(resource, engine::Vector3(0, 0.1f, 0), engine::Quaternion::identity);
     }
+    // A template that loads but is no car is as unusable as a missing one.
+    if (car && !car->GetComponent<Car>() && resource != STARTER_CAR) {
+        engine::Log::Error("GameController: the car template \"{}\" has no Car component", resource);
+        engine::Object::DestroyImmediate(car);
+        car = nullptr;
+    }
     if (!car && resource != STARTER_CAR) {
         engine::Log::Error(
             "GameController: no car could be made from assets/templates/{}.json; the round uses \"{}\"",
@@ -245,9 +251,11 @@ void GameController::CollectCoin(int value) {
 }
 
 void GameController::CollectFuel(float value, int playerID) {
-    (void)value;
     (void)playerID;
     Play(MusicManager::SoundType::ClaimGas);
+    if (Car* car = carScript.Get()) {
+        car->AddFuel(value);
+    }
     ++FuelCollected;
 }
 

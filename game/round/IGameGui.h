@@ -14,7 +14,8 @@ public:
     virtual ~IGameGui() = default;
     virtual void SetFuel(float fraction, int playerId) = 0;
     virtual void SetHealth(float health, int playerId) = 0;
-    virtual void RenderSnapshot() = 0;
+    // Takes the round photo now unless one of higher priority was taken.
+    virtual void RenderSnapshot(int priority) = 0;
     virtual void UpdateBattery() = 0;
     virtual bool OutOfGasActive() = 0;
     virtual void SetOutOfGasState(bool state) = 0;

@@ -146,6 +146,24 @@ std::optional<engine::Image> Draw(const json& spec, std::string& error) {
                 image.SetPixel(x, y, inside ? *color : *background);
             }
         }
+    } else if (shape == "stripe") {
+        auto background = need("background");
+        auto color = need("color");
+        const double share = spec.value("share", -1.0);
+        if (!background || !color) {
+            return std::nullopt;
+        }
+        if (!(share > 0.0 && share <= 1.0)) {
+            error = "share must be a number above 0 and at most 1";
+            return std::nullopt;
+        }
+        const int w = static_cast<int>(std::lround(width * share));
+        const int x0 = (width - w) / 2;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.SetPixel(x, y, x >= x0 && x < x0 + w ? *color : *background);
+            }
+        }
     } else if (shape == "disc") {
         auto background = need("background");
         auto color = need("color");
@@ -220,7 +238,7 @@ std::optional<engine::Image> Draw(const json& spec, std::string& error) {
             }
         }
     } else {
-        error = "shape must be fill, halves, square, disc or badge";
+        error = "shape must be fill, halves, square, stripe, disc or badge";
         return std::nullopt;
     }
     return image;

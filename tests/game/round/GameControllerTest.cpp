@@ -311,6 +311,19 @@ TEST_F(GameControllerTest, ABrokenChosenCarFallsBackToTheStarterCar) {
     EXPECT_TRUE(Logged("Carb_Ghost_02"));
 }
 
+TEST_F(GameControllerTest, AChosenTemplateWithoutACarFallsBackToTheStarterCar) {
+    WriteTemplate("Carb_Ghost_02",
+                  R"({"objects": [{"name": "Ghost", "components": [{"type": "Rigidbody"}]}]})");
+    StartHub();
+    hub->data.tutorial.state = quillory::TutorialState::Done;
+    hub->carPreferences->SetSelectedCarIndex(1);
+    EnterLevel();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->gameObject->name.rfind("Carb_Petite_01", 0), 0u);
+    EXPECT_TRUE(Logged("\"Carb_Ghost_02\" has no Car component"));
+    EXPECT_EQ(engine::GameObject::Find("Ghost"), nullptr);
+}
+
 TEST_F(GameControllerTest, WithoutAnyCarThatLoadsTheRoundStillStartsAndEndsOnce) {
     WriteTemplate("Carb_Petite_01", R"({"objects": [)");
     EnterLevel();

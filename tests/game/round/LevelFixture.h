@@ -37,10 +37,17 @@ public:
     bool outOfGas = false;
     bool finishNowActive = false;
     bool lastSaveShowing = false;
+    float fuel = -1;
+    float health = -1;
+    int fuelReports = 0;
+    std::vector<int> snapshots; // the priority of each request
 
-    void SetFuel(float, int) override {}
-    void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void SetFuel(float fraction, int) override {
+        fuel = fraction;
+        ++fuelReports;
+    }
+    void SetHealth(float value, int) override { health = value; }
+    void RenderSnapshot(int priority) override { snapshots.push_back(priority); }
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return outOfGas; }
     void SetOutOfGasState(bool state) override { outOfGas = state; }
@@ -68,6 +75,8 @@ struct LevelOptions {
     bool withCamera = false;
     bool withMaskCamera = true;
     float levelHalfSize = 100;
+    // More objects for the level, each a JSON object followed by a comma.
+    std::string extraObjects = "";
 };
 
 // A headless engine with physics and scripted input, the start-up tables and hub, a menu scene
@@ -85,13 +94,14 @@ protected:
         quillory::GuiManager::SetGui(nullptr);
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         for (const char* file :
-             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "animations/PickUpLabelPop.json",
-              "materials/CarPetiteBody.json", "materials/CarPetiteCabin.json", "materials/CarTyre.json",
-              "materials/CarHubcap.json"}) {
+             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "animations/PickUpLabelPop.json"}) {
             const std::filesystem::path to = AssetsDir() / file;
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(shipped / file, to, std::filesystem::copy_options::overwrite_existing);
         }
+        std::filesystem::copy(shipped / "materials", AssetsDir() / "materials",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         WriteScene("Menu", R"({"objects": [{"name": "MenuRoot"}]})");
         logId = engine::Log::AddListener(
             [this](engine::Log::Level, std::string_view line) { logLines.emplace_back(line); });
@@ -128,6 +138,7 @@ protected:
                             {"type": "MaskCamera", "brushRT": "", "gridSize": 64}]},)";
             }
         }
+        objects += options.extraObjects;
         objects += R"(
             {"name": "GameController", "tag": "GameController",
              "components": [{"type": "GameController"}, {"type": "GameControllerManager"}]})";

@@ -38,7 +38,7 @@ public:
     ~FakeGui() override { quillory::GuiManager::SetGui(nullptr); }
     void SetFuel(float, int) override {}
     void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void RenderSnapshot(int) override {}
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return false; }
     void SetOutOfGasState(bool) override {}

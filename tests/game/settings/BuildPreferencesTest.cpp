@@ -51,7 +51,7 @@ public:
     int inputUpdates = 0;
     void SetFuel(float, int) override {}
     void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void RenderSnapshot(int) override {}
     void UpdateBattery() override {}
     bool OutOfGasActive() override { return false; }
     void SetOutOfGasState(bool) override {}

@@ -39,7 +39,7 @@ public:
     int walletRefreshes = 0;
     void SetFuel(float, int) override {}
     void SetHealth(float, int) override {}
-    void RenderSnapshot() override {}
+    void RenderSnapshot(int) override {}
     void UpdateBattery() override { ++batteryRefreshes; }
     bool OutOfGasActive() override { return false; }
     void SetOutOfGasState(bool) override {}
