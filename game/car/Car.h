@@ -61,8 +61,6 @@ public:
 
     // The normal body; its parts are found by name under it when the car starts.
     engine::Ref<engine::Transform> myGraphicsParent;
-    // The round's follow camera, given by the round controller; hits kick and shake it.
-    engine::Ref<CarCamera> carCamera;
 
     // Driving state.
     bool isActive = false;
@@ -231,13 +229,6 @@ public:
         return channel == 1 ? turnSlideChannel1 : turnSlideChannel2;
     }
     // ---- Power-up effects (CarPowerUps.cpp) ----
-    // One alternative body for SuperSwitch: its graphics under the car and the car template whose
-    // tuning and colliders it takes. Tanks carry "Titan" in their resource names.
-    struct SuperSwitchData {
-        engine::Ref<engine::Transform> carGraphics;
-        std::string carResourceName;
-        static void Describe(engine::FieldList<SuperSwitchData>& f);
-    };
     // The tuning as it stood when the car started.
     struct CarOriginalSettings {
         float fuelConsumption = 1;
@@ -261,22 +252,10 @@ public:
     static constexpr const char* COP_TIME_CAR = "Car_09_Celerator";
     static constexpr int INVISIBLE_LAYER = 14;
 
-    bool copTimeActive = false;
-    bool brushUpActive = false;
-    bool micromachineActive = false;
-    bool turboActive = false;
-    bool isFreezeActive = false;
-    bool superSwitchActive = false;
     bool cashOMagnetEnabled = false;
-    bool isInvisible = false;
-    // Damage is ignored (Turbo, Invisible).
-    bool isInvincible = false;
     float invisibilityAlpha = 1;
     std::vector<engine::Ref<Collectable>> allCollectables;
-    engine::Ref<engine::Transform> copGraphicsParent;
-    std::vector<SuperSwitchData> carsGraphicsParent;
     engine::Transform* currentGraphicsParent = nullptr;
-    engine::Ref<engine::Transform> particlesParent;
     engine::Vector3 myGraphicsOriginalSize{1, 1, 1};
     engine::Vector3 myColliderOriginalCenter;
     engine::Vector3 myColliderOriginalSize;
@@ -291,21 +270,9 @@ public:
     engine::Ref<engine::GameObject> turboShield;
     engine::Ref<engine::ParticleSystem> invisibilityParticles;
     engine::Ref<engine::ParticleSystem> freezeParticle;
-    // Members of the brush, fuel and collision code that the effects change, declared here until
-    // that code brings them.
-    engine::Ref<engine::BoxCollider> myFrontCollider;
-    engine::Ref<engine::BoxCollider> myObjectCollider;
+    // The body collider and the pick-up trigger, which the size-changing effects scale.
     engine::Ref<engine::BoxCollider> myCollider;
     engine::Ref<engine::BoxCollider> myCollectableCollider;
-    engine::Vector2 brushSize{5, 5};
-    engine::Vector3 originalBrushSize;
-    engine::Ref<engine::ParticleSystem> brushPS;
-    float brushPSOriginalSize = 1;
-    std::vector<engine::Ref<engine::MeshRenderer>> myCachedRenderers;
-    float currentFuel = 0;
-    float damageStep = 0.02f;
-    bool isTank = false;
-    bool tankUpdate = false;
 
     void ActivateFreeze();
     void DeactivateFreeze();
@@ -338,8 +305,6 @@ public:
     bool IsAnyScalablePowerupActive() const;
     void SetCachedRenderersAlpha(float alpha);
     void SetVisibleParticles(bool state);
-    // Throttle and both speed limits ease towards a stand.
-    void StopCarSlowly(float dt);
 
 private:
     void MovementStep(float dt);

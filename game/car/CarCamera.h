@@ -62,9 +62,9 @@ public:
     // Puts the camera at once where the follow would take it, keeping its height.
     void InitCameraPosition();
     // Added only while the present kick is shorter than 1.
-    void SetHitOffset(engine::Vector3 offset);
+    virtual void SetHitOffset(engine::Vector3 offset);
     // Ignored while a shake runs.
-    void StartCameraShake(float speedPower);
+    virtual void StartCameraShake(float speedPower);
     void SetOptionsZoom(bool state);
     void SetZoom(float value);
     void SetDynamicZoom(float offset);

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/car/Car.h"
 #include "game/car/CarCamera.h"
+#include "game/round/MaskCamera.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/GameSettings.h"

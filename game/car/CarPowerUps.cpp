@@ -94,10 +94,6 @@ private:
 
 } // namespace
 
-void Car::SuperSwitchData::Describe(engine::FieldList<SuperSwitchData>& f) {
-    f.Field("carGraphics", &SuperSwitchData::carGraphics)
-        .Field("carResourceName", &SuperSwitchData::carResourceName);
-}
 
 void Car::DescribePowerUps(engine::FieldList<Car>& f) {
     f.Field("copGraphicsParent", &Car::copGraphicsParent)

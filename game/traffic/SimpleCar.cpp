@@ -7,6 +7,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/car/Car.h"
+#include "game/round/GameController.h"
 #include "game/round/GameControllerManager.h"
 #include "game/round/IGameController.h"
 #include "game/round/IGameGui.h"
@@ -132,8 +134,16 @@ void SimpleCar::CheckIfShouldTakeASnapshot() {
         return;
     }
     alreadySnapped = true;
+    // A car thrown into the air makes a better photo with a power-up showing on the player's car.
+    Car* player = nullptr;
+    if (GameController* round = GameController::Instance()) {
+        player = round->CarScript();
+    }
+    if (player) {
+        player->anyCarInAir = true;
+    }
     if (IGameGui* gui = GuiManager::Gui()) {
-        gui->RenderSnapshot();
+        gui->RenderSnapshot(player && player->IsAnyPowerupWorthSnapshotActive() ? 6 : 3);
     }
 }
 

@@ -150,8 +150,7 @@ public:
     // IGameGui.
     void SetFuel(float percent, int playerID) override;
     void SetHealth(float percent, int playerID) override;
-    void RenderSnapshot() override { RenderSnapshot(0); }
-    void RenderSnapshot(int priority);
+    void RenderSnapshot(int priority) override;
     void UpdateBattery() override;
     bool OutOfGasActive() override;
     void SetOutOfGasState(bool setActive) override;

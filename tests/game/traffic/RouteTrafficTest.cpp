@@ -61,7 +61,7 @@ public:
 
 class SnapshotGui : public paint_testing::FakeGui {
 public:
-    void RenderSnapshot() override { ++snapshots; }
+    void RenderSnapshot(int) override { ++snapshots; }
     int snapshots = 0;
 };
 
