@@ -143,4 +143,23 @@ void BM_EngineFrameWithScreenDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrameWithScreenDrawn)->Unit(benchmark::kMicrosecond);
 
+// The same windowed frame with the screen's canvases switched off: what the frame costs without the
+// interface, to set the figure above against.
+void BM_EngineFrameDrawnWithoutScreen(benchmark::State& state) {
+    Screen screen(true);
+    if (!screen.render->HasDevice()) {
+        state.SkipWithError("no OpenGL 3.3 context on this machine");
+        return;
+    }
+    for (GameObject* root : {GameObject::Find("HudCanvas"), GameObject::Find("PopupCanvas")}) {
+        if (root) {
+            root->SetActive(false);
+        }
+    }
+    for (auto _ : state) {
+        screen.engine->Step();
+    }
+}
+BENCHMARK(BM_EngineFrameDrawnWithoutScreen)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -28,9 +28,10 @@ public:
     int height() const { return h; }
 
     // A texture by resource name (folders joined by /, as in "ui/coin"), loaded once and shared:
-    // assets/textures/NAME.png (or the picture tools/texgen or tools/uiart drew at build time under
-    // that name), or the render texture described by assets/rendertextures/NAME.json ({"width": 1024, "height": 1024,
-    // "depth": 24}). nullptr, with a logged error naming the file, when neither loads.
+    // assets/textures/NAME.png (or the picture tools/texgen or tools/uiart drew at build time
+    // under that name), or the render texture described by assets/rendertextures/NAME.json
+    // ({"width": 1024, "height": 1024, "depth": 24}). nullptr, with a logged error naming the
+    // file, when neither loads.
     static std::shared_ptr<Texture> Find(std::string_view name);
     static void ResetCache();
 

@@ -116,6 +116,12 @@ bool Sees(const Camera& camera, const ui::UIDrawList& list) {
     return (camera.cullingMask & (1 << layer)) != 0;
 }
 
+// One buffer for every list of the run: its vertices keep their capacity between frames.
+UiDraw& Scratch() {
+    static UiDraw draw;
+    return draw;
+}
+
 } // namespace
 
 void RenderCameraUi(GlDevice& device, Camera& camera, const UiFrame& frame) {
@@ -126,7 +132,7 @@ void RenderCameraUi(GlDevice& device, Camera& camera, const UiFrame& frame) {
     if (px.width < 1.0f || px.height < 1.0f) {
         return;
     }
-    UiDraw draw;
+    UiDraw& draw = Scratch();
     const Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     for (const ui::UIDrawList& list : *frame.lists) {
         GameObject* canvas = list.canvas.Get();
@@ -158,7 +164,7 @@ void RenderOverlayUi(GlDevice& device, const UiFrame& frame) {
     if (!frame.lists) {
         return;
     }
-    UiDraw draw;
+    UiDraw& draw = Scratch();
     for (const ui::UIDrawList& list : *frame.lists) {
         bool overlay = list.space == ui::UIDrawList::Space::Overlay;
         if (list.space == ui::UIDrawList::Space::Camera) {

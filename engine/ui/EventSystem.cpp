@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 
@@ -112,7 +113,19 @@ void EventSystem::Process(const std::vector<UIInputEvent>& events, const Raycast
             data.moveDir = e.direction;
             const Vector2 vectors[] = {Vector2::left, Vector2::up, Vector2::right, Vector2::down};
             data.moveVector = vectors[static_cast<int>(e.direction)];
-            ExecuteEvents::Execute<IMoveHandler>(selected.Get(), [&](IMoveHandler& h) { h.OnMove(data); });
+            // Helpers on the object that adjust its navigation go first; the selectable's own move
+            // then leaves alone a move they have used.
+            GameObject* target = selected.Get();
+            ExecuteEvents::Execute<IMoveHandler>(target, [&](IMoveHandler& h) {
+                if (!dynamic_cast<Selectable*>(&h)) {
+                    h.OnMove(data);
+                }
+            });
+            ExecuteEvents::Execute<IMoveHandler>(target, [&](IMoveHandler& h) {
+                if (dynamic_cast<Selectable*>(&h)) {
+                    h.OnMove(data);
+                }
+            });
             break;
         }
         case UIInputEvent::Type::Submit: {

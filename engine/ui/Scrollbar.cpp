@@ -102,6 +102,9 @@ void Scrollbar::DragTo(Vector2 screen) {
 }
 
 void Scrollbar::OnMove(AxisEventData& eventData) {
+    if (eventData.used) {
+        return;
+    }
     if (!IsActive() || !IsInteractable()) {
         Selectable::OnMove(eventData);
         return;

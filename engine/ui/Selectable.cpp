@@ -168,6 +168,10 @@ void Selectable::Navigate(Selectable* target) {
 }
 
 void Selectable::OnMove(AxisEventData& eventData) {
+    // Another handler on the object chose the target already.
+    if (eventData.used) {
+        return;
+    }
     switch (eventData.moveDir) {
     case MoveDirection::Left:
         Navigate(FindSelectableOnLeft());

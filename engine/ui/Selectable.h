@@ -63,7 +63,8 @@ struct Navigation {
 //   animationTriggers {normalTrigger "Normal", highlightedTrigger, pressedTrigger, selectedTrigger,
 //                      disabledTrigger}
 //   navigation        {mode "Automatic", selectOnUp, selectOnDown, selectOnLeft, selectOnRight}
-// It is interactable only when its own flag and every canvas group above allow it. The state is
+// A move event another handler on the object has used is left alone. It is interactable only when its
+// own flag and every canvas group above allow it. The state is
 // Disabled, else Pressed (a pointer is down on it), else Selected, else Highlighted (a pointer is in
 // it), else Normal; it is checked every frame, so groups that change are seen at once.
 class Selectable : public UIBehaviour,

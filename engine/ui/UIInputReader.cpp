@@ -4,11 +4,15 @@
 #include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
 
 namespace {
+
+// Frame times are sums of floats: a step due at 0.6 s must not wait a frame for 0.60000002.
+constexpr float kTimeSlack = 1e-4f;
 
 // The direction held now: keys first, then any pad's d-pad, then any pad's left stick.
 MoveDirection Held(const InputState& s, float threshold) {
@@ -97,8 +101,9 @@ void UIInputReader::Read(const InputState& state, float now, UIInput& out) {
         heldDirection = dir;
         nextMove = now + moveRepeatDelay;
         out.Move(dir);
-    } else if (now >= nextMove) {
-        nextMove = now + moveRepeatRate;
+    } else if (now + kTimeSlack >= nextMove) {
+        // From the schedule, not from now, so frame times do not stretch the rate.
+        nextMove = std::max(nextMove + moveRepeatRate, now);
         out.Move(dir);
     }
     if (state.GetKeyDown(KeyCode::Return) || state.GetKeyDown(KeyCode::KeypadEnter) ||

@@ -333,7 +333,14 @@ struct UISystem::State {
             return;
         }
         if (InputSystem* devices = InputSystem::Current(); devices && devices->IsRunning()) {
-            reader.Read(devices->State(), Time::realtimeSinceStartup, input);
+            // Read every frame, so held keys and pads are known when a screen arrives; with no event
+            // system the devices' events have nowhere to go.
+            if (EventSystem::current()) {
+                reader.Read(devices->State(), Time::realtimeSinceStartup, input);
+            } else {
+                UIInput unheard;
+                reader.Read(devices->State(), Time::realtimeSinceStartup, unheard);
+            }
         }
         if (input.Empty()) {
             return;

@@ -3,9 +3,13 @@
 // change before the start-up goes on, once.
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/OverscanCamera.h"
 #include "game/ui/OverscanCanvas.h"
@@ -187,6 +191,39 @@ TEST_F(OverscanTest, APhoneBuildChangesNothing) {
     manager->Load();
     EXPECT_FLOAT_EQ(manager->percentWidth, 1.0f);
     EXPECT_FLOAT_EQ(manager->percentHeight, 0.4f);
+}
+
+// The shipped calibration scene over the managers: it loads cleanly, and its camera canvas shrinks
+// into the camera's viewport as the player narrows the area.
+TEST_F(OverscanTest, TheShippedSceneFitsItsScreenToTheArea) {
+    Load(Scene(true, R"({"name": "Loader", "components": [{"type": "UiLoader"}]},
+  {"name": "OverscanManager", "components": [{"type": "OverscanManager"}]},
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]})",
+               true, true));
+    // Without the settings hub, whose start would go on to the shipped first level.
+    engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
+    engine::LogCapture log;
+    auto loaded = engine::SceneManager::LoadScene("Overscan", engine::LoadSceneMode::Additive);
+    ASSERT_TRUE(loaded) << loaded.error();
+    StepFrames(2);
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.level, engine::Log::Level::Error) << line.text;
+    }
+    ConnectPad();
+    auto* apply = Named("OverscanCanvas/Apply")->GetComponent<engine::ui::RectTransform>();
+    const engine::Rect before = apply->LaidOutFrame().World();
+    Hold(GamepadButton::DpadLeft, 4);
+    Hold(GamepadButton::DpadDown, 4);
+    StepFrames(1);
+    auto* cam = Named("OverscanCamera")->GetComponent<engine::Camera>();
+    EXPECT_NEAR(cam->rect.width, 0.8f, 1e-4f);
+    // The screen is 800 x 600: the area is 640 x 480 from (80, 60), and the button shrank with it.
+    const engine::Rect after = apply->LaidOutFrame().World();
+    EXPECT_NEAR(after.width, before.width * 0.8f, 1.0f);
+    EXPECT_GT(after.x, 80.0f);
+    EXPECT_GT(after.y, 60.0f);
+    EXPECT_EQ(Named("OverscanCanvas/Panel/Title")->GetComponent<engine::ui::Text>()->DisplayedText(),
+              "FIT THE PICTURE");
 }
 
 } // namespace
