@@ -81,8 +81,8 @@ protected:
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         for (const char* file :
              {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "animations/PickUpLabelPop.json",
-              "materials/CarPetiteBody.json", "materials/CarPetiteCabin.json", "materials/CarTyre.json",
-              "materials/CarHubcap.json"}) {
+              "rendertextures/snapRT.json", "materials/CarPetiteBody.json", "materials/CarPetiteCabin.json",
+              "materials/CarTyre.json", "materials/CarHubcap.json"}) {
             const std::filesystem::path to = AssetsDir() / file;
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(shipped / file, to, std::filesystem::copy_options::overwrite_existing);
