@@ -168,6 +168,16 @@ TEST_F(GUIGameTest, ThePauseButtonIsInertUntilTheRoundStartsThenATouchPauses) {
     EXPECT_EQ(gui->currentScreen, Screen::screenMeters);
 }
 
+TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen) {
+    Enter();
+    StartRound();
+    ASSERT_TRUE(gui->isScreenInTransition);
+    gui->UpdatePaint(100.0f);
+    EXPECT_TRUE(controller->IsOver());
+    ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
+    EXPECT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
+}
+
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
     Enter();
     Settle();
