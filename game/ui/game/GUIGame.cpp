@@ -726,6 +726,16 @@ void GUIGame::HideTapToRide() {
 }
 
 void GUIGame::ActivateAfterscreen(bool fromPause) {
+    if (!isScreenInTransition) {
+        GoToScreen(GameScreens::screenMeters, fromPause ? 0.0f : 0.35f, 0.35f);
+        return;
+    }
+    // A round that ends while a switch still runs would otherwise stay paused with no screen to leave by.
+    StartCoroutine("IE_ActivateAfterscreen", IE_ActivateAfterscreen(fromPause));
+}
+
+engine::Routine GUIGame::IE_ActivateAfterscreen(bool fromPause) {
+    co_await engine::WaitWhile([this] { return isScreenInTransition; });
     GoToScreen(GameScreens::screenMeters, fromPause ? 0.0f : 0.35f, 0.35f);
 }
 

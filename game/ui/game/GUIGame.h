@@ -207,6 +207,7 @@ private:
     engine::Routine IE_UpdateBlueprints(int blueprints);
     engine::Routine CreateSnapshotRoutine();
     engine::Routine CarLightAnimation();
+    engine::Routine IE_ActivateAfterscreen(bool fromPause);
 
     bool mAllowInputs = true;
     bool outOfGasState = false;

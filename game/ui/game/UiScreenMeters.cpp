@@ -212,11 +212,20 @@ void UiScreenMeters::ActivateDailyTask() {
         }
     } else {
         SetActive(dtClaimButton, false);
-        if (engine::Animator* animator = dtAnimator.Get()) {
-            animator->SetTrigger("ShowTimerInstant");
-        }
+        ShowTimer("ShowTimerInstant");
     }
     dtActivated = true;
+}
+
+void UiScreenMeters::ShowTimer(const char* trigger) {
+    if (engine::Animator* animator = dtAnimator.Get()) {
+        animator->SetTrigger(trigger);
+    } else if (engine::ui::Text* timer = dtTimer.Get()) {
+        // Without its animation the timer's group simply shows.
+        if (engine::Transform* group = timer->transform->parent()) {
+            group->gameObject->SetActive(true);
+        }
+    }
 }
 
 void UiScreenMeters::CreditDailyTask() {
@@ -425,9 +434,7 @@ void UiScreenMeters::ClaimDailyTask() {
             bar->UpdateBlueprints(true, true);
         }
         claimedDaily = true;
-        if (engine::Animator* animator = dtAnimator.Get()) {
-            animator->SetTrigger("ShowTimer");
-        }
+        ShowTimer("ShowTimer");
     }
     SelectNext();
 }

@@ -92,6 +92,7 @@ private:
     void ClaimDailyTask();
     void ClaimAchievement();
     void CreditDailyTask();
+    void ShowTimer(const char* trigger);
     void SelectNext();
     int RoundMeters() const;
     int LifetimeMeters() const;

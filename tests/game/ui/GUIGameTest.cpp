@@ -149,6 +149,35 @@ TEST_F(GUIGameTest, EscapePausesAfterTheEntryFadeAndThePauseScreenTogglesTheOpti
     EXPECT_FALSE(Find("Pause")->activeSelf());
 }
 
+TEST_F(GUIGameTest, ThePauseButtonIsInertUntilTheRoundStartsThenATouchPauses) {
+    Enter();
+    Settle();
+    TapOn("Hud/PauseButton");
+    EXPECT_EQ(gui->currentScreen, Screen::screenHud);
+    EXPECT_FALSE(GameStateManager::gamePaused);
+    StartRound();
+    StepFrames(1);
+    TapOn("Hud/PauseButton");
+    EXPECT_EQ(gui->currentScreen, Screen::screenPause);
+    EXPECT_TRUE(GameStateManager::gamePaused);
+    // Quitting ends the round once, through the after-round screens.
+    TapOn("Pause/Panel/Quit");
+    TapOn("Pause/Panel/Quit");
+    EXPECT_TRUE(controller->IsOver());
+    StepFrames(2);
+    EXPECT_EQ(gui->currentScreen, Screen::screenMeters);
+}
+
+TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen) {
+    Enter();
+    StartRound();
+    ASSERT_TRUE(gui->isScreenInTransition);
+    gui->UpdatePaint(100.0f);
+    EXPECT_TRUE(controller->IsOver());
+    ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
+    EXPECT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
+}
+
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
     Enter();
     Settle();
@@ -448,6 +477,12 @@ TEST_F(GUIGameTest, OkBeforeTheTaskCountEndsStillCreditsTheRoundAndAClaimActsOnc
     meters->ExecuteButtonClaimDailyTask();
     StepFrames(30);
     EXPECT_EQ(static_cast<int>(hub->data.coins), coins);
+    // The closed task shows when the next one opens, as hours, minutes and seconds.
+    EXPECT_TRUE(Find("Meters/DailyTask/TimerGroup")->activeSelf());
+    EXPECT_EQ(Shown("Meters/DailyTask/TimerGroup/Label"), "NEXT TASK IN");
+    const std::string left = Shown("Meters/DailyTask/TimerGroup/Time");
+    EXPECT_EQ(left.size(), 8u) << left;
+    EXPECT_EQ(left.substr(0, 3), "11:") << left;
     ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenAfter; }, 60));
 }
 
