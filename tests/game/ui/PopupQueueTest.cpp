@@ -78,8 +78,12 @@ TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBe
     popups->ShowDailyBonusPopup();
     EXPECT_FALSE(popups->IsQueued(PopupType::DailyBonus));
 
-    // The intro ends on a tap, then the claim pays once, however often it is pressed.
-    Tap("PopupCanvas/DailyBonusPopup/BigPicture");
+    // The intro has the pad's focus and ends on pad A; the claim then pays once, however often
+    // it is pressed.
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
+              Find("PopupCanvas/DailyBonusPopup/BigPicture"));
+    ui.Input().Submit();
+    StepFrames(1);
     EXPECT_FALSE(ActiveAt("PopupCanvas/DailyBonusPopup/BigPicture"));
     Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");
     Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");
