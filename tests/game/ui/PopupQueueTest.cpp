@@ -69,6 +69,12 @@ TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBe
     ASSERT_NE(WaitForPopup("DailyBonusPopup", 120), nullptr);
     ASSERT_TRUE(bonus->isAvailableToday);
     const int coins = hub->data.coins;
+    const std::string days = "PopupCanvas/DailyBonusPopup/Panel/Days/";
+    EXPECT_EQ(Shown(days + "Day1/Label"), "Today");
+    EXPECT_EQ(Shown(days + "Day2/Label"), "Tomorrow");
+    EXPECT_EQ(Shown(days + "Day3/Label"), "Day 3");
+    EXPECT_EQ(Shown(days + "Day1/Reward"), bonus->daySlots[0].text);
+    EXPECT_FALSE(bonus->daySlots[0].text.empty());
 
     popups->HideActualPopupByTappingElsewhere();
     StepFrames(30);
