@@ -70,11 +70,20 @@ bool iCloudSave::SaveToCloud(std::function<void(bool saved)> done) {
     hub->SaveAll();
     const engine::DateTime now = engine::DateTime::Now();
     // The copy carries its own save date; the local store gets it with the next local save.
+    const std::string previousDate = hub->data.saveDate;
     hub->data.saveDate = SaveDateText(now);
+    const std::string stamped = hub->data.saveDate;
     engine::SavedGameUpdate update{Serializer::SerializeObject(hub->data), SavedAtText(now),
                                    kPlayTimePerSave};
     engine::CloudSaves::Write(
-        SAVE_FILE, std::move(update), [done = std::move(done)](engine::Result<engine::SavedGame> written) {
+        SAVE_FILE, std::move(update),
+        [done = std::move(done), previousDate, stamped](engine::Result<engine::SavedGame> written) {
+            // A copy that never reached the cloud must not be dated as if it had.
+            if (!written) {
+                if (GameSettings* live = GameSettings::Instance(); live && live->data.saveDate == stamped) {
+                    live->data.saveDate = previousDate;
+                }
+            }
             if (done) {
                 done(written.ok());
             }

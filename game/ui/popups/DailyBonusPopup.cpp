@@ -52,10 +52,19 @@ void DailyBonusPopup::Show() {
             const int number = tile + 1 + shift - (looking ? 1 : 0);
             SetText(label, baseDayText + " " + std::to_string(number));
         }
-        if (rules && j < rules->daySlots.size()) {
-            if (engine::GameObject* tileObject = dayGOs[j].Get()) {
-                if (auto* image = tileObject->GetComponent<engine::ui::Image>()) {
-                    image->color = rules->daySlots[j].tint;
+        engine::GameObject* tileObject = dayGOs[j].Get();
+        if (rules && j < rules->daySlots.size() && tileObject) {
+            const DailyBonusPreferences::DaySlot& slot = rules->daySlots[j];
+            if (auto* image = tileObject->GetComponent<engine::ui::Image>()) {
+                image->color = slot.tint;
+            }
+            if (engine::Transform* reward = tileObject->transform->Find("Reward")) {
+                SetText(reward->gameObject->GetComponent<engine::ui::Text>(), slot.text);
+            }
+            if (engine::Transform* picture = tileObject->transform->Find("RewardImage")) {
+                if (auto* image = picture->gameObject->GetComponent<engine::ui::Image>();
+                    image && !slot.image.empty()) {
+                    image->sprite = slot.image;
                 }
             }
         }

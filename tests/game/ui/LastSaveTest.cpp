@@ -193,7 +193,9 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
         EXPECT_EQ(quillory::CarRevive::revives, revives + (c.over ? 0 : 1));
     }
 
-    // No video ready: the video control is not offered.
+    // No video ready: the video control is not offered. The map's third goal was reached in an
+    // earlier round, so giving up reads as finishing.
+    hub->levelPreferences->levelSettings[1].percentCompleted = 90;
     EnterLevel();
     engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
@@ -202,6 +204,7 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
     offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
     RunDry();
     EXPECT_FALSE(Active("Bg2"));
+    EXPECT_EQ(Shown("GiveUp/Label"), "FINISH");
 }
 
 } // namespace

@@ -69,6 +69,12 @@ TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBe
     ASSERT_NE(WaitForPopup("DailyBonusPopup", 120), nullptr);
     ASSERT_TRUE(bonus->isAvailableToday);
     const int coins = hub->data.coins;
+    const std::string days = "PopupCanvas/DailyBonusPopup/Panel/Days/";
+    EXPECT_EQ(Shown(days + "Day1/Label"), "Today");
+    EXPECT_EQ(Shown(days + "Day2/Label"), "Tomorrow");
+    EXPECT_EQ(Shown(days + "Day3/Label"), "Day 3");
+    EXPECT_EQ(Shown(days + "Day1/Reward"), bonus->daySlots[0].text);
+    EXPECT_FALSE(bonus->daySlots[0].text.empty());
 
     popups->HideActualPopupByTappingElsewhere();
     StepFrames(30);
@@ -78,8 +84,12 @@ TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBe
     popups->ShowDailyBonusPopup();
     EXPECT_FALSE(popups->IsQueued(PopupType::DailyBonus));
 
-    // The intro ends on a tap, then the claim pays once, however often it is pressed.
-    Tap("PopupCanvas/DailyBonusPopup/BigPicture");
+    // The intro has the pad's focus and ends on pad A; the claim then pays once, however often
+    // it is pressed.
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
+              Find("PopupCanvas/DailyBonusPopup/BigPicture"));
+    ui.Input().Submit();
+    StepFrames(1);
     EXPECT_FALSE(ActiveAt("PopupCanvas/DailyBonusPopup/BigPicture"));
     Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");
     Tap("PopupCanvas/DailyBonusPopup/Panel/Claim");

@@ -194,6 +194,19 @@ TEST_F(StorePopupsTest, TheCloudPopupWaitsForTheCloudAndTellsAFailureApart) {
     ASSERT_TRUE(StepUntil([&] { return ActiveAt(std::string(kCloud) + "Status"); }, 60));
     EXPECT_EQ(Shown(std::string(kCloud) + "Status"), "FAILED! Try again later.");
     EXPECT_EQ(Shown(std::string(kCloud) + "Data"), before);
+    // A save that fails keeps the date of the last save that reached the cloud.
+    const std::string lastDate = hub->data.saveDate;
+    clock.Advance(engine::TimeSpan(1, 0, 0, 0));
+    Tap(std::string(kCloud) + "X");
+    ASSERT_TRUE(WaitUntilNoPopup());
+    popups->ShowiCloudPopup();
+    ASSERT_NE(WaitForPopup("iCloudPopup"), nullptr);
+    Tap(std::string(kCloud) + "Save");
+    Tap(std::string(kCloud) + "Confirm");
+    ASSERT_TRUE(StepUntil([&] { return ActiveAt(std::string(kCloud) + "Status"); }, 60));
+    EXPECT_EQ(Shown(std::string(kCloud) + "Status"), "FAILED! Try again later.");
+    EXPECT_EQ(hub->data.saveDate, lastDate);
+    EXPECT_EQ(Shown(std::string(kCloud) + "Data"), "Cloud save: " + lastDate);
     engine::CloudSaves::Install(previous);
 }
 
