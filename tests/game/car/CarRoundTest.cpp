@@ -17,8 +17,11 @@
 namespace round_tests {
 
 // A shell that stays where it is made, so the test can read what the tank gave it.
+// Counts the shells made: a shell removes itself a while after it bursts.
 class RecordingShell : public quillory::TankProjectile {
 public:
+    RecordingShell() { ++made; }
+    static inline size_t made = 0;
     static void Describe(engine::FieldList<RecordingShell>&) {}
 };
 ENGINE_COMPONENT(RecordingShell);
@@ -391,7 +394,8 @@ TEST_F(CarRoundTest, ATankFiresEveryTwoSecondsWhileTheRoundRunsAndAimsAtPolice) 
     WriteTemplate(
         "TestShell",
         R"({"objects": [{"name": "TestShell", "tag": "TankProjectile", "components": [{"type": "RecordingShell"}]}]})");
-    const auto shells = [] { return engine::Object::FindObjectsOfType<RecordingShell>().size(); };
+    RecordingShell::made = 0;
+    const auto shells = [] { return RecordingShell::made; };
     Enter(R"({"name": "Police", "tag": "Enemy", "transform": {"position": [5, 0.6, 10]}},)", "", true);
     EXPECT_EQ(car->hitsToZeroHealth, 100);
     EXPECT_NEAR(car->damageStep, 0.01f, 1e-7);

@@ -322,7 +322,7 @@ TEST_F(CollectableRoundTest, TheRoundsCleanUpHidesThePoliceThePowerUpsFound) {
     EXPECT_FALSE(police->gameObject->activeSelf());
 }
 
-TEST_F(CollectableRoundTest, ACoinAndABlueprintPickedUpInARoundReachTheRecordAfterIt) {
+TEST_F(CollectableRoundTest, ACoinAndABlueprintPickedUpInARoundAreKeptForTheAfterRoundScreens) {
     for (const char* file : {"templates/Coin.json", "templates/Blueprint.json"}) {
         std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / file, AssetsDir() / file,
                                    std::filesystem::copy_options::overwrite_existing);
@@ -346,9 +346,12 @@ TEST_F(CollectableRoundTest, ACoinAndABlueprintPickedUpInARoundReachTheRecordAft
     EXPECT_EQ(controller->CoinsCollected(), 12);
     EXPECT_EQ(controller->BlueprintsCollected, 2);
     controller->SetGameOver(false);
-    // The round HUD adds the round's coins and blueprints to the record as it leaves.
-    EXPECT_TRUE(StepUntil([&] { return static_cast<int>(hub->data.coins) == coinsBefore + 12; }, 600));
-    EXPECT_EQ(static_cast<int>(hub->data.blueprints), blueprintsBefore + 2);
+    // The round's end hands them to the after-round screens, which pay them into the record as the
+    // player taps through (GUIGameTest follows that part); nothing is paid before.
+    EXPECT_TRUE(StepUntil([&] { return quillory::GameStateManager::gamePaused; }, 600));
+    EXPECT_EQ(static_cast<int>(hub->data.coins), coinsBefore);
+    EXPECT_EQ(static_cast<int>(hub->data.blueprints), blueprintsBefore);
+    EXPECT_EQ(controller->CoinsCollected(), 12);
 }
 
 } // namespace
