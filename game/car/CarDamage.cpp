@@ -5,6 +5,7 @@
 #include "game/round/GameControllerManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/GameSettings.h"
+#include "game/traffic/RouteController.h"
 
 #include <algorithm>
 
@@ -38,6 +39,13 @@ void Car::AddFuel(float value) {
         targetAccelerate = 1;
         maxSpeed = maxSpeedOriginal;
         speedWhenSteering = speedWhenSteeringOriginal;
+        // The traffic that slowed with the dry car drives on; police and roaming cars come with
+        // their own parts.
+        if (!InTeamMatch()) {
+            if (RouteController* traffic = engine::Object::FindObjectOfType<RouteController>()) {
+                traffic->RunAllTraffic();
+            }
+        }
     }
     targetFuel = engine::Mathf::Clamp(targetFuel + value, 0.0f, std::max(0.0f, fuelCapacity - currentFuel));
     isActive = true;

@@ -19,10 +19,10 @@ void CarRevive::Revive(Car* car, float fuel, bool repair) {
     if (!car) {
         return;
     }
-    // The car's tank is not modelled yet; a revive lifts the dry car's slow stop.
-    car->slowingDown = false;
+    // Refuelling lifts the dry car's slow stop and lets the traffic drive on.
+    car->AddFuel(fuel);
     if (repair) {
-        car->health = 1.0f;
+        car->AddHealth(1.0f);
     }
 }
 

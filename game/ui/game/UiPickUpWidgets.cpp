@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "game/collectable/Collectable.h"
+#include "game/powerups/PowerUpManager.h"
 #include "game/round/IGameGui.h"
 
 #include <cmath>
@@ -100,7 +102,12 @@ void Ui3DCoinLabel::OnTriggerEnter(engine::Collider* other) {
     if (i < 0) {
         return;
     }
-    const float shown = valueSource ? valueSource() : value;
+    float shown = value;
+    if (valueSource) {
+        shown = valueSource();
+    } else if (const Collectable* pickUp = GetComponent<Collectable>()) {
+        shown = pickUp->value;
+    }
     const int v = static_cast<int>(std::trunc(shown));
     pool->ShowLabel(i, transform->position() + engine::Vector3(0, 1, 0), gui->GetStringValue(v), textColor);
 }
@@ -206,14 +213,28 @@ void UiPowerUp::Step(PowerUpType type, float s) {
 
 void UiPowerUp::Update() {
     if (!isMultiplayer) {
-        const Running running = activeSource ? activeSource() : Running{};
+        Running running;
+        if (activeSource) {
+            running = activeSource();
+        } else if (const PowerUpManager* manager = PowerUpManager::Instance()) {
+            const PowerUpManager::PuReturn active = manager->GetActivePowerUps();
+            running = Running{active.type, active.duration, -1};
+        }
         Step(running.type, running.actualDuration);
         return;
     }
     const int team = isLocalTeam ? 1 : 2;
-    if (runningSource) {
+    if (runningSource || PowerUpManager::Instance()) {
         int count = 0;
-        for (const Running& r : runningSource()) {
+        std::vector<Running> all;
+        if (runningSource) {
+            all = runningSource();
+        } else if (const PowerUpManager* manager = PowerUpManager::Instance()) {
+            for (const PowerUpManager::RunningPuData& r : manager->activePowerUps) {
+                all.push_back(Running{r.type, r.actualDuration, r.team});
+            }
+        }
+        for (const Running& r : all) {
             if (r.team != team) {
                 continue;
             }
