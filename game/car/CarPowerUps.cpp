@@ -94,7 +94,6 @@ private:
 
 } // namespace
 
-
 void Car::DescribePowerUps(engine::FieldList<Car>& f) {
     f.Field("copGraphicsParent", &Car::copGraphicsParent)
         .Field("carsGraphicsParent", &Car::carsGraphicsParent)

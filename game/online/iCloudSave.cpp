@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
 #include "game/online/UtilityFunctions.h"
-#include "game/online/UtilityFunctions.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Serializer.h"

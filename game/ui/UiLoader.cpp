@@ -6,10 +6,10 @@
 #include "engine/core/SceneManager.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/online/AdsController.h"
-#include "game/ui/game/GUIGame.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Tutorial.h"
+#include "game/ui/game/GUIGame.h"
 
 namespace quillory {
 

@@ -9,8 +9,8 @@
 #include "game/online/ServiceAddresses.h"
 
 #include <algorithm>
-#include <utility>
 #include <fmt/format.h>
+#include <utility>
 
 namespace quillory {
 

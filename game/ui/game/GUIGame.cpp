@@ -21,8 +21,8 @@
 #include "game/settings/MusicManager.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
-#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiRewards.h"
+#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiScreenMeters.h"
 
 #include <algorithm>

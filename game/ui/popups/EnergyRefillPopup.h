@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/utility/InternetConnectionStatus.h"
 #include "game/ui/popups/PopupTemplate.h"
+#include "game/utility/InternetConnectionStatus.h"
 
 namespace quillory {
 

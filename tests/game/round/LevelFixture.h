@@ -93,9 +93,8 @@ protected:
         quillory::GameStateManager::ResetStatesToDefault();
         quillory::GuiManager::SetGui(nullptr);
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* file :
-             {"templates/Carb_Petite_01.json", "scenes/GameGUI.json", "animations/PickUpLabelPop.json",
-              "rendertextures/snapRT.json"}) {
+        for (const char* file : {"templates/Carb_Petite_01.json", "scenes/GameGUI.json",
+                                 "animations/PickUpLabelPop.json", "rendertextures/snapRT.json"}) {
             const std::filesystem::path to = AssetsDir() / file;
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(shipped / file, to, std::filesystem::copy_options::overwrite_existing);

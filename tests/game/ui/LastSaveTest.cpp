@@ -8,8 +8,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/online/AdsController.h"
-#include "game/ui/game/GUIGame.h"
 #include "game/ui/game/CarRevive.h"
+#include "game/ui/game/GUIGame.h"
 #include "game/ui/game/UiScreenLastSave.h"
 #include "tests/game/round/LevelFixture.h"
 

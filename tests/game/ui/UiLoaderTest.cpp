@@ -4,9 +4,9 @@
 
 #include "engine/core/SceneManager.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/ui/game/GUIGame.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/ui/RateAppManager.h"
+#include "game/ui/game/GUIGame.h"
 #include "tests/game/ui/PopupFixture.h"
 
 namespace popup_tests {
