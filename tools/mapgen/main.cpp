@@ -115,6 +115,7 @@ struct MapSpec {
 };
 
 struct Street {
+    size_t gridNodes = 0; // the crossings of the grid come first; ring and avenue nodes follow
     std::vector<std::pair<double, double>> nodes;
     std::vector<std::pair<int, int>> edges;
 };
@@ -156,25 +157,33 @@ std::vector<Span> LayBlocks(Rng& rng, double from, double to, const SizeClass& s
 }
 
 // Splits a block's inner area into building lots that tile it, so no unreachable slit is left
-// between two buildings.
-void SplitLots(Rng& rng, const Rect& r, std::vector<Rect>& out, int depth = 0) {
-    const double maxSide = 7.0 + rng.Uniform(0.0, 5.0);
+// between two buildings: strips across the block's long side, some cut once across, so every lot
+// keeps a face on the block's edge where a car can reach it.
+void SplitLots(Rng& rng, const Rect& r, std::vector<Rect>& out) {
     const bool alongX = r.W() >= r.D();
-    const double side = alongX ? r.W() : r.D();
-    if (side <= maxSide || side < 8.0 || depth > 6) {
-        out.push_back(r);
-        return;
+    const double length = alongX ? r.W() : r.D();
+    const double across = alongX ? r.D() : r.W();
+    const int strips = std::max(1, static_cast<int>(std::round(length / rng.Uniform(6.0, 10.0))));
+    double at = 0;
+    for (int k = 0; k < strips; ++k) {
+        const double share = k + 1 == strips ? length - at : length / strips * rng.Uniform(0.8, 1.2);
+        const double a = at, b = at + share;
+        at = b;
+        Rect strip = alongX ? Rect{r.x0 + a, r.z0, r.x0 + b, r.z1} : Rect{r.x0, r.z0 + a, r.x1, r.z0 + b};
+        if (across > 9.0 && rng.Chance(0.75)) {
+            const double cut = across * rng.Uniform(0.4, 0.6);
+            Rect near = strip, far = strip;
+            if (alongX) {
+                near.z1 = far.z0 = r.z0 + cut;
+            } else {
+                near.x1 = far.x0 = r.x0 + cut;
+            }
+            out.push_back(near);
+            out.push_back(far);
+        } else {
+            out.push_back(strip);
+        }
     }
-    const double t = rng.Uniform(0.35, 0.65);
-    const double cut = std::clamp(side * t, 4.0, side - 4.0);
-    Rect a = r, b = r;
-    if (alongX) {
-        a.x1 = b.x0 = r.x0 + cut;
-    } else {
-        a.z1 = b.z0 = r.z0 + cut;
-    }
-    SplitLots(rng, a, out, depth + 1);
-    SplitLots(rng, b, out, depth + 1);
 }
 
 double DistanceToRect(double x, double z, const Rect& r) {
@@ -359,8 +368,9 @@ void Layout(City& c, Rng& rng) {
                 kept.push_back(lot);
             }
         }
-        // A kept lot facing another across a gap too narrow to drive through goes too.
-        bool changed = true;
+        // A kept lot facing another across an open gap too narrow to drive through goes too (lots
+        // tile the block, so a gap is open only where the lots between were cut).
+        bool changed = kept.size() != lots.size();
         while (changed) {
             changed = false;
             for (size_t a = 0; a < kept.size() && !changed; ++a) {
@@ -369,9 +379,19 @@ void Layout(City& c, Rng& rng) {
                     const Rect& q = kept[b];
                     const double gx = std::max(p.x0, q.x0) - std::min(p.x1, q.x1);
                     const double gz = std::max(p.z0, q.z0) - std::min(p.z1, q.z1);
-                    const bool narrow = (gx > 1e-6 && gx < kMinGap && gz < kMinGap) ||
-                                        (gz > 1e-6 && gz < kMinGap && gx < kMinGap);
-                    if (narrow) {
+                    Rect gap;
+                    if (gx > 1e-6 && gx < kMinGap && gz < -1e-6) {
+                        gap = {std::min(p.x1, q.x1), std::max(p.z0, q.z0), std::max(p.x0, q.x0),
+                               std::min(p.z1, q.z1)};
+                    } else if (gz > 1e-6 && gz < kMinGap && gx < -1e-6) {
+                        gap = {std::max(p.x0, q.x0), std::min(p.z1, q.z1), std::min(p.x1, q.x1),
+                               std::max(p.z0, q.z0)};
+                    } else {
+                        continue;
+                    }
+                    const bool open = std::none_of(kept.begin(), kept.end(),
+                                                   [&](const Rect& o) { return o.Overlaps(gap); });
+                    if (open) {
                         kept.erase(kept.begin() + static_cast<long>(p.W() * p.D() < q.W() * q.D() ? a : b));
                         changed = true;
                     }
@@ -400,7 +420,7 @@ void Layout(City& c, Rng& rng) {
         const int rows = static_cast<int>((park.D() - 4.0) / 7.0);
         for (int a = 0; a < cols; ++a) {
             for (int b = 0; b < rows; ++b) {
-                if (!rng.Chance(0.55)) {
+                if (!rng.Chance(0.8)) {
                     continue;
                 }
                 const double x = park.x0 + (park.W() - (cols - 1) * 7.0) * 0.5 + a * 7.0;
@@ -465,7 +485,7 @@ void BuildGraph(City& c) {
         }
         chains.push_back(line);
     }
-    const size_t gridNodes = g.nodes.size();
+    const size_t gridNodes = g.gridNodes = g.nodes.size();
     for (const auto& chain : chains) {
         int prev = -1;
         int first = -1;
@@ -636,8 +656,13 @@ json PropObject(const std::string& root, const std::string& name, const Prop& p)
 
     json children = json::array();
     if (p.kind == PropKind::Water) {
+        // The water shows its stamp's paint itself, so it keeps a water colour rather than a
+        // building's; its colourable part has no look of its own to fade.
+        json graphics;
+        graphics["name"] = "Graphics";
+        children.push_back(std::move(graphics));
         children.push_back(
-            MeshBox("Graphics", Transform(Vec(0, h * 0.5, 0), nullptr, Vec(r.W(), h, r.D())), "Building"));
+            MeshBox("Surface", Transform(Vec(0, h * 0.5, 0), nullptr, Vec(r.W(), h, r.D())), "PaintWater"));
     } else if (p.kind == PropKind::Tree) {
         children.push_back(
             MeshBox("Graphics", Transform(Vec(0, h * 0.5 + 0.4, 0), nullptr, Vec(2.4, h, 2.4)), "Building"));
@@ -794,11 +819,14 @@ json Scene(const City& c) {
         const auto [ax, az] = c.graph.nodes[static_cast<size_t>(a)];
         const auto [bx, bz] = c.graph.nodes[static_cast<size_t>(b)];
         const double len = std::hypot(bx - ax, bz - az);
-        if (len < 2 * halfStreet + 2.4) {
+        // Marks stop short of a crossing of the grid, and run on through ring and avenue nodes.
+        const double startGap = static_cast<size_t>(a) < c.graph.gridNodes ? halfStreet : 1.2;
+        const double endGap = static_cast<size_t>(b) < c.graph.gridNodes ? halfStreet : 1.2;
+        if (len < startGap + endGap + 2.4) {
             continue;
         }
         const double yaw = std::atan2(bx - ax, bz - az) * 180.0 / std::numbers::pi;
-        for (double d = halfStreet + 1.2; d + 1.2 <= len - halfStreet; d += 4.8) {
+        for (double d = startGap + 1.2; d + 1.2 <= len - endGap; d += 4.8) {
             const double x = ax + (bx - ax) * d / len;
             const double z = az + (bz - az) * d / len;
             children.push_back(MeshBox("Lane_" + std::to_string(k++),

@@ -111,7 +111,8 @@ TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
     CollectNames(doc, "materials", materials);
     CollectNames(doc, "sprite", sprites);
     for (const std::string& m : materials) {
-        EXPECT_TRUE(std::filesystem::exists(kShipped / "materials" / (m + ".json"))) << name << ": material " << m;
+        EXPECT_TRUE(std::filesystem::exists(kShipped / "materials" / (m + ".json")))
+            << name << ": material " << m;
     }
     for (const std::string& s : sprites) {
         EXPECT_NE(engine::Texture::Find(s), nullptr) << name << ": sprite " << s;
@@ -150,7 +151,8 @@ TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
                                                path));
     EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete);
 
-    const paint_proof::Brush brush = paint_proof::StarterBrush(kShipped / "templates" / "Carb_Petite_01.json");
+    const paint_proof::Brush brush =
+        paint_proof::StarterBrush(kShipped / "templates" / "Carb_Petite_01.json");
     const paint_proof::Result proof = paint_proof::Prove(level, brush);
     ASSERT_TRUE(proof.spawnFree) << name << ": the car cannot stand at the spawn";
     EXPECT_EQ(proof.unpaintedCells, 0) << name << ": cells no brush or stamp reaches, e.g. at "
@@ -196,8 +198,8 @@ std::string SmallLevel(const std::vector<std::string>& objects, float spawnX = 0
     for (const std::string& o : objects) {
         text += ",\n" + o;
     }
-    text += "," + Wall("N", 0, 21, 44, 2) + "," + Wall("S", 0, -21, 44, 2) + "," + Wall("E", 21, 0, 2, 40) + "," +
-            Wall("W", -21, 0, 2, 40);
+    text += "," + Wall("N", 0, 21, 44, 2) + "," + Wall("S", 0, -21, 44, 2) + "," + Wall("E", 21, 0, 2, 40) +
+            "," + Wall("W", -21, 0, 2, 40);
     return text + "]}";
 }
 
@@ -212,9 +214,11 @@ struct ProofCase {
 // The proof fails the faults a generated map could have, and passes a sound little map.
 TEST_F(ShippedLevel, PaintProofFindsCellsNoCarReaches) {
     engine::Paths::SetAssetsDir(AssetsDir());
-    const paint_proof::Brush brush = paint_proof::StarterBrush(kShipped / "templates" / "Carb_Petite_01.json");
+    const paint_proof::Brush brush =
+        paint_proof::StarterBrush(kShipped / "templates" / "Carb_Petite_01.json");
     const std::vector<ProofCase> cases = {
-        {"a block whose stamp covers it and its margin", SmallLevel({Block("B", 0, 0, 8, 8, 1)}), true, true, true},
+        {"a block whose stamp covers it and its margin", SmallLevel({Block("B", 0, 0, 8, 8, 1)}), true, true,
+         true},
         {"a stamp smaller than its block", SmallLevel({Block("B", 0, 0, 8, 8, -1.5f)}), true, false, true},
         {"a slit between two blocks too narrow for the car",
          SmallLevel({Block("B1", -5.5f, 0, 8, 8, 0), Block("B2", 5.5f, 0, 8, 8, 0)}), true, false, true},

@@ -68,11 +68,14 @@ struct Level {
     int gridSize = 0;
     float spawnX = 0.0f, spawnZ = 0.0f;
     std::vector<Box> solids; // every solid box collider but the ground and the car's
-    struct Stamp {
-        float x, z, sizeX, sizeZ;
+    // A colourable object: its stamp's grid rectangle (when it has one) and the triggers a car meets.
+    struct Colourable {
+        std::string name;
+        bool stamps = false;
+        float x = 0, z = 0, sizeX = 0, sizeZ = 0;
+        std::vector<Box> triggers;
     };
-    std::vector<Stamp> stamps;
-    std::vector<std::pair<std::string, Box>> colourTriggers; // a colourable object's trigger
+    std::vector<Colourable> colourables;
 };
 
 inline Box WorldBox(const engine::BoxCollider& c) {
@@ -122,15 +125,20 @@ inline Level ReadLevel(const engine::GameObject* car) {
         level.solids.push_back(WorldBox(*c));
     }
     for (quillory::ColorizeObject* o : engine::Object::FindObjectsOfType<quillory::ColorizeObject>()) {
+        Level::Colourable& c = level.colourables.emplace_back();
+        c.name = o->gameObject->name;
         if (engine::Transform* sprite = o->spriteTransform) {
             const engine::Vector3 at = sprite->position();
             const engine::Vector3 scale = sprite->localScale();
-            level.stamps.push_back({at.x, at.z, scale.x * quillory::ColorizeObject::kStampFactor,
-                                    scale.y * quillory::ColorizeObject::kStampFactor});
+            c.stamps = true;
+            c.x = at.x;
+            c.z = at.z;
+            c.sizeX = scale.x * quillory::ColorizeObject::kStampFactor;
+            c.sizeZ = scale.y * quillory::ColorizeObject::kStampFactor;
         }
-        for (engine::BoxCollider* c : o->gameObject->GetComponents<engine::BoxCollider>()) {
-            if (c->isTrigger) {
-                level.colourTriggers.push_back({o->gameObject->name, WorldBox(*c)});
+        for (engine::BoxCollider* b : o->gameObject->GetComponents<engine::BoxCollider>()) {
+            if (b->isTrigger) {
+                c.triggers.push_back(WorldBox(*b));
             }
         }
     }
@@ -141,7 +149,8 @@ struct Result {
     bool spawnFree = false;
     int unpaintedCells = 0;
     std::vector<std::string> unpaintedExamples; // world points of a few unpainted cells
-    std::vector<std::string> untouchable;       // colourable objects no reachable car meets
+    std::vector<std::string> untouchable;       // colourable objects no reachable car meets (they
+                                                // stamp nothing)
 };
 
 // The proof. The car's centre moves on a lattice of kStep over the ground; a lattice point is
@@ -201,10 +210,30 @@ inline Result Prove(const Level& level, const Brush& brush) {
         }
     }
 
+    // A colourable object colours, and stamps, only when a car meets one of its triggers: some
+    // reachable centre must lie within the car's half width of it.
     quillory::CoverageGrid grid;
     grid.Reset(level.gridSize, L);
-    for (const Level::Stamp& s : level.stamps) {
-        grid.Stamp(s.x, s.z, s.sizeX, s.sizeZ, true);
+    for (const Level::Colourable& c : level.colourables) {
+        bool met = false;
+        const float r = brush.halfWidth;
+        for (const Box& t : c.triggers) {
+            for (int j = first(t.z0 - r); j < n && coord(j) < t.z1 + r && !met; ++j) {
+                for (int i = first(t.x0 - r); i < n && coord(i) < t.x1 + r && !met; ++i) {
+                    if (!reached[idx(i, j)]) {
+                        continue;
+                    }
+                    const float dx = std::max({t.x0 - coord(i), 0.0f, coord(i) - t.x1});
+                    const float dz = std::max({t.z0 - coord(j), 0.0f, coord(j) - t.z1});
+                    met = std::hypot(dx, dz) < r;
+                }
+            }
+        }
+        if (!met) {
+            result.untouchable.push_back(c.name);
+        } else if (c.stamps) {
+            grid.Stamp(c.x, c.z, c.sizeX, c.sizeZ, true);
+        }
     }
     // Brush stamps at every reachable point near the edge of the reachable area, and on a coarser
     // lattice inside it where neighbouring stamps overlap anyway.
@@ -246,25 +275,6 @@ inline Result Prove(const Level& level, const Brush& brush) {
                 result.unpaintedExamples.push_back("(" + std::to_string(x) + ", " + std::to_string(z) + ")");
                 j += 64; // one example per patch
             }
-        }
-    }
-    // A colourable object colours only when a car meets its trigger: some reachable centre must lie
-    // within the car's half width of it.
-    for (const auto& [name, t] : level.colourTriggers) {
-        bool met = false;
-        const float r = brush.halfWidth;
-        for (int j = first(t.z0 - r); j < n && coord(j) < t.z1 + r && !met; ++j) {
-            for (int i = first(t.x0 - r); i < n && coord(i) < t.x1 + r && !met; ++i) {
-                if (!reached[idx(i, j)]) {
-                    continue;
-                }
-                const float dx = std::max({t.x0 - coord(i), 0.0f, coord(i) - t.x1});
-                const float dz = std::max({t.z0 - coord(j), 0.0f, coord(j) - t.z1});
-                met = std::hypot(dx, dz) < r;
-            }
-        }
-        if (!met) {
-            result.untouchable.push_back(name);
         }
     }
     return result;
