@@ -664,9 +664,11 @@ json PropObject(const std::string& root, const std::string& name, const Prop& p)
         children.push_back(
             MeshBox("Surface", Transform(Vec(0, h * 0.5, 0), nullptr, Vec(r.W(), h, r.D())), "PaintWater"));
     } else if (p.kind == PropKind::Tree) {
-        children.push_back(
-            MeshBox("Graphics", Transform(Vec(0, h * 0.5 + 0.4, 0), nullptr, Vec(2.4, h, 2.4)), "Building"));
-        children.back()["components"][0]["mesh"] = "Cylinder";
+        // The crown colours; the trunk beside it stays bark-brown.
+        json crown = MeshBox("Graphics", Transform(Vec(0, 2.1, 0), nullptr, Vec(2.8, 1.8, 2.8)), "Building");
+        crown["components"][0]["mesh"] = "Cylinder";
+        children.push_back(std::move(crown));
+        children.push_back(MeshBox("Trunk", Transform(Vec(0, 0.6, 0), nullptr, Vec(0.35, 1.2, 0.35)), "CityTrunk"));
     } else {
         // A seam between neighbours, so each building of a block reads on its own.
         children.push_back(MeshBox("Graphics",
