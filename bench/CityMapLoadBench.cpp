@@ -1,6 +1,7 @@
 // Loading a generated city map as a round does: the scene's objects, their physics bodies and the
-// round controller with its car, up to the end of the first frame; the second case adds building
-// the navigation mesh that police drive on. The smallest and the largest map. Run from the release
+// round controller with its car, up to the end of the first frame (each load also clears away the
+// copy before it); the second case runs the navigation layer too, which builds the mesh police
+// drive on. The smallest and the largest map. Run from the release
 // build:
 //   build/release/bench/bench_city_map_load
 #include "engine/core/Engine.h"
@@ -25,7 +26,10 @@ void BM_LoadCityMap(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     engine::Engine engine;
     engine::PhysicsSystem physics(engine);
-    engine::NavigationSystem navigation(engine);
+    std::unique_ptr<engine::NavigationSystem> navigation;
+    if (navMesh) {
+        navigation = std::make_unique<engine::NavigationSystem>(engine);
+    }
     for (auto _ : state) {
         quillory::GameStateManager::ResetStatesToDefault();
         if (!engine::SceneManager::LoadScene(map)) {
