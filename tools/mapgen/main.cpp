@@ -517,7 +517,8 @@ void BuildGraph(City& c) {
     }
 }
 
-// The spawn: the free crossing nearest the middle, facing along its street towards +x.
+// The spawn: the free crossing nearest the middle, facing along the street with the longest clear
+// run ahead, so the first tap never drives the car into a wall.
 void PlaceSpawn(City& c) {
     double best = 1e18;
     for (const auto& [x, z] : c.graph.nodes) {
@@ -526,6 +527,19 @@ void PlaceSpawn(City& c) {
             best = d;
             c.spawnX = x;
             c.spawnZ = z;
+        }
+    }
+    double longest = -1;
+    for (int yaw = 0; yaw < 360; yaw += 90) {
+        const double dx = std::sin(yaw * std::numbers::pi / 180.0);
+        const double dz = std::cos(yaw * std::numbers::pi / 180.0);
+        double run = 0;
+        while (run < 40 && !Blocked(c, c.spawnX + dx * (run + 1), c.spawnZ + dz * (run + 1), 2.0)) {
+            run += 1;
+        }
+        if (run > longest) {
+            longest = run;
+            c.spawnYaw = yaw;
         }
     }
 }
@@ -668,7 +682,8 @@ json PropObject(const std::string& root, const std::string& name, const Prop& p)
         json crown = MeshBox("Graphics", Transform(Vec(0, 2.1, 0), nullptr, Vec(2.8, 1.8, 2.8)), "Building");
         crown["components"][0]["mesh"] = "Cylinder";
         children.push_back(std::move(crown));
-        children.push_back(MeshBox("Trunk", Transform(Vec(0, 0.6, 0), nullptr, Vec(0.35, 1.2, 0.35)), "CityTrunk"));
+        children.push_back(
+            MeshBox("Trunk", Transform(Vec(0, 0.6, 0), nullptr, Vec(0.35, 1.2, 0.35)), "CityTrunk"));
     } else {
         // A seam between neighbours, so each building of a block reads on its own.
         children.push_back(MeshBox("Graphics",
