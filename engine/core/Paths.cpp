@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #ifndef QUILLORY_ASSETS_DIR
 #define QUILLORY_ASSETS_DIR "assets"
+#endif
+#ifndef QUILLORY_GENERATED_DIR
+#define QUILLORY_GENERATED_DIR "generated"
 #endif
 
 namespace engine {
@@ -61,6 +66,20 @@ std::filesystem::path Paths::AssetsDir() {
 
 void Paths::SetAssetsDir(const std::filesystem::path& dir) {
     AssetsOverride() = dir;
+}
+
+std::filesystem::path Paths::SceneFile(std::string_view name) {
+    const std::string file = std::string(name) + ".json";
+    std::filesystem::path authored = AssetsDir() / "scenes" / file;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(authored, ec)) {
+        return authored;
+    }
+    std::filesystem::path generated = std::filesystem::path(QUILLORY_GENERATED_DIR) / "scenes" / file;
+    if (std::filesystem::is_regular_file(generated, ec)) {
+        return generated;
+    }
+    return authored;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace engine {
 
@@ -17,6 +18,10 @@ public:
     // The authored data: $QUILLORY_ASSETS_DIR, else the folder the build was configured with.
     static std::filesystem::path AssetsDir();
     static void SetAssetsDir(const std::filesystem::path& dir);
+
+    // The file of scene NAME: scenes/NAME.json among the authored data, else the one the map
+    // generator wrote into the build tree; when neither exists, the authored path (for the error).
+    static std::filesystem::path SceneFile(std::string_view name);
 };
 
 } // namespace engine

@@ -83,8 +83,7 @@ bool SceneManager::Exists(std::string_view name) {
         return false;
     }
     std::error_code ec;
-    return std::filesystem::is_regular_file(Paths::AssetsDir() / "scenes" / (std::string(name) + ".json"),
-                                            ec);
+    return std::filesystem::is_regular_file(Paths::SceneFile(name), ec);
 }
 
 } // namespace engine

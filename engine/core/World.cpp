@@ -628,8 +628,7 @@ Result<> World::Stage(std::string_view name, Staging& staging) {
         return Result<>::Fail(label + ": no scene name given");
     }
     nlohmann::json doc;
-    Result<> read =
-        SceneLoader::ReadFile(Paths::AssetsDir() / "scenes" / (std::string(name) + ".json"), label, doc);
+    Result<> read = SceneLoader::ReadFile(Paths::SceneFile(name), label, doc);
     if (!read) {
         return read;
     }

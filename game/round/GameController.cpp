@@ -19,6 +19,7 @@
 #include "game/powerups/PowerUpManager.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
+#include "game/round/MaskCamera.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
@@ -121,7 +122,8 @@ void GameController::PlaceCar() {
         car->transform->SetRotation(engine::Quaternion::Euler(0, spawn->transform->eulerAngles().y, 0));
     } else {
         engine::Log::Warning(
-            "GameController: no object tagged \"PlayerSpawn\"; the car starts at the origin");
+            "GameController: scene \"{}\" has no object tagged \"PlayerSpawn\"; the car starts at the origin",
+            gameObject->scene().name());
     }
     carScript = car->GetComponent<Car>();
     if (!carScript) {
@@ -164,6 +166,12 @@ void GameController::Start() {
     const int uiLayer = engine::LayerMask::NameToLayer("UI");
     if (camera && uiLayer >= 0) {
         camera->cullingMask &= ~(1 << uiLayer);
+    }
+    // Without the mask camera nothing counts paint: the round still runs and ends by fuel or quitting.
+    if (!MaskCamera::Instance()) {
+        engine::Log::Error("GameController: scene \"{}\" has no MaskCamera (the level's paint camera); "
+                           "painting is not counted this round",
+                           gameObject->scene().name());
     }
 }
 

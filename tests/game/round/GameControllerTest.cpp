@@ -283,7 +283,15 @@ TEST_F(GameControllerTest, WithoutASpawnTheCarStartsAtTheOriginAndSaysSo) {
     const engine::Vector3 at = car->transform->position();
     EXPECT_NEAR(at.x, 0, 1e-3);
     EXPECT_NEAR(at.z, 0, 1e-3);
-    EXPECT_TRUE(Logged("PlayerSpawn"));
+    EXPECT_TRUE(Logged("scene \"Level_Test\" has no object tagged \"PlayerSpawn\""));
+}
+
+TEST_F(GameControllerTest, ALevelWithoutAMaskCameraSaysSoByNameAndStillRuns) {
+    EnterLevel();
+    EXPECT_TRUE(Logged("scene \"Level_Test\" has no MaskCamera"));
+    StartRound();
+    StepFrames(30);
+    EXPECT_GT(car->Body()->velocity.magnitude(), 1);
 }
 
 TEST_F(GameControllerTest, AnUnknownCarTemplateFallsBackToTheStarterCar) {

@@ -1,0 +1,1005 @@
+// quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR: lays out every city map that MAPS (maps.json) lists and
+// writes each as a scene, OUTPUT_DIR/NAME.json, with its street graph beside it
+// (OUTPUT_DIR/NAME.streets.json), then scenes.txt listing them (the build's stamp for the whole set).
+// A level's size class is read from the map table (the LevelPreferences of MAP_TABLE, the start-up
+// scene), so a map grows when the table says it is bigger. Every random choice comes from the map's
+// own seed, so the same sources always give the same files.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Small, exact and the same on every machine (the standard distributions are not).
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Uniform(double a, double b) { return a + (b - a) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+    int Int(int a, int b) { return a + static_cast<int>(Next() % static_cast<uint64_t>(b - a)); } // [a, b)
+    bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+private:
+    uint64_t state;
+};
+
+double Round3(double v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r; // no "-0" in the files
+}
+
+struct Rect {
+    double x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    double W() const { return x1 - x0; }
+    double D() const { return z1 - z0; }
+    double Cx() const { return (x0 + x1) * 0.5; }
+    double Cz() const { return (z0 + z1) * 0.5; }
+    Rect Grown(double m) const { return {x0 - m, z0 - m, x1 + m, z1 + m}; }
+    Rect Grown(double mx, double mz) const { return {x0 - mx, z0 - mz, x1 + mx, z1 + mz}; }
+    bool Contains(double x, double z) const { return x > x0 && x < x1 && z > z0 && z < z1; }
+    bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && z0 < o.z1 && o.z0 < z1; }
+    Rect Clipped(const Rect& o) const {
+        return {std::max(x0, o.x0), std::max(z0, o.z0), std::min(x1, o.x1), std::min(z1, o.z1)};
+    }
+};
+
+struct Span {
+    double a, b;
+};
+
+// What stands on the map and blocks the car; each is colourable and stamps its own cells.
+enum class PropKind { Building, Tree, Water, Monument };
+
+struct Prop {
+    PropKind kind;
+    Rect solid;
+    double height;
+};
+
+enum class CellKind { Buildings, Park, Plaza, Water, Merged };
+
+struct Cell {
+    Rect r;
+    CellKind kind = CellKind::Buildings;
+};
+
+struct SizeClass {
+    const char* name;
+    double halfSize; // L
+    double blockMin, blockMax;
+    double street; // width of the streets between blocks and of the one round the edge
+    double heightMin, heightMax;
+};
+
+// L grows with the size class; early maps are small, with few short blocks.
+constexpr SizeClass kSizes[] = {
+    {"ExtraSmall", 36, 10, 14, 9, 2.5, 6}, {"Small", 46, 10, 16, 9, 2.5, 7},
+    {"Medium", 58, 12, 18, 9.5, 3, 8},     {"Large", 72, 12, 20, 10, 3, 9},
+    {"ExtraLarge", 90, 14, 22, 10, 3, 10},
+};
+
+constexpr double kPavement = 1.5;      // pavement between a block's edge and its buildings
+constexpr double kStampMargin = 1.0;   // a stamp reaches this far past its prop
+constexpr double kTriggerMargin = 1.5; // a car this close to a prop colours it
+constexpr double kBandWidth = 10;      // ring roads, diagonal avenues, the water along an edge
+constexpr double kWallHeight = 1.2;
+constexpr double kMinGap = 8; // open ground narrower than this between two props is filled in
+constexpr double kGraphClearance = 1.0;
+
+struct MapSpec {
+    std::string scene;
+    std::string layout;
+    const SizeClass* size = nullptr;
+    uint64_t seed = 0;
+    int parks = 0;
+    int bridges = 2;
+};
+
+struct Street {
+    size_t gridNodes = 0; // the crossings of the grid come first; ring and avenue nodes follow
+    std::vector<std::pair<double, double>> nodes;
+    std::vector<std::pair<int, int>> edges;
+};
+
+// One laid-out map, before it becomes a scene.
+struct City {
+    MapSpec spec;
+    double L = 0;
+    std::vector<Span> xBlocks, zBlocks;
+    std::vector<Cell> cells;
+    std::vector<Prop> props;
+    std::vector<Rect> pavements, parks, plazas;
+    std::vector<std::pair<double, double>> diagonals; // (slope sign, offset) of z = s * x + c
+    double ringRadius = 0;
+    Street graph;
+    double spawnX = 0, spawnZ = 0, spawnYaw = 90;
+};
+
+std::vector<Span> LayBlocks(Rng& rng, double from, double to, const SizeClass& s) {
+    std::vector<Span> blocks;
+    double cursor = from;
+    while (to - cursor > 0) {
+        const double remaining = to - cursor;
+        double b = rng.Uniform(s.blockMin, s.blockMax);
+        if (remaining - b < s.blockMin + s.street) {
+            if (remaining > s.blockMax * 1.4) {
+                b = (remaining - s.street) * 0.5;
+                blocks.push_back({cursor, cursor + b});
+                cursor += b + s.street;
+                continue;
+            }
+            blocks.push_back({cursor, to});
+            break;
+        }
+        blocks.push_back({cursor, cursor + b});
+        cursor += b + s.street;
+    }
+    return blocks;
+}
+
+// Splits a block's inner area into building lots that tile it, so no unreachable slit is left
+// between two buildings: strips across the block's long side, some cut once across, so every lot
+// keeps a face on the block's edge where a car can reach it.
+void SplitLots(Rng& rng, const Rect& r, std::vector<Rect>& out) {
+    const bool alongX = r.W() >= r.D();
+    const double length = alongX ? r.W() : r.D();
+    const double across = alongX ? r.D() : r.W();
+    const int strips = std::max(1, static_cast<int>(std::round(length / rng.Uniform(6.0, 10.0))));
+    double at = 0;
+    for (int k = 0; k < strips; ++k) {
+        const double share = k + 1 == strips ? length - at : length / strips * rng.Uniform(0.8, 1.2);
+        const double a = at, b = at + share;
+        at = b;
+        Rect strip = alongX ? Rect{r.x0 + a, r.z0, r.x0 + b, r.z1} : Rect{r.x0, r.z0 + a, r.x1, r.z0 + b};
+        if (across > 9.0 && rng.Chance(0.75)) {
+            const double cut = across * rng.Uniform(0.4, 0.6);
+            Rect near = strip, far = strip;
+            if (alongX) {
+                near.z1 = far.z0 = r.z0 + cut;
+            } else {
+                near.x1 = far.x0 = r.x0 + cut;
+            }
+            out.push_back(near);
+            out.push_back(far);
+        } else {
+            out.push_back(strip);
+        }
+    }
+}
+
+double DistanceToRect(double x, double z, const Rect& r) {
+    const double dx = std::max({r.x0 - x, 0.0, x - r.x1});
+    const double dz = std::max({r.z0 - z, 0.0, z - r.z1});
+    return std::hypot(dx, dz);
+}
+
+double FarthestInRect(double x, double z, const Rect& r) {
+    const double dx = std::max(std::abs(r.x0 - x), std::abs(r.x1 - x));
+    const double dz = std::max(std::abs(r.z0 - z), std::abs(r.z1 - z));
+    return std::hypot(dx, dz);
+}
+
+// Distance from the line z = s * x + c to the nearest point of the rectangle (0 when it crosses).
+double DistanceLineRect(double s, double c, const Rect& r) {
+    double lo = 1e9, hi = -1e9;
+    for (double x : {r.x0, r.x1}) {
+        for (double z : {r.z0, r.z1}) {
+            const double d = (z - s * x - c) / std::sqrt(2.0);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    }
+    if (lo <= 0 && hi >= 0) {
+        return 0;
+    }
+    return std::min(std::abs(lo), std::abs(hi));
+}
+
+bool Blocked(const City& city, double x, double z, double clearance) {
+    if (std::abs(x) > city.L - clearance || std::abs(z) > city.L - clearance) {
+        return true;
+    }
+    for (const Prop& p : city.props) {
+        if (p.solid.Grown(clearance).Contains(x, z)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SegmentFree(const City& city, double ax, double az, double bx, double bz, double clearance) {
+    const double len = std::hypot(bx - ax, bz - az);
+    const int steps = std::max(1, static_cast<int>(std::ceil(len / 0.5)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        if (Blocked(city, ax + (bx - ax) * t, az + (bz - az) * t, clearance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Layout(City& c, Rng& rng) {
+    const SizeClass& s = *c.spec.size;
+    const double L = c.L = s.halfSize;
+    const double inner = L - s.street;
+    const std::string& layout = c.spec.layout;
+
+    double zFrom = -inner;
+    if (layout == "riverEdge") {
+        zFrom = -L + kBandWidth + s.street;
+    }
+    c.xBlocks = LayBlocks(rng, -inner, inner, s);
+    c.zBlocks = LayBlocks(rng, zFrom, inner, s);
+    const int nx = static_cast<int>(c.xBlocks.size());
+    const int nz = static_cast<int>(c.zBlocks.size());
+    auto at = [&](int i, int j) -> Cell& { return c.cells[static_cast<size_t>(j) * nx + i]; };
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            c.cells.push_back({Rect{c.xBlocks[i].a, c.zBlocks[j].a, c.xBlocks[i].b, c.zBlocks[j].b}});
+        }
+    }
+
+    // Water first: along the south edge, or one row of blocks across the middle.
+    if (layout == "riverEdge") {
+        const Rect band{-L, -L, L, -L + kBandWidth};
+        const int segments = std::max(2, static_cast<int>(std::round(band.W() / 18.0)));
+        for (int k = 0; k < segments; ++k) {
+            Rect seg = band;
+            seg.x0 = -L + band.W() * k / segments;
+            seg.x1 = -L + band.W() * (k + 1) / segments;
+            c.props.push_back({PropKind::Water, seg, 0.04});
+        }
+    }
+    if (layout == "river" && nz >= 3) {
+        const int row = nz / 2;
+        // Bridges: the streets between the row's blocks that stay open, spread evenly.
+        std::set<int> bridges;
+        const int gaps = nx - 1;
+        const int want = std::clamp(c.spec.bridges, 1, std::max(1, gaps));
+        for (int k = 0; k < want; ++k) {
+            bridges.insert(
+                std::clamp(static_cast<int>(std::round((k + 0.5) * gaps / want - 0.5)), 0, gaps - 1));
+        }
+        double start = -L;
+        for (int i = 0; i < nx; ++i) {
+            at(i, row).kind = CellKind::Water;
+            const bool last = i == nx - 1;
+            if (last || bridges.count(i)) {
+                const double end = last ? L : c.xBlocks[i].b;
+                c.props.push_back(
+                    {PropKind::Water, Rect{start, c.zBlocks[row].a, end, c.zBlocks[row].b}, 0.04});
+                if (!last) {
+                    start = c.xBlocks[i + 1].a;
+                }
+            }
+        }
+    }
+    if (layout == "parkEdge") {
+        for (int j = 0; j < nz; ++j) {
+            at(0, j).kind = CellKind::Merged;
+        }
+        c.parks.push_back(Rect{c.xBlocks[0].a, c.zBlocks.front().a, c.xBlocks[0].b, c.zBlocks.back().b});
+    }
+    if (layout == "plaza") {
+        const int i0 = (nx - 1) / 2, j0 = (nz - 1) / 2;
+        const int i1 = nx >= 5 ? i0 + 1 : i0, j1 = nz >= 5 ? j0 + 1 : j0;
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                at(i, j).kind = CellKind::Merged;
+            }
+        }
+        const Rect plaza{c.xBlocks[i0].a, c.zBlocks[j0].a, c.xBlocks[i1].b, c.zBlocks[j1].b};
+        c.plazas.push_back(plaza);
+        c.props.push_back(
+            {PropKind::Monument, Rect{plaza.Cx() - 2, plaza.Cz() - 2, plaza.Cx() + 2, plaza.Cz() + 2}, 7.5});
+    }
+    if (layout == "ring") {
+        c.ringRadius = L * 0.55;
+    }
+    if (layout == "diagonal") {
+        c.diagonals.push_back({1.0, 0.0});
+        if (s.halfSize >= 70) {
+            c.diagonals.push_back({-1.0, 0.0});
+        }
+    }
+    // Parks on blocks that still hold buildings; in a ring the blocks inside it.
+    std::vector<int> candidates;
+    for (size_t k = 0; k < c.cells.size(); ++k) {
+        if (c.cells[k].kind != CellKind::Buildings) {
+            continue;
+        }
+        if (c.ringRadius > 0 && FarthestInRect(0, 0, c.cells[k].r) < c.ringRadius - kBandWidth * 0.5) {
+            c.cells[k].kind = CellKind::Park;
+            continue;
+        }
+        candidates.push_back(static_cast<int>(k));
+    }
+    for (int p = 0; p < c.spec.parks && !candidates.empty(); ++p) {
+        const int pick = rng.Int(0, static_cast<int>(candidates.size()));
+        c.cells[static_cast<size_t>(candidates[pick])].kind = CellKind::Park;
+        candidates.erase(candidates.begin() + pick);
+    }
+
+    // Buildings: lots that tile each block, minus those a ring road or an avenue runs through.
+    const double centreFalloff = L;
+    for (Cell& cell : c.cells) {
+        if (cell.kind == CellKind::Park) {
+            c.parks.push_back(cell.r);
+            continue;
+        }
+        if (cell.kind != CellKind::Buildings) {
+            continue;
+        }
+        std::vector<Rect> lots;
+        SplitLots(rng, cell.r.Grown(-kPavement), lots);
+        std::vector<Rect> kept;
+        for (const Rect& lot : lots) {
+            const Rect withPavement = lot.Grown(kPavement);
+            bool cut = false;
+            if (c.ringRadius > 0) {
+                const double nearD = DistanceToRect(0, 0, withPavement);
+                const double farD = FarthestInRect(0, 0, withPavement);
+                cut = nearD <= c.ringRadius + kBandWidth * 0.5 && farD >= c.ringRadius - kBandWidth * 0.5;
+            }
+            for (auto [slope, offset] : c.diagonals) {
+                cut = cut || DistanceLineRect(slope, offset, withPavement) < kBandWidth * 0.5;
+            }
+            if (!cut) {
+                kept.push_back(lot);
+            }
+        }
+        // A kept lot facing another across an open gap too narrow to drive through goes too (lots
+        // tile the block, so a gap is open only where the lots between were cut).
+        bool changed = kept.size() != lots.size();
+        while (changed) {
+            changed = false;
+            for (size_t a = 0; a < kept.size() && !changed; ++a) {
+                for (size_t b = a + 1; b < kept.size() && !changed; ++b) {
+                    const Rect& p = kept[a];
+                    const Rect& q = kept[b];
+                    const double gx = std::max(p.x0, q.x0) - std::min(p.x1, q.x1);
+                    const double gz = std::max(p.z0, q.z0) - std::min(p.z1, q.z1);
+                    Rect gap;
+                    if (gx > 1e-6 && gx < kMinGap && gz < -1e-6) {
+                        gap = {std::min(p.x1, q.x1), std::max(p.z0, q.z0), std::max(p.x0, q.x0),
+                               std::min(p.z1, q.z1)};
+                    } else if (gz > 1e-6 && gz < kMinGap && gx < -1e-6) {
+                        gap = {std::max(p.x0, q.x0), std::min(p.z1, q.z1), std::min(p.x1, q.x1),
+                               std::max(p.z0, q.z0)};
+                    } else {
+                        continue;
+                    }
+                    const bool open = std::none_of(kept.begin(), kept.end(),
+                                                   [&](const Rect& o) { return o.Overlaps(gap); });
+                    if (open) {
+                        kept.erase(kept.begin() + static_cast<long>(p.W() * p.D() < q.W() * q.D() ? a : b));
+                        changed = true;
+                    }
+                }
+            }
+        }
+        if (kept.size() == lots.size()) {
+            c.pavements.push_back(cell.r);
+        } else {
+            for (const Rect& lot : kept) {
+                c.pavements.push_back(lot.Grown(kPavement).Clipped(cell.r));
+            }
+        }
+        for (const Rect& lot : kept) {
+            // Taller towards the middle of the bigger maps, lower at the edges.
+            const double centre = 1.0 - std::min(1.0, std::hypot(lot.Cx(), lot.Cz()) / centreFalloff);
+            const double h =
+                s.heightMin + (s.heightMax - s.heightMin) *
+                                  (0.35 * rng.Uniform(0, 1) + 0.65 * centre * rng.Uniform(0.4, 1.0));
+            c.props.push_back({PropKind::Building, lot, std::round(h * 2) / 2});
+        }
+    }
+    // Trees in the parks, far enough apart that the car drives round each one.
+    for (const Rect& park : c.parks) {
+        const int cols = static_cast<int>((park.W() - 4.0) / 7.0);
+        const int rows = static_cast<int>((park.D() - 4.0) / 7.0);
+        for (int a = 0; a < cols; ++a) {
+            for (int b = 0; b < rows; ++b) {
+                if (!rng.Chance(0.8)) {
+                    continue;
+                }
+                const double x = park.x0 + (park.W() - (cols - 1) * 7.0) * 0.5 + a * 7.0;
+                const double z = park.z0 + (park.D() - (rows - 1) * 7.0) * 0.5 + b * 7.0;
+                c.props.push_back({PropKind::Tree, Rect{x - 0.6, z - 0.6, x + 0.6, z + 0.6}, 2.6});
+            }
+        }
+    }
+}
+
+// Street centre lines: the edge street and the streets between blocks, on both axes.
+std::vector<double> StreetLines(const std::vector<Span>& blocks, double L, double first) {
+    std::vector<double> lines;
+    lines.push_back((first + blocks.front().a) * 0.5);
+    for (size_t k = 0; k + 1 < blocks.size(); ++k) {
+        lines.push_back((blocks[k].b + blocks[k + 1].a) * 0.5);
+    }
+    lines.push_back((blocks.back().b + L) * 0.5);
+    return lines;
+}
+
+void BuildGraph(City& c) {
+    const double L = c.L;
+    const double zFirst = c.spec.layout == "riverEdge" ? -L + kBandWidth : -L;
+    const std::vector<double> xs = StreetLines(c.xBlocks, L, -L);
+    const std::vector<double> zs = StreetLines(c.zBlocks, L, zFirst);
+    Street& g = c.graph;
+    std::map<std::pair<int, int>, int> grid;
+    for (size_t j = 0; j < zs.size(); ++j) {
+        for (size_t i = 0; i < xs.size(); ++i) {
+            if (!Blocked(c, xs[i], zs[j], kGraphClearance)) {
+                grid[{static_cast<int>(i), static_cast<int>(j)}] = static_cast<int>(g.nodes.size());
+                g.nodes.push_back({xs[i], zs[j]});
+            }
+        }
+    }
+    for (auto& [key, id] : grid) {
+        for (auto step : {std::pair{1, 0}, std::pair{0, 1}}) {
+            auto it = grid.find({key.first + step.first, key.second + step.second});
+            if (it != grid.end() &&
+                SegmentFree(c, g.nodes[id].first, g.nodes[id].second, g.nodes[it->second].first,
+                            g.nodes[it->second].second, kGraphClearance)) {
+                g.edges.push_back({id, it->second});
+            }
+        }
+    }
+    // Ring roads and avenues as chains of nodes, tied to the grid where a straight link is free.
+    std::vector<std::vector<std::pair<double, double>>> chains;
+    if (c.ringRadius > 0) {
+        std::vector<std::pair<double, double>> ring;
+        const int n = std::max(12, static_cast<int>(2 * std::numbers::pi * c.ringRadius / 8.0));
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2 * std::numbers::pi * k / n;
+            ring.push_back({c.ringRadius * std::cos(a), c.ringRadius * std::sin(a)});
+        }
+        chains.push_back(ring);
+    }
+    for (auto [slope, offset] : c.diagonals) {
+        std::vector<std::pair<double, double>> line;
+        for (double x = -L + 6; x <= L - 6; x += 6) {
+            line.push_back({x, slope * x + offset});
+        }
+        chains.push_back(line);
+    }
+    const size_t gridNodes = g.gridNodes = g.nodes.size();
+    for (const auto& chain : chains) {
+        int prev = -1;
+        int first = -1;
+        for (size_t k = 0; k < chain.size(); ++k) {
+            const auto [x, z] = chain[k];
+            int id = -1;
+            const bool closing = k + 1 == chain.size() && c.ringRadius > 0 && &chain == &chains.front();
+            if (closing) {
+                id = first;
+            } else if (!Blocked(c, x, z, kGraphClearance)) {
+                id = static_cast<int>(g.nodes.size());
+                g.nodes.push_back({x, z});
+                for (size_t o = 0; o < gridNodes; ++o) {
+                    const auto [ox, oz] = g.nodes[o];
+                    if (std::hypot(ox - x, oz - z) < 7.0 && SegmentFree(c, x, z, ox, oz, kGraphClearance)) {
+                        g.edges.push_back({id, static_cast<int>(o)});
+                    }
+                }
+            }
+            if (first < 0) {
+                first = id;
+            }
+            if (id >= 0 && prev >= 0 &&
+                SegmentFree(c, g.nodes[prev].first, g.nodes[prev].second, x, z, kGraphClearance)) {
+                g.edges.push_back({prev, id});
+            }
+            prev = id;
+        }
+    }
+}
+
+// The spawn: the free crossing nearest the middle, facing along the street with the longest clear
+// run ahead, so the first tap never drives the car into a wall.
+void PlaceSpawn(City& c) {
+    double best = 1e18;
+    for (const auto& [x, z] : c.graph.nodes) {
+        const double d = std::hypot(x, z);
+        if (d < best && !Blocked(c, x, z, 3.0)) {
+            best = d;
+            c.spawnX = x;
+            c.spawnZ = z;
+        }
+    }
+    double longest = -1;
+    for (int yaw = 0; yaw < 360; yaw += 90) {
+        const double dx = std::sin(yaw * std::numbers::pi / 180.0);
+        const double dz = std::cos(yaw * std::numbers::pi / 180.0);
+        double run = 0;
+        while (run < 40 && !Blocked(c, c.spawnX + dx * (run + 1), c.spawnZ + dz * (run + 1), 2.0)) {
+            run += 1;
+        }
+        if (run > longest) {
+            longest = run;
+            c.spawnYaw = yaw;
+        }
+    }
+}
+
+// Checks what the scene promises; an error names the map and what is wrong.
+std::optional<std::string> Validate(const City& c) {
+    const double L = c.L;
+    for (size_t a = 0; a < c.props.size(); ++a) {
+        const Prop& p = c.props[a];
+        if (!(p.solid.W() > 0.5 && p.solid.D() > 0.5 && p.height > 0)) {
+            return "prop " + std::to_string(a) + " has no size";
+        }
+        if (p.solid.x0 < -L - 1e-6 || p.solid.z0 < -L - 1e-6 || p.solid.x1 > L + 1e-6 ||
+            p.solid.z1 > L + 1e-6) {
+            return "prop " + std::to_string(a) + " lies outside the ground";
+        }
+        for (size_t b = a + 1; b < c.props.size(); ++b) {
+            const Rect o = p.solid.Clipped(c.props[b].solid);
+            if (o.W() > 1e-6 && o.D() > 1e-6) {
+                return "props " + std::to_string(a) + " and " + std::to_string(b) + " overlap";
+            }
+        }
+    }
+    if (Blocked(c, c.spawnX, c.spawnZ, 3.0)) {
+        return "no free street crossing for the spawn";
+    }
+    // Every street node is reachable from every other: traffic can later drive the whole graph.
+    const size_t n = c.graph.nodes.size();
+    if (n < 4) {
+        return "the street graph has fewer than four nodes";
+    }
+    std::vector<std::vector<int>> adj(n);
+    for (auto [a, b] : c.graph.edges) {
+        adj[static_cast<size_t>(a)].push_back(b);
+        adj[static_cast<size_t>(b)].push_back(a);
+    }
+    std::vector<bool> seen(n, false);
+    std::vector<int> stack{0};
+    seen[0] = true;
+    size_t count = 1;
+    while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        for (int w : adj[static_cast<size_t>(v)]) {
+            if (!seen[static_cast<size_t>(w)]) {
+                seen[static_cast<size_t>(w)] = true;
+                ++count;
+                stack.push_back(w);
+            }
+        }
+    }
+    if (count != n) {
+        for (size_t v = 0; v < n; ++v) {
+            if (!seen[v]) {
+                char where[96];
+                std::snprintf(where, sizeof where, "the street node at (%.1f, %.1f) is cut off",
+                              c.graph.nodes[v].first, c.graph.nodes[v].second);
+                return std::string(where);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Scene writing ----
+
+json Vec(double x, double y, double z) {
+    return json::array({Round3(x), Round3(y), Round3(z)});
+}
+
+json Transform(json position, json rotation = nullptr, json scale = nullptr) {
+    json t = json::object();
+    t["position"] = std::move(position);
+    if (!rotation.is_null()) {
+        t["rotation"] = std::move(rotation);
+    }
+    if (!scale.is_null()) {
+        t["scale"] = std::move(scale);
+    }
+    return t;
+}
+
+json MeshBox(const std::string& name, json transform, const std::string& material) {
+    json o;
+    o["name"] = name;
+    o["transform"] = std::move(transform);
+    o["components"] = json::array({{{"type", "MeshFilter"}, {"mesh", "Box"}},
+                                   {{"type", "MeshRenderer"}, {"materials", json::array({material})}}});
+    return o;
+}
+
+// A flat piece of ground (pavement, park, plaza) lying on the street, drawn only.
+json Flat(const std::string& name, const Rect& r, double height, const std::string& material) {
+    return MeshBox(name, Transform(Vec(r.Cx(), height * 0.5, r.Cz()), nullptr, Vec(r.W(), height, r.D())),
+                   material);
+}
+
+// A colourable prop: the look on "Graphics", a solid box the car cannot pass, a larger trigger the
+// car's paint collider meets, a stamp sprite that covers the prop and its margin, and a carve in
+// the navigation mesh.
+json PropObject(const std::string& root, const std::string& name, const Prop& p) {
+    const Rect& r = p.solid;
+    const double h = p.height;
+    const bool house = p.kind == PropKind::Building || p.kind == PropKind::Monument;
+    // The solid part reaches above the car even where the look is flat (water).
+    const double solidHeight = std::max(h, 2.0);
+    json o;
+    o["name"] = name;
+    o["transform"] = Transform(Vec(r.Cx(), 0, r.Cz()));
+    json components = json::array();
+    components.push_back({{"type", "ColorizeObject"},
+                          {"objectType", house ? "House" : "None"},
+                          {"colorizeDuration", 0.5},
+                          {"spriteTransform", root + "/" + name + "/Stamp"}});
+    components.push_back({{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}});
+    components.push_back(
+        {{"type", "BoxCollider"},
+         {"isTrigger", true},
+         {"center", Vec(0, solidHeight * 0.5, 0)},
+         {"size", Vec(r.W() + 2 * kTriggerMargin, solidHeight, r.D() + 2 * kTriggerMargin)}});
+    components.push_back({{"type", "BoxCollider"},
+                          {"center", Vec(0, solidHeight * 0.5, 0)},
+                          {"size", Vec(r.W(), solidHeight, r.D())}});
+    components.push_back({{"type", "NavMeshObstacle"},
+                          {"center", Vec(0, solidHeight * 0.5, 0)},
+                          {"size", Vec(r.W(), solidHeight, r.D())}});
+    o["components"] = std::move(components);
+
+    json children = json::array();
+    if (p.kind == PropKind::Water) {
+        // The water shows its stamp's paint itself, so it keeps a water colour rather than a
+        // building's; its colourable part has no look of its own to fade.
+        json graphics;
+        graphics["name"] = "Graphics";
+        children.push_back(std::move(graphics));
+        children.push_back(
+            MeshBox("Surface", Transform(Vec(0, h * 0.5, 0), nullptr, Vec(r.W(), h, r.D())), "PaintWater"));
+    } else if (p.kind == PropKind::Tree) {
+        // The crown colours; the trunk beside it stays bark-brown.
+        json crown = MeshBox("Graphics", Transform(Vec(0, 2.1, 0), nullptr, Vec(2.8, 1.8, 2.8)), "Building");
+        crown["components"][0]["mesh"] = "Cylinder";
+        children.push_back(std::move(crown));
+        children.push_back(
+            MeshBox("Trunk", Transform(Vec(0, 0.6, 0), nullptr, Vec(0.35, 1.2, 0.35)), "CityTrunk"));
+    } else {
+        // A seam between neighbours, so each building of a block reads on its own.
+        children.push_back(MeshBox("Graphics",
+                                   Transform(Vec(0, h * 0.5, 0), nullptr, Vec(r.W() - 0.3, h, r.D() - 0.3)),
+                                   "Building"));
+    }
+    json stamp;
+    stamp["name"] = "Stamp";
+    stamp["layer"] = 8;
+    const double sx = (r.W() + 2 * kStampMargin) / 0.64;
+    const double sz = (r.D() + 2 * kStampMargin) / 0.64;
+    stamp["transform"] = Transform(Vec(0, 0.12, 0), Vec(90, 0, 0), Vec(sx, sz, 1));
+    stamp["components"] = json::array({{{"type", "SpriteRenderer"},
+                                        {"sprite", "StampSquare"},
+                                        {"pixelsPerUnit", 50},
+                                        {"materials", json::array({"PaintStamp"})}}});
+    children.push_back(std::move(stamp));
+    o["children"] = std::move(children);
+    return o;
+}
+
+// Components other parts of the round put on the main camera (the round camera) and on the round
+// controller's object (the collectable settings) join here once their types exist.
+json RoundCameraComponents() {
+    return json::array();
+}
+json CollectableComponents() {
+    return json::array();
+}
+
+json Scene(const City& c) {
+    const double L = c.L;
+    const std::string root = "LEVEL_" + c.spec.scene;
+    json objects = json::array();
+
+    json cam;
+    cam["name"] = "Main Camera";
+    cam["tag"] = "MainCamera";
+    cam["transform"] = Transform(Vec(c.spawnX - 80, 80, c.spawnZ + 80), Vec(35.26, 135, 0));
+    json camComponents = json::array({{{"type", "Camera"},
+                                       {"orthographic", true},
+                                       {"orthographicSize", 20},
+                                       {"nearClipPlane", 0.3},
+                                       {"farClipPlane", 400},
+                                       {"clearFlags", "SolidColor"},
+                                       {"backgroundColor", "#4d5259"},
+                                       {"cullingMask", -257}}});
+    for (auto& extra : RoundCameraComponents()) {
+        camComponents.push_back(extra);
+    }
+    cam["components"] = std::move(camComponents);
+    objects.push_back(std::move(cam));
+
+    json sun;
+    sun["name"] = "Sun";
+    sun["transform"] = Transform(Vec(0, 0, 0), Vec(55, 160, 0));
+    sun["components"] = json::array({{{"type", "Light"},
+                                      {"color", "#fff2dc"},
+                                      {"intensity", 0.6},
+                                      {"shadows", "Soft"},
+                                      {"shadowStrength", 0.65},
+                                      {"ambientColor", "#8b8f98"}}});
+    objects.push_back(std::move(sun));
+
+    json mask;
+    mask["name"] = "MaskCamera";
+    mask["transform"] = Transform(Vec(0, 40, 0), Vec(90, 0, 0));
+    mask["components"] = json::array(
+        {{{"type", "Camera"},
+          {"orthographic", true},
+          {"orthographicSize", L},
+          {"nearClipPlane", 0.1},
+          {"farClipPlane", 100},
+          {"depth", -10}},
+         {{"type", "MaskCamera"}, {"brushRT", "brushRT"}, {"clearTex", "PaintClear"}, {"gridSize", 2048}}});
+    objects.push_back(std::move(mask));
+
+    json controller;
+    controller["name"] = "GameController";
+    controller["tag"] = "GameController";
+    json controllerComponents =
+        json::array({{{"type", "GameController"}}, {{"type", "GameControllerManager"}}});
+    for (auto& extra : CollectableComponents()) {
+        controllerComponents.push_back(extra);
+    }
+    controller["components"] = std::move(controllerComponents);
+    objects.push_back(std::move(controller));
+
+    json spawn;
+    spawn["name"] = "PlayerSpawn";
+    spawn["tag"] = "PlayerSpawn";
+    spawn["transform"] = Transform(Vec(c.spawnX, 0, c.spawnZ), Vec(0, c.spawnYaw, 0));
+    objects.push_back(std::move(spawn));
+
+    json level;
+    level["name"] = root;
+    json children = json::array();
+
+    json ground = MeshBox("Ground", Transform(Vec(0, -0.5, 0), nullptr, Vec(2 * L, 1, 2 * L)), "PaintStreet");
+    ground["tag"] = "Ground";
+    ground["components"].push_back({{"type", "BoxCollider"}});
+    children.push_back(std::move(ground));
+
+    json nav;
+    nav["name"] = "NavMesh";
+    nav["transform"] = Transform(Vec(0, 0, 0));
+    nav["components"] = json::array(
+        {{{"type", "NavMeshSurface"},
+          {"agentRadius", 0.9},
+          {"agentHeight", 2},
+          {"maxClimb", 0.4},
+          {"maxSlope", 45},
+          {"cellSize", L > 60 ? 0.4 : 0.3},
+          {"minRegionArea", 8},
+          {"boxes",
+           json::array({{{"center", Vec(0, -0.5, 0)}, {"size", Vec(2 * L, 1, 2 * L)}, {"area", 0}}})}}});
+    children.push_back(std::move(nav));
+
+    // The edge: a low wall the car cannot leave the map over.
+    const double t = 1.5;
+    const Rect walls[4] = {
+        {-L - t, L, L + t, L + t}, {-L - t, -L - t, L + t, -L}, {L, -L, L + t, L}, {-L - t, -L, -L, L}};
+    for (int k = 0; k < 4; ++k) {
+        const Rect& w = walls[k];
+        json wall = MeshBox(
+            "Wall_" + std::to_string(k),
+            Transform(Vec(w.Cx(), kWallHeight * 0.5, w.Cz()), nullptr, Vec(w.W(), kWallHeight, w.D())),
+            "CityWall");
+        wall["components"].push_back({{"type", "BoxCollider"}});
+        children.push_back(std::move(wall));
+    }
+
+    int k = 0;
+    for (const Rect& r : c.pavements) {
+        children.push_back(Flat("Pavement_" + std::to_string(k++), r, 0.1, "PaintPavement"));
+    }
+    k = 0;
+    for (const Rect& r : c.parks) {
+        children.push_back(Flat("Park_" + std::to_string(k++), r, 0.06, "PaintPark"));
+    }
+    k = 0;
+    for (const Rect& r : c.plazas) {
+        children.push_back(Flat("Plaza_" + std::to_string(k++), r, 0.08, "PaintPlaza"));
+    }
+
+    // Lane marks along the streets, dashed between the crossings; painted like the street.
+    k = 0;
+    const double halfStreet = c.spec.size->street * 0.5 + 1.0;
+    for (auto [a, b] : c.graph.edges) {
+        const auto [ax, az] = c.graph.nodes[static_cast<size_t>(a)];
+        const auto [bx, bz] = c.graph.nodes[static_cast<size_t>(b)];
+        const double len = std::hypot(bx - ax, bz - az);
+        // Marks stop short of a crossing of the grid, and run on through ring and avenue nodes.
+        const double startGap = static_cast<size_t>(a) < c.graph.gridNodes ? halfStreet : 1.2;
+        const double endGap = static_cast<size_t>(b) < c.graph.gridNodes ? halfStreet : 1.2;
+        if (len < startGap + endGap + 2.4) {
+            continue;
+        }
+        const double yaw = std::atan2(bx - ax, bz - az) * 180.0 / std::numbers::pi;
+        for (double d = startGap + 1.2; d + 1.2 <= len - endGap; d += 4.8) {
+            const double x = ax + (bx - ax) * d / len;
+            const double z = az + (bz - az) * d / len;
+            children.push_back(MeshBox("Lane_" + std::to_string(k++),
+                                       Transform(Vec(x, 0.01, z), Vec(0, yaw, 0), Vec(0.35, 0.02, 2.4)),
+                                       "PaintLane"));
+        }
+    }
+
+    int counts[4] = {0, 0, 0, 0};
+    const char* prefixes[4] = {"Building_", "Tree_", "Water_", "Monument_"};
+    for (const Prop& p : c.props) {
+        const int kind = static_cast<int>(p.kind);
+        children.push_back(PropObject(root, prefixes[kind] + std::to_string(counts[kind]++), p));
+    }
+    level["children"] = std::move(children);
+    objects.push_back(std::move(level));
+
+    json doc;
+    doc["objects"] = std::move(objects);
+    return doc;
+}
+
+json StreetsFile(const City& c) {
+    json nodes = json::array();
+    for (const auto& [x, z] : c.graph.nodes) {
+        nodes.push_back(json::array({Round3(x), Round3(z)}));
+    }
+    json edges = json::array();
+    for (const auto& [a, b] : c.graph.edges) {
+        edges.push_back(json::array({a, b}));
+    }
+    json doc;
+    doc["scene"] = c.spec.scene;
+    doc["halfSize"] = c.L;
+    doc["nodes"] = std::move(nodes);
+    doc["edges"] = std::move(edges);
+    return doc;
+}
+
+const SizeClass* FindSize(const std::string& name) {
+    for (const SizeClass& s : kSizes) {
+        if (name == s.name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// The map table: resourceName -> size class of every map in LevelPreferences.
+std::optional<std::map<std::string, std::string>> ReadTable(const std::filesystem::path& file,
+                                                            std::string& error) {
+    std::ifstream in(file);
+    const json doc = json::parse(in, nullptr, false);
+    if (!in || doc.is_discarded() || !doc.contains("objects")) {
+        error = file.string() + " is not a scene";
+        return std::nullopt;
+    }
+    for (const json& object : doc["objects"]) {
+        for (const json& component : object.value("components", json::array())) {
+            if (component.value("type", "") != "LevelPreferences") {
+                continue;
+            }
+            std::map<std::string, std::string> table;
+            for (const json& level : component.value("levelSettings", json::array())) {
+                table[level.value("resourceName", "")] = level.value("size", "Small");
+            }
+            return table;
+        }
+    }
+    error = file.string() + " has no LevelPreferences";
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path source = argv[1];
+    const std::filesystem::path out = argv[3];
+    std::string error;
+    const auto table = ReadTable(argv[2], error);
+    if (!table) {
+        std::fprintf(stderr, "mapgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::ifstream in(source);
+    const json doc = json::parse(in, nullptr, false);
+    if (!in || doc.is_discarded() || !doc.contains("maps") || !doc["maps"].is_array()) {
+        std::fprintf(stderr, "mapgen: %s is not a JSON object with a \"maps\" list\n", source.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    std::set<std::string> written;
+    std::string manifest;
+    const json& maps = doc["maps"];
+    for (size_t i = 0; i < maps.size(); ++i) {
+        const json& m = maps[i];
+        MapSpec spec;
+        spec.scene = m.is_object() ? m.value("scene", "") : "";
+        auto fail = [&](const std::string& what) {
+            std::fprintf(stderr, "mapgen: %s: maps[%zu] (%s): %s\n", source.c_str(), i, spec.scene.c_str(),
+                         what.c_str());
+            return 1;
+        };
+        if (spec.scene.empty() ||
+            spec.scene.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                std::string::npos) {
+            return fail("scene must be a plain name");
+        }
+        if (!written.insert(spec.scene).second) {
+            return fail("the scene is listed twice");
+        }
+        const auto inTable = table->find(spec.scene);
+        const std::string sizeName = inTable != table->end() ? inTable->second : m.value("size", "");
+        spec.size = FindSize(sizeName);
+        if (!spec.size) {
+            return fail("no size class (the map table has none for it and it gives no \"size\")");
+        }
+        spec.layout = m.value("layout", "");
+        static const std::set<std::string> layouts{"grid",  "plaza",     "ring",    "diagonal",
+                                                   "river", "riverEdge", "parkEdge"};
+        if (!layouts.count(spec.layout)) {
+            return fail("layout must be grid, plaza, ring, diagonal, river, riverEdge or parkEdge");
+        }
+        if (!m.contains("seed") || !m["seed"].is_number_unsigned()) {
+            return fail("seed must be a whole number");
+        }
+        spec.seed = m["seed"].get<uint64_t>();
+        spec.parks = m.value("parks", 0);
+        spec.bridges = m.value("bridges", 2);
+
+        City city;
+        city.spec = spec;
+        Rng rng(spec.seed);
+        Layout(city, rng);
+        BuildGraph(city);
+        PlaceSpawn(city);
+        if (auto problem = Validate(city)) {
+            return fail(*problem);
+        }
+        const std::string file = spec.scene + ".json";
+        std::ofstream(out / file) << Scene(city).dump(1) << '\n';
+        std::ofstream(out / (spec.scene + ".streets.json")) << StreetsFile(city).dump(1) << '\n';
+        manifest += file + '\n';
+    }
+    for (const auto& [scene, size] : *table) {
+        if (!written.count(scene)) {
+            std::fprintf(stderr, "mapgen: the map table names \"%s\", which %s does not lay out\n",
+                         scene.c_str(), source.c_str());
+            return 1;
+        }
+    }
+    std::ofstream(out / "scenes.txt") << manifest;
+    return 0;
+}
