@@ -707,11 +707,15 @@ json PropObject(const std::string& root, const std::string& name, const Prop& p)
 
 // Components other parts of the round put on the main camera (the round camera) and on the round
 // controller's object (the collectable settings) join here once their types exist.
+// The main camera's round camera: it looks down at the car from (-80, +80) on x and z, so at the
+// usual angle it stands 80 up and follows closely enough to keep a fast car in the middle.
 json RoundCameraComponents() {
-    return json::array();
+    return json::array({{{"type", "AudioListenerComponent"}},
+                        {{"type", "CarCamera"}, {"height", 80}, {"positionDamping", 12}}});
 }
+// The pick-ups the round scatters over the level when it starts.
 json CollectableComponents() {
-    return json::array();
+    return json::array({{{"type", "CollectableManager"}}});
 }
 
 json Scene(const City& c) {
