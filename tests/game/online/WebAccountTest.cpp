@@ -249,9 +249,13 @@ TEST_F(WebAccountTest, TheServerClockFollowsTheLastDateHeader) {
 
 TEST_F(WebAccountTest, ADestroyedComponentHearsNoAnswer) {
     int calls = 0;
+    // The answer is held until the component is gone (a destroy takes effect at the frame's end).
+    service->SetFaults({.hang = true});
     account->MakeRequest("CommonLeaderboard", "load_settings", std::nullopt,
                          [&](const HTTPResponse&) { ++calls; });
     engine::Object::Destroy(account->gameObject);
+    StepFrames(2);
+    service->SetFaults({});
     StepUntil(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
