@@ -9,6 +9,7 @@
 #include "game/online/ServiceAddresses.h"
 
 #include <algorithm>
+#include <utility>
 #include <fmt/format.h>
 
 namespace quillory {
@@ -102,6 +103,27 @@ void InternetConnectionStatus::ResetState() {
     isDovetrixServerOnline = false;
     internetReachability = engine::NetworkReachability::NotReachable;
     lastRecheckTime = 0.0;
+}
+
+void InternetConnectionStatus::SetInternetConnection(bool value) {
+    const bool old = std::exchange(isInternetConnection, value);
+    if (old != value) {
+        Notify([&](Listener& l) { l.InternetConnectionChanged(old, value); });
+    }
+}
+
+void InternetConnectionStatus::SetDovetrixServerOnline(bool value) {
+    const bool old = std::exchange(isDovetrixServerOnline, value);
+    if (old != value) {
+        Notify([&](Listener& l) { l.DovetrixServerOnlineChanged(old, value); });
+    }
+}
+
+void InternetConnectionStatus::SetInternetReachability(NetworkReachability value) {
+    const NetworkReachability old = std::exchange(internetReachability, value);
+    if (old != value) {
+        Notify([&](Listener& l) { l.InternetReachabilityChanged(old, value); });
+    }
 }
 
 InternetConnectionStatus* InternetConnectionStatus::Self() {

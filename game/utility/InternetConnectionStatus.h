@@ -15,6 +15,8 @@ namespace quillory {
 // process-wide, so anything can read the flags or listen before the component has started.
 class InternetConnectionStatus : public engine::Component {
 public:
+    using NetworkReachability = engine::NetworkReachability;
+
     // Registered listeners hear every change, in registration order. A listener that is destroyed
     // takes itself off the list, so nothing ever calls a destroyed object.
     class Listener {
@@ -59,6 +61,10 @@ public:
     static double currentTimestamp();
     // Back to the state at program start; the listeners stay.
     static void ResetState();
+    // Set a flag as a probe answer would and tell the listeners of a change (tests and tools).
+    static void SetInternetConnection(bool value);
+    static void SetDovetrixServerOnline(bool value);
+    static void SetInternetReachability(NetworkReachability value);
 
     void Start() override;
     void OnDestroy() override;

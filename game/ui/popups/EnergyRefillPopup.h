@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/online/InternetConnectionStatus.h"
+#include "game/utility/InternetConnectionStatus.h"
 #include "game/ui/popups/PopupTemplate.h"
 
 namespace quillory {
