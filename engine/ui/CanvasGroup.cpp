@@ -1,10 +1,16 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/animation/AnimatedProperties.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
 
 namespace engine::ui {
+
+// Clips and tweens fade a whole branch through its group.
+[[maybe_unused]] static const bool alphaAnimated = AnimatedProperties::RegisterFloat<CanvasGroup>(
+    "CanvasGroup", "alpha", [](const CanvasGroup& g) { return g.alpha; },
+    [](CanvasGroup& g, float a) { g.alpha = a; });
 
 void CanvasGroup::Describe(FieldList<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::alpha)

@@ -1,11 +1,15 @@
 #include "engine/ui/Image.h"
 
+#include "engine/animation/AnimatedProperties.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UISprites.h"
 
 #include <algorithm>
 
 namespace engine::ui {
+
+[[maybe_unused]] static const bool colorAnimated = AnimatedProperties::RegisterColor<Image>(
+    "Image", "color", [](const Image& g) { return g.color; }, [](Image& g, Color c) { g.color = c; });
 
 void Image::Describe(FieldList<Image>& f) {
     f.Base<Graphic>();

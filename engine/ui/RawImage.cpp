@@ -1,8 +1,13 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/animation/AnimatedProperties.h"
 #include "engine/ui/UISprites.h"
 
 namespace engine::ui {
+
+[[maybe_unused]] static const bool colorAnimated = AnimatedProperties::RegisterColor<RawImage>(
+    "RawImage", "color", [](const RawImage& g) { return g.color; },
+    [](RawImage& g, Color c) { g.color = c; });
 
 void RawImage::Describe(FieldList<RawImage>& f) {
     f.Base<Graphic>();

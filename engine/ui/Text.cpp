@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/animation/AnimatedProperties.h"
 #include "engine/text/Localization.h"
 #include "engine/text/fonts/FontSettings.h"
 #include "engine/text/fonts/GlyphAtlas.h"
@@ -7,6 +8,9 @@
 #include <cmath>
 
 namespace engine::ui {
+
+[[maybe_unused]] static const bool colorAnimated = AnimatedProperties::RegisterColor<Text>(
+    "Text", "color", [](const Text& g) { return g.color; }, [](Text& g, Color c) { g.color = c; });
 
 namespace {
 

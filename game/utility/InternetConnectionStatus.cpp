@@ -9,6 +9,7 @@
 #include "game/online/ServiceAddresses.h"
 
 #include <algorithm>
+#include <utility>
 #include <fmt/format.h>
 #include <utility>
 

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/settings/MusicManager.h"
+#include "game/ui/Controller.h"
 #include "game/ui/popups/PopupManager.h"
 
 namespace quillory {
@@ -87,7 +88,7 @@ void PopupTemplate::SetInert(bool inert) {
             engine::GameObject* selected = events->currentSelectedGameObject();
             if (!selected || selected->transform->IsChildOf(transform)) {
                 engine::GameObject* back = focusBefore.Get();
-                events->SetSelectedGameObject(back && back->activeInHierarchy() ? back : nullptr);
+                Focus(back && back->activeInHierarchy() ? back : nullptr);
             }
         }
     }
@@ -147,9 +148,8 @@ void PopupTemplate::SetInteractable(engine::ui::Button* button, bool interactabl
 }
 
 void PopupTemplate::Focus(engine::GameObject* go) {
-    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
-        events->SetSelectedGameObject(go);
-    }
+    // Through the focus manager, which remembers it for restoring and keeps touch builds unfocused.
+    Controller::SetSelectedObject(go);
 }
 
 void PopupTemplate::Click() {

@@ -88,6 +88,13 @@ TEST_F(LastSaveTest, TheFirstOfferEverWaitsForAChoiceAndEveryLaterOneGivesUpAfte
     EXPECT_TRUE(quillory::GuiManager::Gui()->LastSaveIsShowing());
     EXPECT_FALSE(Running());
     EXPECT_TRUE(hub->data.showedLastScreen);
+    // Under the HUD's canvas the offer still fills the screen, its panel in the middle.
+    const engine::Rect panel = engine::GameObject::Find("GameGUI/UiScreenLastSave/Panel")
+                                   ->GetComponent<engine::ui::RectTransform>()
+                                   ->LaidOutFrame()
+                                   .World();
+    EXPECT_FLOAT_EQ(panel.center().x, 960.0f);
+    EXPECT_FLOAT_EQ(panel.center().y, 540.0f);
     EXPECT_EQ(Shown("Countdown/Label"), "");
     EXPECT_EQ(Shown("GiveUp/Label"), "GIVE UP");
     EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),

@@ -64,6 +64,20 @@ protected:
         }
     }
 
+    // The shipped loader scene as a television build, which is always in gamepad mode: only there
+    // does the focus manager keep a selection, so pad focus can be seen.
+    static nlohmann::json ShippedLoaderOnTelevision() {
+        nlohmann::json scene = ShippedLoader();
+        for (auto& object : scene["objects"]) {
+            for (auto& component : object["components"]) {
+                if (component["type"] == "BuildPreferences") {
+                    component["googleTV"] = true;
+                }
+            }
+        }
+        return scene;
+    }
+
     // Starts the game on the loader scene and steps until the menu has arrived.
     void Start(nlohmann::json scene = {}, bool withDailyBonus = false) {
         if (scene.is_null()) {

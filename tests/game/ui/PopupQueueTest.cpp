@@ -15,7 +15,7 @@ using quillory::PopupType;
 class PopupQueueTest : public PopupFixture {};
 
 TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut) {
-    Start();
+    Start(ShippedLoaderOnTelevision());
     std::vector<std::string> continued;
     popups->ShowSimplePopup("QUIT TITLE", "QUIT DESC", [&] { continued.push_back("first"); });
     popups->ShowSimplePopup("RATE TITLE", "RATE DESC", [&] { continued.push_back("second"); });
@@ -39,6 +39,9 @@ TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut)
     // Hiding: no longer showing, but still the popup on screen until its fade-out ends.
     EXPECT_FALSE(popups->IsShowingPopUp());
     ASSERT_NE(popups->GetActualPopup(), nullptr);
+    // Nothing had focus before, so nothing has it now: the pad does not stay on the hiding popup.
+    StepFrames(1);
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(), nullptr);
     // A second press during the fade-out does nothing.
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     popups->GetActualPopup()->SendMessage("ExecuteContinue");

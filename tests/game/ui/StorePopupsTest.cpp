@@ -16,10 +16,12 @@ using quillory::InternetConnectionStatus;
 
 class StorePopupsTest : public PopupFixture {
 protected:
-    ~StorePopupsTest() override {
+    // Online, as the connectivity monitor finds it once its probes answer.
+    StorePopupsTest() {
         InternetConnectionStatus::SetInternetConnection(true);
         InternetConnectionStatus::SetDovetrixServerOnline(true);
     }
+    ~StorePopupsTest() override { InternetConnectionStatus::ResetState(); }
     engine::Color ColourAt(const std::string& path) { return TextAt(path)->color; }
     bool Interactable(const std::string& path) {
         return Find(path)->GetComponent<engine::ui::Button>()->IsInteractable();
@@ -81,7 +83,7 @@ TEST_F(StorePopupsTest, BatteriesSellForCoinsAtTheNextStepAndTooFewCoinsFlashThe
 }
 
 TEST_F(StorePopupsTest, GoingOfflineShowsTheNoticeAndTurnsTheVideoOffUntilBackOnline) {
-    Start();
+    Start(ShippedLoaderOnTelevision());
     StepFrames(1);
     popups->ShowEnergyRefillPopup(false);
     ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
@@ -156,7 +158,7 @@ TEST_F(StorePopupsTest, ABlueprintUnlockHappensOnlyWhenThePaymentDoes) {
 constexpr const char* kCloud = "PopupCanvas/iCloudPopup/Panel/";
 
 TEST_F(StorePopupsTest, TheCloudPopupWaitsForTheCloudAndTellsAFailureApart) {
-    Start();
+    Start(ShippedLoaderOnTelevision());
     popups->ShowiCloudPopup();
     ASSERT_NE(WaitForPopup("iCloudPopup"), nullptr);
     EXPECT_EQ(Shown(std::string(kCloud) + "Data"), "Cloud save: none");
@@ -253,7 +255,7 @@ TEST_F(StorePopupsTest, TheFreeCarsLightsBlinkThreeTimesAndEndDark) {
 }
 
 TEST_F(StorePopupsTest, LeavingTheCarSaleRejectsTheOfferAndOpensThePreRoundScreen) {
-    Start();
+    Start(ShippedLoaderOnTelevision());
     auto* menu = quillory::UiManagerMenu::Instance();
     ASSERT_NE(menu, nullptr);
     // The player was on the main menu with focus on a control of it.
