@@ -9,7 +9,6 @@
 #include "game/online/ServiceAddresses.h"
 
 #include <algorithm>
-#include <utility>
 #include <fmt/format.h>
 #include <utility>
 

@@ -200,9 +200,11 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
         EXPECT_EQ(quillory::CarRevive::revives, revives + (c.over ? 0 : 1));
     }
 
-    // No video ready: the video control is not offered. The map's third goal was reached in an
-    // earlier round, so giving up reads as finishing.
+    // No video ready: the video control is not offered. The map's third goal was reached and paid
+    // in an earlier round (an unpaid one would offer to finish now instead of a last save), so
+    // giving up reads as finishing.
     hub->levelPreferences->levelSettings[1].percentCompleted = 90;
+    hub->levelPreferences->levelSettings[1].rewards[2].isRewarded = true;
     EnterLevel();
     engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();

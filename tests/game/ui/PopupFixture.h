@@ -32,6 +32,9 @@ namespace popup_tests {
 // the queue starts empty; the menu is the hub alone.
 class PopupFixture : public testing_support::GameFixture {
 protected:
+    // Whether the record is a first run's, whose start leads into the first level.
+    bool firstRun = false;
+
     PopupFixture() : clock(engine::DateTime(2026, 6, 1, 10, 0, 0, engine::DateTimeKind::Utc)), pinned(clock) {
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         for (const char* folder : {"templates", "animations", "text"}) {
@@ -85,6 +88,10 @@ protected:
         }
         if (!withDailyBonus) {
             RemoveObject(scene, "DailyBonusPreferences");
+        }
+        // Without the first-run state the loader opens the menu, not the first level.
+        if (!firstRun) {
+            RemoveObject(scene, "Tutorial");
         }
         WriteScene("Loader", scene.dump());
         ASSERT_TRUE(LoadScene("Loader"));

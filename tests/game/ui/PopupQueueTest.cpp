@@ -65,7 +65,7 @@ TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut)
 }
 
 TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBeTaken) {
-    Start(ShippedLoader(), true);
+    Start(ShippedLoaderOnTelevision(), true);
     auto* bonus = quillory::DailyBonusPreferences::Instance();
     ASSERT_NE(bonus, nullptr);
     // The menu's first screen queued today's bonus.

@@ -20,6 +20,7 @@ using quillory::UiLoader;
 class UiLoaderTest : public PopupFixture {
 protected:
     UiLoaderTest() {
+        firstRun = true;
         WriteScene("Overscan", R"({"objects": [{"name": "OverscanRoot"}]})");
         WriteScene("Level_01", R"({"objects": [{"name": "LEVEL_01"}]})");
         WriteScene("GameGUI", R"({"objects": [{"name": "GameGUI", "components": [{"type": "GUIGame"}]}]})");
