@@ -654,7 +654,6 @@ json PropObject(const std::string& root, const std::string& name, const Prop& p)
                           {"objectType", house ? "House" : "None"},
                           {"colorizeDuration", 0.5},
                           {"spriteTransform", root + "/" + name + "/Stamp"}});
-    components.push_back({{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}});
     components.push_back(
         {{"type", "BoxCollider"},
          {"isTrigger", true},
