@@ -24,6 +24,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/car/Car.h"
 #include "game/round/ColorizeObject.h"
@@ -33,6 +35,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/game/GUIGame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +62,10 @@ constexpr int32_t kDefaultSeed = 1;
 // Ten minutes of game time at 60 frames a second: a round that cannot run dry still ends.
 constexpr int64_t kDefaultFrameCap = 36000;
 constexpr int kSettleFrames = 1200;
+// A minute at 60 frames a second for the meters and after screens to count and hand back the menu.
+constexpr int kAfterRoundFrames = 3600;
+// Frames a player's finger rests between two taps, so a screen can react to the first.
+constexpr int kTapPause = 20;
 
 // The map asked for, or the largest there is.
 std::string ChooseMap(const CommandLine& options, std::string& note) {
@@ -92,6 +99,9 @@ public:
         devices.Play(
             engine::InputScript().KeyDown(0, engine::KeyCode::Space).KeyUp(1, engine::KeyCode::Space));
     }
+
+    // Lets go of the steering keys once the round is over.
+    void Release() { Send(Steer::None); }
 
     // After each frame: chooses the steer for the next.
     void Step(Car* car) {
@@ -262,6 +272,59 @@ private:
     float chosenHeading = 0;
 };
 
+// A finger on the middle of a control that shows in full, as a player taps it; false while the
+// control is hidden, fading or not laid out.
+bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, const char* path) {
+    const engine::Transform* t = root ? root->transform->Find(path) : nullptr;
+    if (!t || !t->gameObject->activeInHierarchy()) {
+        return false;
+    }
+    const engine::ui::CanvasGroup::Effect effect = engine::ui::CanvasGroup::EffectAt(t->gameObject);
+    const auto* rect = t->gameObject->GetComponent<engine::ui::RectTransform>();
+    if (effect.alpha < 0.99f || !effect.interactable || !rect) {
+        return false;
+    }
+    const engine::Rect frame = rect->LaidOutFrame().World();
+    if (!(frame.width > 0) || !(frame.height > 0)) {
+        return false;
+    }
+    const engine::Vector2 at = frame.center();
+    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
+    return true;
+}
+
+// After the round's end: taps OK on the meters screen once it shows (after its counts, as a player
+// waits for it) and then the after screen's menu button, until the menu has replaced the round.
+// The screens pay the round into the record and save it on the way.
+std::string TapThroughAfterRound(engine::Engine& engine, engine::InputSystem& devices,
+                                 const engine::Ref<GUIGame>& gui) {
+    using Screen = GUIGame::GameScreens;
+    int sinceTap = kTapPause;
+    for (int i = 0; i < kAfterRoundFrames && engine.IsRunning(); ++i) {
+        const UiLoader* loader = UiLoader::Instance();
+        if (!gui && loader && loader->sceneLoaded == SceneType::Menu) {
+            return {};
+        }
+        if (const GUIGame* screens = gui.Get();
+            screens && !screens->isScreenInTransition && sinceTap >= kTapPause) {
+            const char* control = screens->currentScreen == Screen::screenMeters  ? "Meters/Ok"
+                                  : screens->currentScreen == Screen::screenAfter ? "After/Buttons/Menu"
+                                                                                  : nullptr;
+            if (control && TapWhenShown(devices, screens->gameObject, control)) {
+                sinceTap = 0;
+            }
+        }
+        engine.Step();
+        ++sinceTap;
+    }
+    const GUIGame* screens = gui.Get();
+    if (!screens) {
+        return "the round's interface went away but the menu did not load";
+    }
+    return "the after-round screens did not lead back to the menu (stuck on screen " +
+           std::to_string(static_cast<int>(screens->currentScreen)) + ")";
+}
+
 struct Percentiles {
     double p50 = 0, p99 = 0, max = 0;
 };
@@ -408,18 +471,28 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
         return fail("the settings hub did not start");
     }
     engine::Random::InitState(seed);
+    // A first run starts in the first round, which may be this very map: its round and HUD must be
+    // gone before the new ones count.
+    const engine::Ref<GameController> firstRound = GameController::Instance();
+    const engine::Ref<GUIGame> firstHud = dynamic_cast<GUIGame*>(GuiManager::Gui());
     hub->LoadLevel(false, map, false);
     GameController* controller = nullptr;
     for (int i = 0; i < kSettleFrames && engine.IsRunning(); ++i) {
         engine.Step();
         controller = GameController::Instance();
-        if (controller && GuiManager::Gui() && controller->gameObject->scene().name() == map) {
+        if (!firstRound && !firstHud && controller && GuiManager::Gui() &&
+            controller->gameObject->scene().name() == map) {
             break;
         }
         controller = nullptr;
     }
     if (!controller) {
         return fail("the round of \"" + map + "\" did not start (no round controller and HUD)");
+    }
+
+    engine::Ref<GUIGame> gui = dynamic_cast<GUIGame*>(GuiManager::Gui());
+    if (!gui) {
+        return fail("the round of \"" + map + "\" has no \"GameGUI\" to end it through");
     }
 
     ScriptedDriver driver(devices);
@@ -471,23 +544,20 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     out["distance"] = static_cast<int32_t>(round->MetersTravelled);
     out["peakMemoryMiB"] = std::round(PeakMemoryMiB() * 10) / 10;
 
-    // As the after-round screens would: the round's distance was booked when it ended; its coins
-    // and blueprints join the record, which is saved.
-    if (options.dataDir) {
-        if (!round->IsOver()) {
-            round->SetGameOver(false);
-        }
-        if (hub->data.tutorial.state == TutorialState::GoToGame) {
-            hub->data.tutorial.state = TutorialState::GoToMainMenu;
-        }
-        hub->AddCoins(round->CoinsCollected());
-        hub->AddBlueprint(round->BlueprintsCollected);
-        hub->SaveAll();
+    // The figures are the round's; from here on a player's taps end it through the meters and after
+    // screens, which book its coins, blueprints and goal rewards and save the record.
+    // The screenshot shows the round's last frame, not the menu the taps lead to.
+    engine::Image lastRoundFrame = options.screenshot ? render.ReadLastFrame() : engine::Image();
+    if (!round->IsOver()) {
+        round->SetGameOver(false);
+    }
+    driver.Release();
+    if (const std::string stuck = TapThroughAfterRound(engine, devices, gui); !stuck.empty()) {
+        return fail(stuck);
     }
     int status = 0;
     if (options.screenshot) {
-        engine::Image frame = render.ReadLastFrame();
-        if (frame.Empty() || !frame.SavePng(*options.screenshot)) {
+        if (lastRoundFrame.Empty() || !lastRoundFrame.SavePng(*options.screenshot)) {
             std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program.c_str(),
                          options.screenshot->c_str());
             status = 1;

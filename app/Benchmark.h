@@ -10,8 +10,10 @@ namespace quillory {
 // figures as one JSON line on standard output. The map is --scene, else the largest ("Level_24"),
 // else the largest map there is, else "RoundTestbed". The round runs from the first tap to its
 // end (or to --frames frames after the tap), with the shared generator seeded from --seed (1
-// unless given). With --data-dir the round's coins, blueprints and distance reach that record
-// as after a played round; without it the run keeps its data in a temporary folder it removes.
+// unless given). Then the driver taps through the meters and after screens as a player would,
+// until the menu is back; those screens book the round's coins, blueprints, distance and goal
+// rewards and save the record, in --data-dir if given, else in a temporary folder that the run
+// removes.
 // Headless runs step a manual clock, so the same map and seed give the same figures but for the
 // times.
 int RunBenchmark(const CommandLine& options, const std::string& program);

@@ -24,6 +24,7 @@
 #include "game/ui/OverscanManager.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
+#include "game/utility/LoadLevelAdditive.h"
 
 namespace quillory {
 
@@ -451,6 +452,13 @@ engine::Routine GameSettings::IE_LoadLevel(std::string sceneName, std::string hu
     if (!engine::SceneManager::Exists(hudScene)) {
         engine::Log::Error("GameSettings: the interface scene \"{}\" does not exist", hudScene);
         co_return;
+    }
+    // A testbed level loads its own interface, so it also runs alone; a second copy would draw
+    // and take input twice.
+    for (const LoadLevelAdditive* own : engine::Object::FindObjectsOfType<LoadLevelAdditive>()) {
+        if (own->levelToLoad == hudScene) {
+            co_return;
+        }
     }
     engine::SceneManager::LoadSceneAsync(hudScene, engine::LoadSceneMode::Additive);
 }

@@ -77,19 +77,31 @@ TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
     EXPECT_FALSE(a.contains("renderFrameMicros"));
 }
 
-TEST(Benchmark, WithADataFolderTheRoundReachesTheRecordAsAfterAPlayedRound) {
+// The round ends through the meters and after screens, tapped through as a player would; what they
+// book is what the record holds: the distance, the coins and blueprints picked up (on top of a first
+// run's 2000 coins, plus any goal the paint reached), and the menu was reached.
+TEST(Benchmark, WithADataFolderTheAfterRoundScreensPayTheRoundIntoTheSavedRecord) {
     testing_support::TempDir dir;
-    BenchmarkRun run = RunBenchmark("--scene RoundTestbed --frames 300 --data-dir " + Quote(dir.Path()));
+    BenchmarkRun run = RunBenchmark("--scene Level_01 --frames 600 --data-dir " + Quote(dir.Path()));
     ASSERT_EQ(run.status, 0) << run.output;
     const int distance = run.figures["distance"].get<int>();
+    const int coins = run.figures["coins"].get<int>();
+    const int blueprints = run.figures["blueprints"].get<int>();
     ASSERT_GT(distance, 0);
+    // The first map's pick-ups lie on the driver's way: the check below means something.
+    ASSERT_GT(coins, 0);
 
     auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
     ASSERT_TRUE(store.ok()) << store.error();
     auto read = quillory::SaveRecordStore(store.value()).Read();
     ASSERT_TRUE(read.ok()) << read.error();
     ASSERT_EQ(read.value().status, quillory::SaveRecordStore::Status::Loaded) << read.value().reason;
-    EXPECT_EQ(static_cast<int>(read.value().data.totalMetersTraveled), distance);
+    const quillory::SaveData& record = read.value().data;
+    EXPECT_EQ(static_cast<int>(record.totalMetersTraveled), distance);
+    EXPECT_GE(static_cast<int>(record.coins), 2000 + coins);
+    EXPECT_GE(static_cast<int>(record.blueprints), blueprints);
+    // The after screen's menu button led out of the first round, which ends the tutorial.
+    EXPECT_EQ(record.tutorial.state, quillory::TutorialState::Done);
 }
 
 TEST(Benchmark, AnUnknownMapIsAUsageErrorAndTheDefaultIsTheLargestMapThereIs) {

@@ -1,0 +1,216 @@
+// The round's interface as the GPU draws it over a shipped map, on SDL's offscreen driver: the game
+// starts as a first run does (the loader, then the first round), and the frames are read back and
+// looked at where a player looks. Skipped on a machine without OpenGL 3.3.
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Image.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "game/round/GameController.h"
+#include "game/round/GameStateManager.h"
+#include "game/round/IGameGui.h"
+#include "game/settings/AESKrypto.h"
+#include "game/ui/game/GUIGame.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
+#include "tests/game/GameFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::GameObject;
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+// How many pixels of an area pass a test, as a share of the area.
+template <typename Test> float ShareOf(const engine::Image& image, const engine::Rect& area, Test test) {
+    int hits = 0, total = 0;
+    for (int y = static_cast<int>(area.yMin()); y < static_cast<int>(area.yMax()); ++y) {
+        for (int x = static_cast<int>(area.xMin()); x < static_cast<int>(area.xMax()); ++x) {
+            if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) {
+                continue;
+            }
+            ++total;
+            hits += test(image.GetPixel(x, y)) ? 1 : 0;
+        }
+    }
+    return total ? static_cast<float>(hits) / static_cast<float>(total) : 0.0f;
+}
+
+float Brightness(const engine::Image& image, const engine::Rect& area) {
+    double sum = 0;
+    int total = 0;
+    for (int y = static_cast<int>(area.yMin()); y < static_cast<int>(area.yMax()); ++y) {
+        for (int x = static_cast<int>(area.xMin()); x < static_cast<int>(area.xMax()); ++x) {
+            const engine::Image::Rgba p = image.GetPixel(x, y);
+            sum += (p.r + p.g + p.b) / 3.0;
+            ++total;
+        }
+    }
+    return total ? static_cast<float>(sum / total) : 0.0f;
+}
+
+bool Pink(engine::Image::Rgba p) {
+    return p.r > 180 && p.g < 140 && p.b > 90 && p.r > p.b;
+}
+bool Blue(engine::Image::Rgba p) {
+    return p.b > 170 && p.r < 120 && p.b > p.g + 40;
+}
+
+class ScreenshotTest : public testing_support::GameFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The shipped assets and the generated maps, as the game reads them.
+        engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
+        (void)quillory::AESKrypto::ReloadConfig();
+        quillory::GameStateManager::ResetStatesToDefault();
+        quillory::GuiManager::SetGui(nullptr);
+        engine::EngineOptions options;
+        options.mode = engine::EngineMode::Windowed;
+        options.windowWidth = kWidth;
+        options.windowHeight = kHeight;
+        options.windowFlags = engine::RenderSystem::WindowFlags();
+        options.pauseOnFocusLoss = false;
+        RestartEngine(options);
+        render = std::make_unique<engine::RenderSystem>(Engine(), engine::RenderSystemOptions{false});
+        if (!render->HasDevice()) {
+            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << render->error();
+        }
+        animation = std::make_unique<engine::AnimationSystem>(Engine());
+        physics = std::make_unique<engine::PhysicsSystem>(Engine());
+        navigation = std::make_unique<engine::NavigationSystem>(Engine());
+        devices = std::make_unique<engine::InputSystem>(Engine());
+        ui = std::make_unique<engine::ui::UISystem>(Engine());
+    }
+    ~ScreenshotTest() override {
+        ui.reset();
+        devices.reset();
+        navigation.reset();
+        physics.reset();
+        if (animation) {
+            animation->Shutdown();
+        }
+        animation.reset();
+        if (render) {
+            render->Shutdown();
+        }
+        render.reset();
+        quillory::GuiManager::SetGui(nullptr);
+        quillory::GameStateManager::ResetStatesToDefault();
+    }
+
+    // A first run: the start-up scenes lead into the first round; its HUD is in after its fade and
+    // the car has ridden for two seconds.
+    void StartFirstRound() {
+        ASSERT_TRUE(LoadScene("Startup"));
+        ASSERT_TRUE(StepUntil(
+            [] {
+                auto* gui = dynamic_cast<quillory::GUIGame*>(quillory::GuiManager::Gui());
+                return gui && quillory::GameController::Instance() && !gui->isScreenInTransition;
+            },
+            1200));
+        const engine::Vector2 middle(kWidth / 2.0f, kHeight / 2.0f);
+        devices->Play(engine::InputScript().TouchDown(0, 0, middle).TouchUp(1, 0, middle));
+        ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::gameStarted; }, 30));
+        StepFrames(120);
+    }
+
+    // Where an object of the round's interface or the popup canvas is drawn, in image pixels
+    // (rows from the top).
+    engine::Rect OnImage(const std::string& path) {
+        const GameObject* go = GameObject::Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (!rect) {
+            return {};
+        }
+        const engine::Rect world = rect->LaidOutFrame().World();
+        return {world.xMin(), static_cast<float>(kHeight) - world.yMax(), world.width, world.height};
+    }
+
+    engine::Image Frame(const std::string& pngName) {
+        StepFrames(1);
+        engine::Image image = render->ReadLastFrame();
+        EXPECT_EQ(image.Width(), kWidth);
+        EXPECT_EQ(image.Height(), kHeight);
+        // Kept for a look after the run.
+        const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / pngName;
+        EXPECT_TRUE(image.SavePng(file)) << file;
+        return image;
+    }
+
+    std::unique_ptr<engine::RenderSystem> render;
+    std::unique_ptr<engine::AnimationSystem> animation;
+    std::unique_ptr<engine::PhysicsSystem> physics;
+    std::unique_ptr<engine::NavigationSystem> navigation;
+    std::unique_ptr<engine::InputSystem> devices;
+    std::unique_ptr<engine::ui::UISystem> ui;
+};
+
+TEST_F(ScreenshotTest, TheRoundHudShowsItsGaugesAndPauseButtonOverTheMap) {
+    StartFirstRound();
+    const engine::Image image = Frame("quillory-hud.png");
+
+    // The paint gauge sits top left with its pink brush icon, the pause button top right in blue.
+    const engine::Rect icon = OnImage("GameGUI/Hud/PaintGauge/Icon");
+    EXPECT_LT(icon.center().x, kWidth * 0.25f);
+    EXPECT_LT(icon.center().y, kHeight * 0.25f);
+    EXPECT_GT(ShareOf(image, icon, Pink), 0.2f);
+    const engine::Rect pause = OnImage("GameGUI/Hud/PauseButton");
+    EXPECT_GT(pause.center().x, kWidth * 0.75f);
+    EXPECT_LT(pause.center().y, kHeight * 0.25f);
+    EXPECT_GT(ShareOf(image, pause, Blue), 0.4f);
+    // Neither colour leaks over the middle of the map, where the car drives.
+    const engine::Rect middle(kWidth * 0.4f, kHeight * 0.6f, kWidth * 0.2f, kHeight * 0.2f);
+    EXPECT_LT(ShareOf(image, middle, Blue), 0.05f);
+    // The map is drawn under the interface: the middle is neither the clear colour nor flat.
+    EXPECT_GT(Brightness(image, middle), 40.0f);
+}
+
+TEST_F(ScreenshotTest, APopupShowsItsPanelCentredOverTheDimmedRound) {
+    StartFirstRound();
+    const engine::Image before = Frame("quillory-hud-before-popup.png");
+    quillory::PopupManager* popups = quillory::PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    popups->ShowQuitPopup();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const quillory::PopupTemplate* actual = popups->GetActualPopup();
+            return actual && actual->IsLive() && actual->transform->localScale().x >= 0.999f;
+        },
+        120));
+    StepFrames(10);
+    const engine::Image image = Frame("quillory-popup.png");
+
+    const std::string popup = "PopupCanvas/" + popups->GetActualPopup()->gameObject->name;
+    const engine::Rect panel = OnImage(popup + "/Panel");
+    EXPECT_NEAR(panel.center().x, kWidth / 2.0f, kWidth * 0.02f);
+    EXPECT_NEAR(panel.center().y, kHeight / 2.0f, kHeight * 0.05f);
+    EXPECT_GT(panel.width, kWidth * 0.25f);
+    // The panel is drawn: its middle differs from what the round showed there.
+    const engine::Rect core(panel.center().x - 20, panel.center().y - 20, 40, 40);
+    EXPECT_GT(std::abs(Brightness(image, core) - Brightness(before, core)), 20.0f) << "no panel drawn";
+    // Outside the panel the round shows through, darker.
+    const engine::Rect belowPanel(kWidth * 0.4f, panel.yMax() + 10, kWidth * 0.2f,
+                                  std::max(1.0f, kHeight - panel.yMax() - 20));
+    ASSERT_GT(belowPanel.height, 10.0f);
+    EXPECT_LT(Brightness(image, belowPanel), Brightness(before, belowPanel) * 0.8f);
+    EXPECT_GT(Brightness(image, belowPanel), 2.0f) << "the round no longer shows through the dimmer";
+}
+
+} // namespace
