@@ -5,6 +5,7 @@
 #include "game/round/GameControllerManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/GameSettings.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
 
 #include <algorithm>
@@ -39,11 +40,13 @@ void Car::AddFuel(float value) {
         targetAccelerate = 1;
         maxSpeed = maxSpeedOriginal;
         speedWhenSteering = speedWhenSteeringOriginal;
-        // The traffic that slowed with the dry car drives on; police and roaming cars come with
-        // their own parts.
+        // The traffic and police that slowed with the dry car drive on.
         if (!InTeamMatch()) {
             if (RouteController* traffic = engine::Object::FindObjectOfType<RouteController>()) {
                 traffic->RunAllTraffic();
+            }
+            for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+                police->RestoreSpeed();
             }
         }
     }

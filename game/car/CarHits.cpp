@@ -9,6 +9,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/car/Car.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "game/car/CarCamera.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
@@ -115,7 +116,10 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
         float strength = 1;
         if (tag == "Enemy") {
             // The police car's own speed against ours: a chase at equal speed does not shake.
-            strength = maxSpeed != 0 ? std::fabs(theirs.magnitude() - speed) / maxSpeed * 0.5f : 0.0f;
+            // A police car is driven by its agent, not its body: its speed is the way it moved.
+            const auto* police = collision.gameObject->GetComponent<PathfindingCarFollow>();
+            const float policeSpeed = police ? police->GetVelocity().magnitude() : theirs.magnitude();
+            strength = maxSpeed != 0 ? std::fabs(policeSpeed - speed) / maxSpeed * 0.5f : 0.0f;
         }
         camera->StartCameraShake(strength);
     }

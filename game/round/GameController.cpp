@@ -299,6 +299,18 @@ void GameController::OutOfFuel(Car* ignored) {
     if (RouteController* traffic = tmpRouteController.Get()) {
         traffic->SlowlyStopAllTraffic();
     }
+    if (!policeSlowStopFound) {
+        policeSlowStopFound = true;
+        tmpPoliceCars.reserve(8);
+        for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+            tmpPoliceCars.emplace_back(police);
+        }
+    }
+    for (const engine::Ref<PathfindingCarFollow>& police : tmpPoliceCars) {
+        if (PathfindingCarFollow* p = police.Get()) {
+            p->SlowDown(dt);
+        }
+    }
     outOfFuelTime -= dt;
     if (car && car->currentAccelerate < 0.1f && outOfFuelTime <= 0) {
         car->isActive = false;
@@ -390,6 +402,10 @@ void GameController::EndCleanup() {
                 police->gameObject->SetActive(false);
             }
         }
+    }
+    // Police the power-ups never had to look for are hidden too.
+    for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+        police->gameObject->SetActive(false);
     }
     for (WaypointCarFollow* routeCar : engine::Object::FindObjectsOfType<WaypointCarFollow>()) {
         routeCar->gameObject->SetActive(false);

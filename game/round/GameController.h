@@ -7,6 +7,7 @@
 #include "game/utility/Singleton.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -16,6 +17,7 @@ namespace quillory {
 
 class CarCamera;
 class IGameGui;
+class PathfindingCarFollow;
 class RouteController;
 
 // Runs one single-player round in a level scene, on the object tagged "GameController": places
@@ -79,6 +81,9 @@ private:
     engine::Ref<Car> carScript;
     // The route spawner slowed by the out-of-fuel stop, found at its first frame.
     engine::Ref<RouteController> tmpRouteController;
+    // The police found at the first slow-stop frame, slowed with the car.
+    std::vector<engine::Ref<PathfindingCarFollow>> tmpPoliceCars;
+    bool policeSlowStopFound = false;
     IGameGui* guiGame = nullptr;
     bool roundOver = false;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.
