@@ -617,5 +617,17 @@ TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
     }
 }
 
+// A testbed level loads its own interface so that it also runs alone; played from the menu it still
+// gets one HUD, not a second copy drawn and tapped on top of the first.
+TEST_F(GUIGameTest, ALevelThatLoadsItsOwnHudGetsNoSecondOne) {
+    LevelOptions options;
+    options.extraObjects =
+        R"({"name": "RoundHud", "components": [{"type": "LoadLevelAdditive", "levelToLoad": "GameGUI"}]},)";
+    EnterLevel(options);
+    StepFrames(10);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<GUIGame>().size(), 1u);
+    EXPECT_EQ(quillory::GuiManager::Gui(), controller->GuiGame());
+}
+
 } // namespace
 } // namespace round_tests
