@@ -9,13 +9,13 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/car/Car.h"
-#include "game/traffic/PathfindingCarFollow.h"
 #include "game/car/CarCamera.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/round/MaskCamera.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/TankProjectile.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/round/GameController.h"
 #include "game/settings/GameSettings.h"
@@ -118,6 +120,12 @@ void AdsController::OnRewardedVideoRewarded() {
     if (GameController* round = SinglePlayerRound()) {
         CarRevive::Revive(round->CarScript(), CarRevive::FuelAmount(), false);
         round->ResumeGame();
+        // The view eases back out from the last-save close-up.
+        if (engine::Camera* camera = engine::Camera::main()) {
+            if (CarCamera* follow = camera->GetComponent<CarCamera>()) {
+                follow->SetZoom(1);
+            }
+        }
         return;
     }
     GameSettings* hub = GameSettings::Instance();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/car/CarCamera.h"
 #include "game/online/AdsController.h"
 #include "game/round/GameController.h"
 #include "game/settings/GameSettings.h"
@@ -89,6 +91,29 @@ void UiScreenLastSave::SetBlocking(bool blocking) {
     }
 }
 
+namespace {
+
+// The price of the next coin revive: past the end of the price steps the last step holds, and a
+// table without steps costs nothing.
+int LastSavePrice(const GameSettings& hub) {
+    if (hub.lastSavePrices.empty()) {
+        return 0;
+    }
+    const size_t used = static_cast<size_t>(std::max(0, hub.GetLastSavesUsedCount()));
+    return hub.lastSavePrices[std::min(used, hub.lastSavePrices.size() - 1)];
+}
+
+// The round's follow camera eases in on the car while the offer shows.
+void SetRoundZoom(float zoom) {
+    if (engine::Camera* camera = engine::Camera::main()) {
+        if (CarCamera* follow = camera->GetComponent<CarCamera>()) {
+            follow->SetZoom(zoom);
+        }
+    }
+}
+
+} // namespace
+
 void UiScreenLastSave::Show() {
     if (isShowing) {
         return;
@@ -104,10 +129,10 @@ void UiScreenLastSave::Show() {
     if (round) {
         round->PauseGame();
     }
+    SetRoundZoom(0);
     GameSettings* hub = GameSettings::Instance();
     const int coins = hub ? static_cast<int>(hub->data.coins) : 0;
-    const int price =
-        hub && !hub->lastSavePrices.empty() ? hub->lastSavePrices[hub->GetLastSavesUsedCount()] : 0;
+    const int price = hub ? LastSavePrice(*hub) : 0;
     if (totalCoinsText) {
         totalCoinsText->text = std::to_string(coins);
     }
@@ -227,6 +252,7 @@ void UiScreenLastSave::Hide(bool hideOnly) {
         if (GameController* round = GameController::Instance()) {
             round->ResumeGame();
         }
+        SetRoundZoom(1);
     }
     if (countdownRunning) {
         StopCoroutine("IE_Countdown");
@@ -255,7 +281,7 @@ void UiScreenLastSave::LastSaveWithCoins() {
     if (!isShowing || !hub || hub->lastSavePrices.empty()) {
         return;
     }
-    const int price = hub->lastSavePrices[hub->GetLastSavesUsedCount()];
+    const int price = LastSavePrice(*hub);
     if (static_cast<int>(hub->data.coins) < price) {
         return;
     }
