@@ -65,6 +65,10 @@ public:
     bool isActiveAndEnabled() const;
     bool CompareTag(std::string_view tag) const;
 
+    // A mark an engine layer sets on its own component kinds, so its system can pick them out of an
+    // object's components every frame without a cast; 0 for every other component.
+    uint8_t LayerKind() const { return layerKind; }
+
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -109,6 +113,8 @@ public:
 
 protected:
     Component();
+
+    uint8_t layerKind = 0;
 
 private:
     friend class World;

@@ -8,6 +8,7 @@
 namespace engine {
 
 Collider::Collider() {
+    layerKind = physics_detail::kColliderKind;
     physics_detail::LiveColliders().push_back(this);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <cstdint>
 #include <type_traits>
 
 namespace engine {
@@ -12,6 +13,10 @@ class Collider;
 class Rigidbody;
 
 namespace physics_detail {
+
+// Component::LayerKind of the physics components.
+inline constexpr uint8_t kColliderKind = 1;
+inline constexpr uint8_t kRigidbodyKind = 2;
 
 // What a field lets game code read as members: a vector's components, read-only, so that
 // collider.size.x reads as usual while a change goes through assigning the whole value.

@@ -511,8 +511,9 @@ bool PhysicsSystem::State::EngineAlive() const {
 void PhysicsSystem::State::TouchColliders(Transform* t) {
     GameObject* go = t->gameObject;
     for (size_t i = 0; i < go->ComponentCount(); ++i) {
-        if (auto* c = dynamic_cast<Collider*>(go->GetComponentAtIndex(i))) {
-            c->MarkChanged();
+        Component* component = go->GetComponentAtIndex(i);
+        if (component->LayerKind() == physics_detail::kColliderKind) {
+            static_cast<Collider*>(component)->MarkChanged();
         }
     }
     for (Transform* child : *t) {
@@ -527,10 +528,11 @@ void PhysicsSystem::State::Touch(Transform* t) {
         if (component == t) {
             continue;
         }
-        if (auto* c = dynamic_cast<Collider*>(component)) {
-            c->MarkChanged();
-        } else if (auto* rb = dynamic_cast<Rigidbody*>(component)) {
-            rb->link.poseChanged = true;
+        // Marked by their constructors, so no cast is needed on this per-frame walk.
+        if (component->LayerKind() == physics_detail::kColliderKind) {
+            static_cast<Collider*>(component)->MarkChanged();
+        } else if (component->LayerKind() == physics_detail::kRigidbodyKind) {
+            static_cast<Rigidbody*>(component)->link.poseChanged = true;
         }
     }
     for (Transform* child : *t) {

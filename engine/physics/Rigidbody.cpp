@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsLive.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,6 +12,7 @@ namespace engine {
 ENGINE_COMPONENT(Rigidbody);
 
 Rigidbody::Rigidbody() {
+    layerKind = physics_detail::kRigidbodyKind;
     physics_detail::LiveBodies().push_back(this);
 }
 
