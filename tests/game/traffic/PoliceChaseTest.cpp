@@ -110,6 +110,19 @@ TEST_F(PoliceChaseTest, ItWaitsUntilTheCarIsReportedThenChasesItWithTheSirenOn) 
     EXPECT_GT(police->GetVelocity().magnitude(), 0.0f);
 }
 
+TEST_F(PoliceChaseTest, ItKeepsItsPathWhileTheCarStaysNearWhereItWasAndReplansWhenItMoves) {
+    Build({0, 0, -20}, {0, 0, 20});
+    Chase();
+    StepFrames(5);
+    const Vector3 planned = police->nmAgent->destination();
+    player->transform->SetPosition(player->transform->position() + Vector3(0.5f, 0, 0));
+    StepFrames(2);
+    EXPECT_EQ(police->nmAgent->destination(), planned);
+    player->transform->SetPosition(player->transform->position() + Vector3(3, 0, 0));
+    StepFrames(2);
+    EXPECT_GT(Flat(police->nmAgent->destination(), planned), 3.0f);
+}
+
 TEST_F(PoliceChaseTest, FrozenItStandsAndAShellFreezesItForTwoSeconds) {
     Build({0, 0, -20}, {0, 0, 20});
     Chase();
