@@ -45,6 +45,7 @@ constexpr float kRoamSampleDistance = 60.0f;
 constexpr int kRoamAreaMask = 1;
 constexpr float kDoomedSeconds = 3.5f;
 constexpr float kFadeInSeconds = 3.0f;
+constexpr float kRetarget = 1.0f;
 
 MusicManager::Sound SoundOf(MusicManager::SoundType type) {
     if (MusicManager* music = MusicManager::Instance()) {
@@ -456,13 +457,11 @@ void PathfindingCarFollow::Update() {
     }
     Car* target = playerCar.Get();
     if (!running || !target) {
-        if (nmAgent) {
-            nmAgent->enabled = false;
-        }
+        EnableAgent(false);
         return;
     }
     if (nmAgent) {
-        nmAgent->enabled = true;
+        EnableAgent(true);
     }
 
     if (isCopTime && ++gridUpdateFrame % 3 == 0) {
@@ -496,14 +495,18 @@ void PathfindingCarFollow::Update() {
                     warnedUnplaced = true;
                 }
             } else if (isFrozen) {
-                nmAgent->SetDestination(myTransform->position());
-            } else if (followPlayer) {
-                nmAgent->SetDestination(target->transform->position());
-            } else if (shouldRoam) {
-                // The agent keeps its path: only a new target asks for a new one.
-                if ((nmAgent->destination() - finalPosition).sqrMagnitude() > 1.0f || !nmAgent->hasPath()) {
-                    nmAgent->SetDestination(finalPosition);
+                if (!frozenHeld && nmAgent->SetDestination(myTransform->position())) {
+                    frozenHeld = true;
+                    asked = true;
+                    lastAsked = myTransform->position();
                 }
+            } else if (followPlayer) {
+                HeadFor(target->transform->position());
+            } else if (shouldRoam) {
+                HeadFor(finalPosition);
+            }
+            if (!isFrozen) {
+                frozenHeld = false;
             }
         }
     } else if (myRigidbody->velocity.magnitude() < 0.1f && !shouldDeleteAfterCollision) {
@@ -548,19 +551,37 @@ void PathfindingCarFollow::UpdateWheels() {
     }
 }
 
-void PathfindingCarFollow::StartPhysics() {
-    if (nmAgent) {
-        nmAgent->enabled = false;
+void PathfindingCarFollow::EnableAgent(bool on) {
+    if (!nmAgent || nmAgent->enabled == on) {
+        return;
     }
+    nmAgent->enabled = on;
+    // A disabled agent forgets its path.
+    asked = false;
+    frozenHeld = false;
+}
+
+void PathfindingCarFollow::HeadFor(engine::Vector3 where) {
+    // The agent keeps its path while the goal stays near the one it plans for; only a goal that
+    // has moved further asks for a new path.
+    if (asked && (where - lastAsked).sqrMagnitude() < kRetarget * kRetarget) {
+        return;
+    }
+    if (nmAgent->SetDestination(where)) {
+        asked = true;
+        lastAsked = where;
+    }
+}
+
+void PathfindingCarFollow::StartPhysics() {
+    EnableAgent(false);
     if (myRigidbody) {
         myRigidbody->isKinematic = false;
     }
 }
 
 void PathfindingCarFollow::StopPhysics() {
-    if (nmAgent) {
-        nmAgent->enabled = true;
-    }
+    EnableAgent(true);
     if (myRigidbody) {
         myRigidbody->isKinematic = true;
     }

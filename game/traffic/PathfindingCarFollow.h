@@ -138,7 +138,14 @@ private:
     engine::Routine IE_FreezeForTime(float freezeTime);
     engine::Routine WaitScaleDestroy();
 
+    void EnableAgent(bool on);
+    void HeadFor(engine::Vector3 where);
+
     bool warnedUnplaced = false;
+    // The goal of the agent's current path, asked for since it was last enabled.
+    bool asked = false;
+    engine::Vector3 lastAsked;
+    bool frozenHeld = false;
     float sirenVolume = 1;
     float hornVolume = 1;
     float engineVolume = 1;

@@ -132,6 +132,9 @@ struct City {
     double ringRadius = 0;
     Street graph;
     double spawnX = 0, spawnZ = 0, spawnYaw = 90;
+    // Crossings the police wait at, and how many of them the level fills.
+    std::vector<std::pair<double, double>> policeSpawns;
+    int policeCount = 0;
 };
 
 std::vector<Span> LayBlocks(Rng& rng, double from, double to, const SizeClass& s) {
@@ -545,8 +548,43 @@ void PlaceSpawn(City& c) {
 }
 
 // Checks what the scene promises; an error names the map and what is wrong.
+// Police wait at free crossings well away from the player's start, twice as many as the level
+// fills so every round places them differently; bigger maps hold more of them.
+constexpr double kPoliceClearance = 25;
+void PlacePolice(City& c) {
+    static const std::map<std::string, int> counts{
+        {"ExtraSmall", 1}, {"Small", 1}, {"Medium", 2}, {"Large", 3}, {"ExtraLarge", 4}};
+    const auto found = counts.find(c.spec.size->name);
+    const int wanted = found != counts.end() ? found->second : 0;
+    std::vector<std::pair<double, double>> free;
+    for (const auto& [x, z] : c.graph.nodes) {
+        if (std::hypot(x - c.spawnX, z - c.spawnZ) >= kPoliceClearance && !Blocked(c, x, z, 3.0)) {
+            free.emplace_back(x, z);
+        }
+    }
+    // Its own draws, so the rest of the map stays as it was.
+    Rng rng(c.spec.seed ^ 0x70110CEull);
+    for (int i = 0; i < 2 * wanted && !free.empty(); ++i) {
+        const int pick = rng.Int(0, static_cast<int>(free.size()));
+        c.policeSpawns.push_back(free[static_cast<size_t>(pick)]);
+        free.erase(free.begin() + pick);
+    }
+    c.policeCount = std::min(wanted, static_cast<int>(c.policeSpawns.size()));
+}
+
 std::optional<std::string> Validate(const City& c) {
     const double L = c.L;
+    for (const auto& [x, z] : c.policeSpawns) {
+        if (std::abs(x) > L || std::abs(z) > L || Blocked(c, x, z, 3.0)) {
+            return "a police spawn is off the streets";
+        }
+        if (std::hypot(x - c.spawnX, z - c.spawnZ) < kPoliceClearance) {
+            return "a police spawn is too near the player's start";
+        }
+    }
+    if (c.policeCount > static_cast<int>(c.policeSpawns.size())) {
+        return "more police than police spawns";
+    }
     for (size_t a = 0; a < c.props.size(); ++a) {
         const Prop& p = c.props[a];
         if (!(p.solid.W() > 0.5 && p.solid.D() > 0.5 && p.height > 0)) {
@@ -864,6 +902,22 @@ json Scene(const City& c) {
     level["children"] = std::move(children);
     objects.push_back(std::move(level));
 
+    json police;
+    police["name"] = "Police";
+    police["components"] = json::array({{{"type", "PoliceSpawner"},
+                                         {"policePrefabs", json::array({"Police_Car"})},
+                                         {"count", c.policeCount}}});
+    json spawns = json::array();
+    k = 0;
+    for (const auto& [x, z] : c.policeSpawns) {
+        json point;
+        point["name"] = "PoliceSpawn_" + std::to_string(k++);
+        point["transform"] = Transform(Vec(x, 0, z));
+        spawns.push_back(std::move(point));
+    }
+    police["children"] = std::move(spawns);
+    objects.push_back(std::move(police));
+
     json doc;
     doc["objects"] = std::move(objects);
     return doc;
@@ -988,6 +1042,7 @@ int main(int argc, char** argv) {
         Layout(city, rng);
         BuildGraph(city);
         PlaceSpawn(city);
+        PlacePolice(city);
         if (auto problem = Validate(city)) {
             return fail(*problem);
         }

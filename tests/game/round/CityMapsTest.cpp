@@ -13,6 +13,8 @@
 #include "game/round/GameController.h"
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
+#include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PoliceSpawner.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/round/PaintProof.h"
 #include "tests/support/AuthoredScene.h"
@@ -150,6 +152,19 @@ TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
                                                engine::Vector3(corner, 0, corner), engine::NavMesh::AllAreas,
                                                path));
     EXPECT_EQ(path.status, engine::NavMeshPathStatus::PathComplete);
+
+    // The police wait on the streets, away from the start, as many as the spawner asks for.
+    const auto* spawner = engine::Object::FindObjectOfType<quillory::PoliceSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_GE(spawner->count, 1) << name;
+    const auto police = engine::Object::FindObjectsOfType<quillory::PathfindingCarFollow>();
+    EXPECT_EQ(static_cast<int>(police.size()), spawner->count) << name;
+    for (const quillory::PathfindingCarFollow* car : police) {
+        engine::NavMeshHit hit;
+        EXPECT_TRUE(
+            engine::NavMesh::SamplePosition(car->transform->position(), hit, 1.0f, engine::NavMesh::AllAreas))
+            << name << ": a police car off the mesh";
+    }
 
     const paint_proof::Brush brush =
         paint_proof::StarterBrush(kShipped / "templates" / "Carb_Petite_01.json");

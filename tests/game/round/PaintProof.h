@@ -7,6 +7,7 @@
 #include "game/round/ColorizeObject.h"
 #include "game/round/CoverageGrid.h"
 #include "game/round/MaskCamera.h"
+#include "game/traffic/PathfindingCarFollow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,9 @@ inline Level ReadLevel(const engine::GameObject* car) {
         level.spawnZ = spawn->transform->position().z;
     }
     for (engine::BoxCollider* c : engine::Object::FindObjectsOfType<engine::BoxCollider>()) {
-        if (c->isTrigger || c->gameObject->tag == "Ground" || (car && Under(c->gameObject, car))) {
+        // Police cars drive out of the way; they are no walls.
+        if (c->isTrigger || c->gameObject->tag == "Ground" || (car && Under(c->gameObject, car)) ||
+            c->gameObject->GetComponentInParent<quillory::PathfindingCarFollow>(true)) {
             continue;
         }
         level.solids.push_back(WorldBox(*c));

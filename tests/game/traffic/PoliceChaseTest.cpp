@@ -11,6 +11,7 @@
 #include "game/round/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PoliceSpawner.h"
 #include "tests/game/traffic/TrafficFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
@@ -18,6 +19,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,19 @@ TEST_F(PoliceChaseTest, ItWaitsUntilTheCarIsReportedThenChasesItWithTheSirenOn) 
     EXPECT_TRUE(police->followPlayer);
     EXPECT_TRUE(police->audioSource->isPlaying());
     EXPECT_GT(police->GetVelocity().magnitude(), 0.0f);
+}
+
+TEST_F(PoliceChaseTest, ItKeepsItsPathWhileTheCarStaysNearWhereItWasAndReplansWhenItMoves) {
+    Build({0, 0, -20}, {0, 0, 20});
+    Chase();
+    StepFrames(5);
+    const Vector3 planned = police->nmAgent->destination();
+    player->transform->SetPosition(player->transform->position() + Vector3(0.5f, 0, 0));
+    StepFrames(2);
+    EXPECT_EQ(police->nmAgent->destination(), planned);
+    player->transform->SetPosition(player->transform->position() + Vector3(3, 0, 0));
+    StepFrames(2);
+    EXPECT_GT(Flat(police->nmAgent->destination(), planned), 3.0f);
 }
 
 TEST_F(PoliceChaseTest, FrozenItStandsAndAShellFreezesItForTwoSeconds) {
@@ -227,6 +244,50 @@ TEST_F(PoliceChaseTest, AFrameOfChaseOrRoamingAllocatesNothing) {
         police->Update();
     }
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
+}
+
+// A spawner with three points: the count it asks for, never more than its points; a level without
+// a mesh or points gets none and one line saying so.
+TEST_F(PoliceChaseTest, TheSpawnerPlacesItsCountOnDistinctPointsOrSaysWhyNone) {
+    struct Case {
+        bool mesh;
+        int points;
+        int count;
+        int expected;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{true, 3, 2, 2, nullptr}, Case{true, 2, 5, 2, nullptr},
+          Case{false, 3, 2, 0, "no navigation mesh"}, Case{true, 0, 2, 0, "no police spawn points"}}) {
+        logLines.clear();
+        std::string points;
+        for (int i = 0; i < c.points; ++i) {
+            points += std::string(i ? ", " : "") + R"({"name": "P)" + std::to_string(i) +
+                      R"(", "transform": {"position": [)" + std::to_string(i * 10) + ", 0, 0]}}";
+        }
+        std::vector<std::string> objects;
+        if (c.mesh) {
+            objects.push_back(R"({"name": "Nav", "components": [{"type": "NavMeshSurface",
+                "boxes": [{"center": [0, -0.5, 0], "size": [60, 1, 60], "area": 0}]}]})");
+        }
+        objects.push_back(R"({"name": "Police", "components": [{"type": "PoliceSpawner",
+            "policePrefabs": ["Police_Car"], "count": )" +
+                          std::to_string(c.count) + "}], \"children\": [" + points + "]}");
+        LoadLevel(objects);
+        StepFrames(1);
+        const auto police = engine::Object::FindObjectsOfType<PathfindingCarFollow>();
+        EXPECT_EQ(static_cast<int>(police.size()), c.expected);
+        std::set<float> xs;
+        for (const PathfindingCarFollow* p : police) {
+            xs.insert(p->transform->position().x);
+        }
+        EXPECT_EQ(static_cast<int>(xs.size()), c.expected) << "each on its own point";
+        if (c.why) {
+            EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                    [&](const std::string& l) { return l.find(c.why) != std::string::npos; }),
+                      1);
+        }
+    }
 }
 
 } // namespace

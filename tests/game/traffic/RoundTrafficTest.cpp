@@ -1,4 +1,7 @@
 #include "engine/core/GameObject.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "game/round/IGameGui.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/WaypointCarFollow.h"
 #include "tests/game/round/LevelFixture.h"
@@ -60,6 +63,33 @@ TEST_F(RoundTrafficTest, RunningDrySlowsTheRouteTrafficAndTheEndHidesIt) {
 
     controller->EndCleanup();
     EXPECT_FALSE(car->gameObject->activeSelf());
+}
+
+TEST_F(RoundTrafficTest, RunningDrySlowsThePoliceAFuelCanBringsTheirSpeedBackAndTheEndHidesThem) {
+    EnterTrafficLevel();
+    engine::GameObject* go =
+        engine::Object::Instantiate("Police_Car", Vector3(20, 0, -20), engine::Quaternion::identity);
+    ASSERT_NE(go, nullptr);
+    auto* police = go->GetComponent<quillory::PathfindingCarFollow>();
+    StartRound();
+    StepFrames(2);
+    const float speed = police->nmAgent->speed;
+    ASSERT_GT(speed, 0.0f);
+
+    controller->alreadyShowedLastSave = true;
+    for (int i = 0; i < 60; ++i) {
+        controller->OutOfFuel(controller->CarScript());
+        StepFrames(1);
+    }
+    EXPECT_LT(police->nmAgent->speed, speed * 0.5f);
+    quillory::IGameGui* previous = quillory::GuiManager::Gui();
+    quillory::GuiManager::SetGui(controller->GuiGame());
+    controller->CarScript()->AddFuel(10);
+    quillory::GuiManager::SetGui(previous);
+    EXPECT_FLOAT_EQ(police->nmAgent->speed, speed);
+
+    controller->EndCleanup();
+    EXPECT_FALSE(go->activeSelf());
 }
 
 } // namespace
