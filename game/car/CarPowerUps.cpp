@@ -282,8 +282,8 @@ bool Car::IsAnyScalablePowerupActive() const {
 }
 
 void Car::SetCachedRenderersAlpha(float alpha) {
-    for (const engine::Ref<engine::MeshRenderer>& r : myCachedRenderers) {
-        if (engine::MeshRenderer* renderer = r.Get()) {
+    for (engine::MeshRenderer* renderer : myCachedRenderers) {
+        if (renderer) {
             if (const auto& material = renderer->material()) {
                 material->SetFloat("_Alpha", alpha);
             }
