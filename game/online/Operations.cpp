@@ -125,37 +125,28 @@ engine::Result<std::vector<Operations::LeaderboardLine>> Operations::ReadBoard(s
 
 void Operations::RequestBoard(std::string_view module, std::string_view operation, std::string_view league,
                               std::optional<std::string> flag, bool eightFields, BoardCallback callback) {
-    ::quillory::WebAccount::WebAccount* account = WebAccount();
-    if (account == nullptr) {
-        engine::Log::Error("Operations: {} {} asked for before the web service started", module, operation);
-        if (callback) {
-            callback(OperationError{"ERROR!\nHTTP: the web service has not started\nAPP: "}, std::nullopt);
-        }
-        return;
-    }
-    ::quillory::WebAccount::HTTPParameters form;
+    std::vector<std::pair<std::string, std::string>> pairs;
     if (flag) {
-        form.Add(*flag, "1");
+        pairs.emplace_back(*flag, "1");
     }
-    account->MakeRequest(
-        module, operation, form,
-        [callback = std::move(callback), league = std::string(league),
-         eightFields](const ::quillory::WebAccount::HTTPResponse& response) {
-            if (!callback) {
-                return;
-            }
-            if (!response.IsOK()) {
-                callback(OperationError{ErrorText(response)}, std::nullopt);
-                return;
-            }
-            engine::Result<std::vector<LeaderboardLine>> lines = ReadBoard(*response.text, eightFields);
-            if (!lines) {
-                callback(OperationError{"Error parsing " + league + " leaderboard data: " + lines.error()},
-                         std::nullopt);
-                return;
-            }
-            callback(std::nullopt, std::move(lines).value());
-        });
+    Send(module, operation, std::move(pairs),
+         [callback = std::move(callback), league = std::string(league),
+          eightFields](const ::quillory::WebAccount::HTTPResponse& response) {
+             if (!callback) {
+                 return;
+             }
+             if (!response.IsOK()) {
+                 callback(OperationError{ErrorText(response)}, std::nullopt);
+                 return;
+             }
+             engine::Result<std::vector<LeaderboardLine>> lines = ReadBoard(*response.text, eightFields);
+             if (!lines) {
+                 callback(OperationError{"Error parsing " + league + " leaderboard data: " + lines.error()},
+                          std::nullopt);
+                 return;
+             }
+             callback(std::nullopt, std::move(lines).value());
+         });
 }
 
 void Operations::GetCommonLeaderboard(bool justMe, BoardCallback callback) {
@@ -218,6 +209,12 @@ std::vector<std::vector<std::string_view>> LinesOfFields(std::string_view text) 
     return lines;
 }
 
+// The rest of a line from where one of its fields starts, separators and all.
+std::string RestOfLine(std::string_view text, std::string_view field) {
+    const std::string_view line = text.substr(static_cast<size_t>(field.data() - text.data()));
+    return std::string(line.substr(0, line.find('\n')));
+}
+
 } // namespace
 
 void Operations::Send(std::string_view module, std::string_view operation,
@@ -262,9 +259,7 @@ engine::Result<Operations::Settings> Operations::ReadSettings(std::string_view t
                 engine::DateTime::UnixEpoch.AddTicks(static_cast<int64_t>(*number) * 10'000'000);
         } else {
             // The reward text is everything after the rank, as sent.
-            const std::string_view line = text.substr(static_cast<size_t>(fields[2].data() - text.data()));
-            const size_t end = line.find('\n');
-            settings.rewards.push_back({*number, std::string(line.substr(0, end))});
+            settings.rewards.push_back({*number, RestOfLine(text, fields[2])});
         }
     }
     return settings;
@@ -290,8 +285,7 @@ engine::Result<std::pair<int, std::string>> Operations::ReadRewards(std::string_
             }
             result.first = *rank;
         } else {
-            const std::string_view line = text.substr(static_cast<size_t>(fields[1].data() - text.data()));
-            result.second = std::string(line.substr(0, line.find('\n')));
+            result.second = RestOfLine(text, fields[1]);
         }
     }
     return result;

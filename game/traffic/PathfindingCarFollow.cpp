@@ -314,14 +314,6 @@ void PathfindingCarFollow::DeactivateCopTime() {
     }
 }
 
-engine::Vector3 PathfindingCarFollow::GetVelocity() const {
-    if (posHistoryCount < 2 || engine::Time::deltaTime <= 0.0f) {
-        return engine::Vector3::zero;
-    }
-    const engine::Vector3 moved = posHistory[static_cast<size_t>(posHistoryCount - 1)] - posHistory[0];
-    return moved / (static_cast<float>(posHistoryCount - 1) * engine::Time::deltaTime);
-}
-
 void PathfindingCarFollow::SlowDown(float dt) {
     if (nmAgent) {
         nmAgent->speed *= 1 - engine::Mathf::Clamp01(2 * dt);
@@ -513,23 +505,7 @@ void PathfindingCarFollow::Update() {
         StopPhysics();
     }
 
-    const engine::Vector3 forward = myTransform->forward();
-    const float side = myTransform->InverseTransformPoint(myTransform->position() + lastForward * 10.0f).x;
-    const float turn = engine::Vector3::Angle(forward, lastForward);
-    const float lean = engine::Mathf::Clamp((side >= 0 ? -turn : turn) * GetVelocity().magnitude() * dt,
-                                            -maxLeanAngle, maxLeanAngle);
-    angularSpeed = lean;
-    if (myLeanPivot) {
-        myLeanPivot->SetLocalRotation(engine::Quaternion::AngleAxis(lean, engine::Vector3::forward));
-    }
-    if (posHistoryCount < static_cast<int>(posHistory.size())) {
-        posHistory[static_cast<size_t>(posHistoryCount++)] = myTransform->position();
-    } else {
-        posHistory[0] = posHistory[1];
-        posHistory[1] = posHistory[2];
-        posHistory[2] = myTransform->position();
-    }
-    lastForward = forward;
+    motion.Step(myTransform, myLeanPivot, maxLeanAngle, dt);
     UpdateWheels();
 }
 
@@ -543,7 +519,7 @@ void PathfindingCarFollow::UpdateWheels() {
             wheel->Rotate(engine::Vector3::right, spin, engine::Space::Self);
         }
     }
-    currentAngularSpeed = engine::Mathf::Clamp(25 * angularSpeed, -30.0f, 30.0f);
+    currentAngularSpeed = engine::Mathf::Clamp(25 * motion.angularSpeed, -30.0f, 30.0f);
     for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
         if (pivot) {
             pivot->SetLocalRotation(engine::Quaternion::AngleAxis(currentAngularSpeed, engine::Vector3::up));

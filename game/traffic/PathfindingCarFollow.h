@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
+#include "game/traffic/LeanHistory.h"
 
 #include <array>
 #include <string>
@@ -68,8 +69,6 @@ public:
     int levelSize = 0;
     engine::Vector3 finalPosition;
     // The last three positions, oldest first.
-    std::array<engine::Vector3, 3> posHistory{};
-    int posHistoryCount = 0;
     engine::AudioSourceComponent* audioSource = nullptr;
     engine::SphereCollider* trigger = nullptr;
     bool isFrozen = false;
@@ -79,7 +78,6 @@ public:
     engine::Ref<MaskCamera> maskCamera;
     bool isCopTime = false;
     bool shouldDeleteAfterCollision = false;
-    engine::Vector3 lastForward;
     std::vector<engine::Ref<engine::MeshRenderer>> myCachedRenderers;
     std::vector<engine::Ref<engine::MeshRenderer>> carCachedRenderers;
     engine::Transform* myLeanPivot = nullptr;
@@ -89,7 +87,6 @@ public:
     engine::Transform* wheelFRPivot = nullptr;
     engine::Transform* wheelsRear = nullptr;
     int gridUpdateFrame = 0;
-    float angularSpeed = 0;
     float currentAngularSpeed = 0;
     float hornDuration = 0;
     float hornDelay = 0;
@@ -110,7 +107,9 @@ public:
     void ActivateCopTime();
     void DeactivateCopTime();
     // From the position history: the way it moved over the last frames, per second.
-    engine::Vector3 GetVelocity() const;
+    engine::Vector3 GetVelocity() const { return motion.Velocity(); }
+    // The last positions, heading and lean of this hand-moved car.
+    LeanHistory motion;
     // The out-of-fuel slow stop eases the agent towards standing still; a refuel ends it.
     void SlowDown(float dt);
     void RestoreSpeed();

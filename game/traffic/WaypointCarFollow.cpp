@@ -144,14 +144,6 @@ bool WaypointCarFollow::Crashed() const {
     return !runUpdate && myRigidbody && !myRigidbody->isKinematic;
 }
 
-engine::Vector3 WaypointCarFollow::GetVelocity() const {
-    if (posHistoryCount < 2 || engine::Time::deltaTime <= 0.0f) {
-        return engine::Vector3::zero;
-    }
-    const engine::Vector3 moved = posHistory[static_cast<size_t>(posHistoryCount - 1)] - posHistory[0];
-    return moved / (static_cast<float>(posHistoryCount - 1) * engine::Time::deltaTime);
-}
-
 void WaypointCarFollow::Update() {
     BaseUpdate();
     if (audioSource) {
@@ -214,7 +206,7 @@ void WaypointCarFollow::Drive(float dt) {
         gridUpdateFrame = 0;
         BaseUpdateGrid();
     }
-    LeanAndHistory(dt);
+    motion.Step(myTransform, myLeanPivot, maxLeanAngle, dt);
     TurnWheels();
 }
 
@@ -235,26 +227,6 @@ void WaypointCarFollow::Arrive() {
     }
 }
 
-void WaypointCarFollow::LeanAndHistory(float dt) {
-    const engine::Vector3 forward = myTransform->forward();
-    const float side = myTransform->InverseTransformPoint(myTransform->position() + lastForward * 10.0f).x;
-    const float turn = engine::Vector3::Angle(forward, lastForward);
-    const float lean = engine::Mathf::Clamp((side >= 0 ? -turn : turn) * GetVelocity().magnitude() * dt,
-                                            -maxLeanAngle, maxLeanAngle);
-    angularSpeed = lean;
-    if (myLeanPivot) {
-        myLeanPivot->SetLocalRotation(engine::Quaternion::AngleAxis(lean, engine::Vector3::forward));
-    }
-    if (posHistoryCount < static_cast<int>(posHistory.size())) {
-        posHistory[static_cast<size_t>(posHistoryCount++)] = myTransform->position();
-    } else {
-        posHistory[0] = posHistory[1];
-        posHistory[1] = posHistory[2];
-        posHistory[2] = myTransform->position();
-    }
-    lastForward = forward;
-}
-
 void WaypointCarFollow::TurnWheels() {
     if (!wheelsRear) {
         return;
@@ -267,7 +239,7 @@ void WaypointCarFollow::TurnWheels() {
     if (wheelFR) {
         wheelFR->Rotate(engine::Vector3::right, spin, engine::Space::Self);
     }
-    currentAngularSpeed += (angularSpeed - currentAngularSpeed) * 0.2f;
+    currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
     for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
         if (pivot) {
             pivot->SetLocalRotation(engine::Quaternion::AngleAxis(currentAngularSpeed, engine::Vector3::up));

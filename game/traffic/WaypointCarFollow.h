@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "game/traffic/LeanHistory.h"
 #include "game/traffic/SimpleCar.h"
 
 #include <array>
@@ -47,12 +48,8 @@ public:
     int newWPIndex = 0;
     engine::Rigidbody* myRigidbody = nullptr;
     float derailTimer = 0;
-    float angularSpeed = 0;
     float currentAngularSpeed = 0;
     // The last three positions, oldest first.
-    std::array<engine::Vector3, 3> posHistory{};
-    int posHistoryCount = 0;
-    engine::Vector3 lastForward;
     // The last four waypoints reached, oldest first.
     std::vector<engine::Ref<Waypoint>> lastWaypointsList;
     engine::AudioSourceComponent* audioSource = nullptr;
@@ -76,7 +73,9 @@ public:
     void StartUpdate() { runUpdate = true; }
     void StopUpdate() { runUpdate = false; }
     // From the position history: the way it moved over the last frames, per second.
-    engine::Vector3 GetVelocity() const;
+    engine::Vector3 GetVelocity() const { return motion.Velocity(); }
+    // The last positions, heading and lean of this hand-moved car.
+    LeanHistory motion;
     bool Crashed() const;
 
     static void Describe(engine::FieldList<WaypointCarFollow>& f);
@@ -89,7 +88,6 @@ public:
 private:
     void Drive(float dt);
     void Arrive();
-    void LeanAndHistory(float dt);
     void TurnWheels();
     void Settle(float dt);
     void ChangeSide(bool friendly);
