@@ -3,7 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -13,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -24,20 +23,42 @@ namespace {
 
 struct Pending {
     uint64_t generation = 0;
-    std::function<void()> finish;
+    std::function<void()> raise;
 };
 
 struct State {
+    AdvertEvents events;
     std::vector<Pending> pending;
-    bool hooked = false;
     uint64_t hookGeneration = 0;
+    bool hooked = false;
+    // The service that has announced itself, and in which engine.
+    Adverts* begun = nullptr;
+    uint64_t begunGeneration = 0;
     Adverts* installed = nullptr;
     Ref<AdvertVideoPlayer> showing;
+    bool paused = false;
 };
 
 State& Shared() {
     static State state;
     return state;
+}
+
+void EnsureHooked() {
+    State& state = Shared();
+    const uint64_t generation = Engine::Generation();
+    Engine* engine = Engine::Current();
+    if (engine && (!state.hooked || state.hookGeneration != generation)) {
+        // The service's events arrive with the platform events of the frame.
+        engine->AddHook(EnginePhase::Input, [] { Adverts::FinishPending(); });
+        state.hooked = true;
+        state.hookGeneration = generation;
+    }
+}
+
+void Queue(std::function<void()> raise) {
+    EnsureHooked();
+    Shared().pending.push_back({Engine::Generation(), std::move(raise)});
 }
 
 } // namespace
@@ -52,19 +73,17 @@ Adverts* Adverts::Install(Adverts* service) {
     return std::exchange(Shared().installed, service);
 }
 
-void Adverts::Deliver(Done done, AdvertOutcome outcome, std::string error) {
-    State& state = Shared();
-    const uint64_t generation = Engine::Generation();
-    if (Engine* engine = Engine::Current(); engine && (!state.hooked || state.hookGeneration != generation)) {
-        engine->AddHook(EnginePhase::Input, [] { Adverts::FinishPending(); });
-        state.hooked = true;
-        state.hookGeneration = generation;
-    }
-    state.pending.push_back({generation, [done = std::move(done), outcome, error = std::move(error)] {
-                                 if (done) {
-                                     done(outcome, error);
-                                 }
-                             }});
+AdvertEvents& Adverts::Events() {
+    EnsureHooked();
+    return Shared().events;
+}
+
+void Adverts::Raise(PlainEvent event) {
+    Queue([event] { (Shared().events.*event).Invoke(); });
+}
+
+void Adverts::Raise(ErrorEvent event, std::string error) {
+    Queue([event, error = std::move(error)] { (Shared().events.*event).Invoke(error); });
 }
 
 size_t Adverts::PendingCount() {
@@ -73,12 +92,18 @@ size_t Adverts::PendingCount() {
 
 void Adverts::FinishPending() {
     State& state = Shared();
-    std::vector<Pending> due;
-    due.swap(state.pending);
     const uint64_t generation = Engine::Generation();
-    for (Pending& request : due) {
-        if (request.generation == generation) {
-            request.finish();
+    Adverts& service = Active();
+    if (state.begun != &service || state.begunGeneration != generation) {
+        state.begun = &service;
+        state.begunGeneration = generation;
+        service.Begin();
+    }
+    // Events raised by the handlers below wait for the next frame.
+    std::vector<Pending> due = std::exchange(state.pending, {});
+    for (Pending& event : due) {
+        if (event.generation == generation) {
+            event.raise();
         }
     }
 }
@@ -89,18 +114,32 @@ bool LocalAdverts::IsShowing() {
     return Shared().showing.Get() != nullptr;
 }
 
-void LocalAdverts::ShowInterstitial(Done done) {
-    Play(INTERSTITIAL_SECONDS, std::move(done));
+bool LocalAdverts::IsPaused() {
+    return Shared().paused;
 }
 
-void LocalAdverts::ShowRewarded(bool skippable, Done done) {
-    (void)skippable;
-    Play(REWARDED_SECONDS, std::move(done));
+void LocalAdverts::Begin() {
+    Raise(IsShowing() ? &AdvertEvents::rewardedVideoUnavailable : &AdvertEvents::rewardedVideoAvailable);
+    Raise(&AdvertEvents::interstitialReady);
 }
 
-void LocalAdverts::Play(float seconds, Done done) {
+void LocalAdverts::SetPause(bool paused) {
+    Shared().paused = paused;
+}
+
+void LocalAdverts::ShowRewardedVideo() {
+    Play(true);
+}
+
+void LocalAdverts::ShowInterstitial() {
+    Play(false);
+}
+
+void LocalAdverts::Play(bool rewarded) {
+    const ErrorEvent failed =
+        rewarded ? &AdvertEvents::rewardedVideoShowFailed : &AdvertEvents::interstitialShowFailed;
     if (IsShowing()) {
-        Deliver(std::move(done), AdvertOutcome::Failed, "an advert is already on screen");
+        Raise(failed, "an advert is already on screen");
         return;
     }
     GameObject* video = Object::Instantiate(VIDEO_TEMPLATE);
@@ -109,43 +148,90 @@ void LocalAdverts::Play(float seconds, Done done) {
         if (video) {
             Object::Destroy(video);
         }
-        Deliver(std::move(done), AdvertOutcome::Failed,
-                std::string("the placeholder template ") + VIDEO_TEMPLATE + " could not be made");
+        Raise(failed, std::string("the placeholder template ") + VIDEO_TEMPLATE + " could not be made");
         return;
     }
-    player->length = seconds;
-    player->done = std::move(done);
+    player->length = rewarded ? REWARDED_SECONDS : INTERSTITIAL_SECONDS;
+    player->rewarded = rewarded;
     Shared().showing = player;
+    if (rewarded) {
+        Raise(&AdvertEvents::rewardedVideoUnavailable);
+        Raise(&AdvertEvents::rewardedVideoOpened);
+    } else {
+        Raise(&AdvertEvents::interstitialOpened);
+        Raise(&AdvertEvents::interstitialShowSucceeded);
+    }
 }
 
 // --- the scripted fake ---
 
-void ScriptedAdverts::ShowInterstitial(Done done) {
-    if (interstitialReady) {
-        ++interstitialsShown;
-    }
-    Finish(interstitialReady, std::move(done));
-}
-
-void ScriptedAdverts::ShowRewarded(bool skippable, Done done) {
-    (void)skippable;
+void ScriptedAdverts::Begin() {
     if (rewardedReady) {
-        ++rewardedShown;
+        Raise(&AdvertEvents::rewardedVideoAvailable);
     }
-    Finish(rewardedReady, std::move(done));
+    if (interstitialReady) {
+        Raise(&AdvertEvents::interstitialReady);
+    }
 }
 
-void ScriptedAdverts::Finish(bool ready, Done done) {
-    if (!ready) {
-        Deliver(std::move(done), AdvertOutcome::NotReady);
+void ScriptedAdverts::SetRewardedReady(bool ready) {
+    rewardedReady = ready;
+    Raise(ready ? &AdvertEvents::rewardedVideoAvailable : &AdvertEvents::rewardedVideoUnavailable);
+}
+
+void ScriptedAdverts::SetInterstitialReady(bool ready) {
+    interstitialReady = ready;
+    if (ready) {
+        Raise(&AdvertEvents::interstitialReady);
+    } else {
+        Raise(&AdvertEvents::interstitialLoadFailed, failureText);
+    }
+}
+
+AdvertOutcome ScriptedAdverts::Next() {
+    if (outcomes.empty()) {
+        return fallback;
+    }
+    const AdvertOutcome outcome = outcomes.front();
+    outcomes.pop_front();
+    return outcome;
+}
+
+void ScriptedAdverts::ShowRewardedVideo() {
+    if (!rewardedReady) {
+        Raise(&AdvertEvents::rewardedVideoShowFailed, failureText);
         return;
     }
-    AdvertOutcome outcome = fallback;
-    if (!outcomes.empty()) {
-        outcome = outcomes.front();
-        outcomes.pop_front();
+    ++rewardedShown;
+    const AdvertOutcome outcome = Next();
+    if (outcome == AdvertOutcome::Failed) {
+        Raise(&AdvertEvents::rewardedVideoShowFailed, failureText);
+        return;
     }
-    Deliver(std::move(done), outcome, outcome == AdvertOutcome::Failed ? failureText : std::string());
+    Raise(&AdvertEvents::rewardedVideoOpened);
+    const bool reward = outcome == AdvertOutcome::Watched;
+    if (reward && !rewardAfterClose) {
+        Raise(&AdvertEvents::rewardedVideoRewarded);
+    }
+    Raise(&AdvertEvents::rewardedVideoClosed);
+    if (reward && rewardAfterClose) {
+        Raise(&AdvertEvents::rewardedVideoRewarded);
+    }
+}
+
+void ScriptedAdverts::ShowInterstitial() {
+    if (!interstitialReady) {
+        Raise(&AdvertEvents::interstitialShowFailed, failureText);
+        return;
+    }
+    ++interstitialsShown;
+    if (Next() == AdvertOutcome::Failed) {
+        Raise(&AdvertEvents::interstitialShowFailed, failureText);
+        return;
+    }
+    Raise(&AdvertEvents::interstitialOpened);
+    Raise(&AdvertEvents::interstitialShowSucceeded);
+    Raise(&AdvertEvents::interstitialClosed);
 }
 
 // --- the placeholder's player ---
@@ -158,7 +244,9 @@ void AdvertVideoPlayer::Update() {
     if (ended) {
         return;
     }
-    elapsed += Time::unscaledDeltaTime;
+    if (!LocalAdverts::IsPaused()) {
+        elapsed += Time::unscaledDeltaTime;
+    }
     const float progress = length > 0.0f ? std::clamp(elapsed / length, 0.0f, 1.0f) : 1.0f;
     if (Transform* bar = transform->Find("Frame/Progress/Fill")) {
         if (auto* fill = bar->gameObject->GetComponent<ui::Image>()) {
@@ -171,28 +259,40 @@ void AdvertVideoPlayer::Update() {
         }
     }
     if (progress >= 1.0f) {
-        End(AdvertOutcome::Rewarded);
+        End(true);
     }
 }
 
 void AdvertVideoPlayer::ExecuteClose() {
-    End(AdvertOutcome::ClosedEarly);
+    End(false);
 }
 
 void AdvertVideoPlayer::OnDestroy() {
     // Taken away by a scene load before it ended: it counts as closed.
     if (!ended) {
         ended = true;
-        Adverts::Deliver(std::move(done), AdvertOutcome::ClosedEarly);
+        Adverts::Raise(rewarded ? &AdvertEvents::rewardedVideoClosed : &AdvertEvents::interstitialClosed);
+        if (rewarded) {
+            Adverts::Raise(&AdvertEvents::rewardedVideoAvailable);
+        }
     }
 }
 
-void AdvertVideoPlayer::End(AdvertOutcome outcome) {
+void AdvertVideoPlayer::End(bool watched) {
     if (ended) {
         return;
     }
     ended = true;
-    Adverts::Deliver(std::move(done), outcome);
+    if (rewarded) {
+        if (watched) {
+            Adverts::Raise(&AdvertEvents::rewardedVideoRewarded);
+        }
+        Adverts::Raise(&AdvertEvents::rewardedVideoClosed);
+        // The next video is loaded at once.
+        Adverts::Raise(&AdvertEvents::rewardedVideoAvailable);
+    } else {
+        Adverts::Raise(&AdvertEvents::interstitialClosed);
+    }
     Object::Destroy(gameObject);
 }
 

@@ -1,15 +1,20 @@
 #include "game/online/AdsController.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Adverts.h"
 #include "engine/render/Camera.h"
 #include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/round/GameController.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/MusicManager.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/CarRevive.h"
+
+#include <utility>
 
 namespace quillory {
 
@@ -17,146 +22,313 @@ ENGINE_COMPONENT(AdsController);
 
 namespace {
 
-// The running single-player round, when one is loaded and no menu is.
-GameController* SinglePlayerRound() {
-    GameController* round = GameController::Instance();
-    if (!round || round->IsMultiplayer() || UiManagerMenu::Instance()) {
-        return nullptr;
+bool InMenu() {
+    UiLoader* loader = UiLoader::Instance();
+    return loader && loader->sceneLoaded == SceneType::Menu;
+}
+
+Screens MenuScreen() {
+    UiManagerMenu* menu = UiManagerMenu::Instance();
+    return menu ? menu->CurrentScreen : Screens::None;
+}
+
+// The results screen is one of the team-play screens a menu may not hold; it answers by name.
+void TellResultsScreen(std::string_view method) {
+    for (engine::Component* component : engine::Object::FindObjectsOfType<engine::Component>()) {
+        const engine::ComponentType* type = engine::ComponentRegistry::Find(*component);
+        if (type && type->name == AdsController::RESULTS_SCREEN) {
+            component->SendMessage(method);
+            return;
+        }
     }
-    return round;
+}
+
+// The round's view eases back out from the last-save close-up.
+void ZoomOut(GameController& round) {
+    CarCamera* follow = round.carCamera.Get();
+    if (!follow) {
+        if (engine::Camera* camera = engine::Camera::main()) {
+            follow = camera->GetComponent<CarCamera>();
+        }
+    }
+    if (follow) {
+        follow->SetZoom(1);
+    }
+}
+
+void Mute() {
+    if (MusicManager* music = MusicManager::Instance()) {
+        music->MuteListener();
+    }
+}
+
+void Unmute() {
+    if (MusicManager* music = MusicManager::Instance()) {
+        music->UnmuteListener();
+    }
 }
 
 } // namespace
 
 void AdsController::Describe(engine::FieldList<AdsController>& f) {
-    f.Method("OnRewardedVideoRewarded", &AdsController::OnRewardedVideoRewarded)
-        .Method("OnRewardedVideoFailedToShow", &AdsController::OnRewardedVideoFailedToShow)
-        .Method("OnRewardedVideoClosed", &AdsController::OnRewardedVideoClosed);
+    f.Method("OnNativeExceptionReceivedFromSDK", &AdsController::OnNativeExceptionReceivedFromSDK);
 }
 
 void AdsController::Awake() {
     instance = this;
 }
 
-void AdsController::Update() {
-    rewardedVideosReady = engine::Adverts::Active().IsRewardedReady();
+void AdsController::Start() {
+    engine::Object::DontDestroyOnLoad(gameObject);
+    Subscribe();
 }
 
-void AdsController::ShowInterstitialAd(Completed onCompleted) {
-    engine::Adverts& service = engine::Adverts::Active();
-    if (isAdShowing || !service.IsInterstitialReady()) {
+void AdsController::OnDestroy() {
+    Unsubscribe();
+}
+
+void AdsController::Subscribe() {
+    if (subscribed) {
         return;
     }
-    isAdShowing = true;
+    engine::AdvertEvents& events = engine::Adverts::Events();
     engine::Ref<AdsController> self(this);
-    service.ShowInterstitial([self, onCompleted](engine::AdvertOutcome outcome, const std::string& error) {
-        AdsController* ads = self.Get();
-        if (ads) {
-            ads->isAdShowing = false;
-            if (outcome == engine::AdvertOutcome::Failed) {
-                ads->OnAdError(error);
+    auto plain = [self](void (AdsController::*handler)()) {
+        return [self, handler] {
+            if (AdsController* ads = self.Get()) {
+                (ads->*handler)();
             }
-        }
-        if (onCompleted) {
-            onCompleted(outcome == engine::AdvertOutcome::Rewarded ||
-                        outcome == engine::AdvertOutcome::ClosedEarly);
-        }
-    });
+        };
+    };
+    auto withError = [self](void (AdsController::*handler)(const std::string&)) {
+        return [self, handler](const std::string& error) {
+            if (AdsController* ads = self.Get()) {
+                (ads->*handler)(error);
+            }
+        };
+    };
+    subscriptions = {
+        events.rewardedVideoAvailable.Add(plain(&AdsController::RewardedVideoOnAdAvailable)),
+        events.rewardedVideoUnavailable.Add(plain(&AdsController::RewardedVideoOnAdUnavailable)),
+        events.rewardedVideoOpened.Add(plain(&AdsController::RewardedVideoOnAdOpenedEvent)),
+        events.rewardedVideoClicked.Add(plain(&AdsController::RewardedVideoOnAdClickedEvent)),
+        events.rewardedVideoRewarded.Add(plain(&AdsController::RewardedVideoOnAdRewardedEvent)),
+        events.rewardedVideoClosed.Add(plain(&AdsController::RewardedVideoOnAdClosedEvent)),
+        events.rewardedVideoShowFailed.Add(withError(&AdsController::RewardedVideoOnAdShowFailedEvent)),
+        events.interstitialReady.Add(plain(&AdsController::InterstitialOnAdReadyEvent)),
+        events.interstitialLoadFailed.Add(withError(&AdsController::InterstitialOnAdLoadFailed)),
+        events.interstitialOpened.Add(plain(&AdsController::InterstitialOnAdOpenedEvent)),
+        events.interstitialClicked.Add(plain(&AdsController::InterstitialOnAdClickedEvent)),
+        events.interstitialShowSucceeded.Add(plain(&AdsController::InterstitialOnAdShowSucceededEvent)),
+        events.interstitialShowFailed.Add(withError(&AdsController::InterstitialOnAdShowFailedEvent)),
+        events.interstitialClosed.Add(plain(&AdsController::InterstitialOnAdClosedEvent)),
+    };
+    subscribed = true;
 }
 
-void AdsController::ShowRewardedAd(bool skippable, Completed onCompleted) {
-    engine::Adverts& service = engine::Adverts::Active();
-    if (isAdShowing || !service.IsRewardedReady()) {
-        // Nothing is shown, so nothing pays; a round waiting for this video must not stay paused.
-        FinishRewarded(engine::AdvertOutcome::NotReady, {}, onCompleted);
+void AdsController::Unsubscribe() {
+    if (!subscribed) {
         return;
     }
-    isAdShowing = true;
-    mutedVolume = engine::AudioListener::volume;
-    engine::AudioListener::volume = 0.0f;
-    engine::Ref<AdsController> self(this);
-    service.ShowRewarded(skippable,
-                         [self, onCompleted](engine::AdvertOutcome outcome, const std::string& error) {
-                             if (AdsController* ads = self.Get()) {
-                                 ads->FinishRewarded(outcome, error, onCompleted);
-                             } else {
-                                 engine::AudioListener::volume = 1.0f;
-                             }
-                         });
+    engine::AdvertEvents& events = engine::Adverts::Events();
+    size_t i = 0;
+    events.rewardedVideoAvailable.Remove(subscriptions[i++]);
+    events.rewardedVideoUnavailable.Remove(subscriptions[i++]);
+    events.rewardedVideoOpened.Remove(subscriptions[i++]);
+    events.rewardedVideoClicked.Remove(subscriptions[i++]);
+    events.rewardedVideoRewarded.Remove(subscriptions[i++]);
+    events.rewardedVideoClosed.Remove(subscriptions[i++]);
+    events.rewardedVideoShowFailed.Remove(subscriptions[i++]);
+    events.interstitialReady.Remove(subscriptions[i++]);
+    events.interstitialLoadFailed.Remove(subscriptions[i++]);
+    events.interstitialOpened.Remove(subscriptions[i++]);
+    events.interstitialClicked.Remove(subscriptions[i++]);
+    events.interstitialShowSucceeded.Remove(subscriptions[i++]);
+    events.interstitialShowFailed.Remove(subscriptions[i++]);
+    events.interstitialClosed.Remove(subscriptions[i++]);
+    subscribed = false;
 }
 
-void AdsController::FinishRewarded(engine::AdvertOutcome outcome, const std::string& error,
-                                   const Completed& onCompleted) {
-    switch (outcome) {
-    case engine::AdvertOutcome::Rewarded:
-        Unmute();
-        OnRewardedVideoRewarded();
-        break;
-    case engine::AdvertOutcome::ClosedEarly:
-        OnRewardedVideoClosed();
-        break;
-    case engine::AdvertOutcome::Failed:
-        OnAdError(error);
-        OnRewardedVideoFailedToShow();
-        break;
-    case engine::AdvertOutcome::NotReady:
-        OnRewardedVideoFailedToShow();
-        break;
-    }
-    if (onCompleted) {
-        onCompleted(outcome == engine::AdvertOutcome::Rewarded);
+void AdsController::OnApplicationPause(bool paused) {
+    engine::Adverts::Active().SetPause(paused);
+}
+
+void AdsController::Complete(bool rewarded) {
+    if (Completed done = std::exchange(onCompleted, nullptr)) {
+        done(rewarded);
     }
 }
 
-void AdsController::Unmute() {
-    if (isAdShowing) {
-        engine::AudioListener::volume = mutedVolume;
+void AdsController::ShowRewardedAd(bool skippable, Completed completed) {
+    (void)skippable;
+    onCompleted = std::move(completed);
+    engine::Adverts& service = engine::Adverts::Active();
+    if (IsShowingAD || !service.IsRewardedVideoAvailable()) {
+        OnVideoEnded.Invoke();
+        Complete(false);
+        // A round that stopped for this video must not stay stopped with nothing on screen.
+        if (GameController* round = GameController::Instance(); round && !InMenu()) {
+            round->SetGameOver(false);
+        }
+        return;
     }
-    isAdShowing = false;
+    IsShowingAD = true;
+    awaitingReward = true;
+    ++videoNumber;
+    Mute();
+    OnVideoStarted.Invoke();
+    service.ShowRewardedVideo();
 }
 
-void AdsController::OnRewardedVideoRewarded() {
-    Unmute();
-    if (GameController* round = SinglePlayerRound()) {
-        CarRevive::Revive(round->CarScript(), CarRevive::FuelAmount(), false);
+void AdsController::ShowInterstitialAd(Completed completed) {
+    onCompleted = std::move(completed);
+    engine::Adverts& service = engine::Adverts::Active();
+    if (IsShowingAD || !service.IsInterstitialReady()) {
+        Complete(false);
+        return;
+    }
+    // The flag (not the audio) follows the interstitial too, so what waits for an advert waits for it.
+    IsShowingAD = true;
+    OnVideoStarted.Invoke();
+    service.ShowInterstitial();
+}
+
+bool AdsController::IsRewardedAdsReady() {
+    return engine::Adverts::Active().IsRewardedVideoAvailable();
+}
+
+void AdsController::RequestRewardedVideoWithDelay(float delay) {
+    StartCoroutine(IE_RequestRewardedVideoWithDelay(delay));
+}
+
+engine::Routine AdsController::IE_RequestRewardedVideoWithDelay(float delay) {
+    co_await engine::WaitForSeconds(delay);
+    ShowRewardedAd(false);
+}
+
+void AdsController::OnNativeExceptionReceivedFromSDK(const std::string& message) {
+    engine::Log::Error("{}", message);
+    if (GameController* round = GameController::Instance()) {
         round->ResumeGame();
-        // The view eases back out from the last-save close-up.
-        if (engine::Camera* camera = engine::Camera::main()) {
-            if (CarCamera* follow = camera->GetComponent<CarCamera>()) {
-                follow->SetZoom(1);
-            }
+        ZoomOut(*round);
+    }
+}
+
+// --- the service's events ---
+
+void AdsController::RewardedVideoOnAdAvailable() {
+    rewardedVideosReady = true;
+}
+
+void AdsController::RewardedVideoOnAdUnavailable() {
+    rewardedVideosReady = false;
+}
+
+void AdsController::RewardedVideoOnAdOpenedEvent() {}
+
+void AdsController::RewardedVideoOnAdClickedEvent() {}
+
+void AdsController::RewardedVideoOnAdRewardedEvent() {
+    awaitingReward = false;
+    OnVideoWatched.Invoke();
+    PayReward();
+    Complete(true);
+}
+
+void AdsController::RewardedVideoOnAdClosedEvent() {
+    IsShowingAD = false;
+    Unmute();
+    OnVideoEnded.Invoke();
+    if (awaitingReward) {
+        StartCoroutine(IE_WaitForRewardAfterClose(videoNumber));
+    }
+}
+
+engine::Routine AdsController::IE_WaitForRewardAfterClose(int video) {
+    co_await engine::WaitForSecondsRealtime(REWARD_AFTER_CLOSE_SECONDS);
+    if (video == videoNumber && awaitingReward) {
+        awaitingReward = false;
+        RewardedVideoUnrewarded();
+    }
+}
+
+void AdsController::RewardedVideoUnrewarded() {
+    Complete(false);
+    // Closed before its reward: the refuel the round waited for will not come.
+    if (GameController* round = GameController::Instance(); round && !InMenu()) {
+        round->SetGameOver(false);
+    }
+}
+
+void AdsController::RewardedVideoOnAdShowFailedEvent(const std::string& error) {
+    engine::Log::Error("{}", error.empty() ? std::string("the rewarded video failed to show") : error);
+    Unmute();
+    IsShowingAD = false;
+    awaitingReward = false;
+    OnVideoEnded.Invoke();
+    Complete(false);
+    if (InMenu()) {
+        if (MenuScreen() == Screens::MpAfter) {
+            TellResultsScreen("VideoFailed");
+        }
+    } else if (GameController* round = GameController::Instance()) {
+        round->SetGameOver(false);
+    }
+}
+
+void AdsController::PayReward() {
+    if (GameController* round = GameController::Instance()) {
+        // A round that already ended (the reward came too late) takes nothing.
+        if (!round->IsOver()) {
+            CarRevive::Revive(round->CarScript(), CarRevive::FuelAmount(), false);
+            round->ResumeGame();
+            ZoomOut(*round);
         }
         return;
     }
-    GameSettings* hub = GameSettings::Instance();
     UiLoader* loader = UiLoader::Instance();
-    UiManagerMenu* menu = UiManagerMenu::Instance();
-    const bool menuPays =
-        menu && (menu->CurrentScreen == Screens::StoreBattery || menu->CurrentScreen == Screens::Lobby);
-    const bool lobbyPays = loader && loader->sceneLoaded == SceneType::MpLobby;
-    if (hub && (menuPays || lobbyPays)) {
+    const SceneType scene = loader ? loader->sceneLoaded : SceneType::None;
+    bool battery = scene == SceneType::MpLobby;
+    if (scene == SceneType::Menu) {
+        const Screens screen = MenuScreen();
+        battery = screen == Screens::StoreBattery || screen == Screens::Lobby;
+        if (screen == Screens::MpAfter) {
+            TellResultsScreen("DoubleReward");
+        }
+    }
+    if (GameSettings* hub = GameSettings::Instance(); hub && battery) {
         hub->AddBattery(1, false);
         hub->SaveAll();
     }
 }
 
-void AdsController::OnRewardedVideoFailedToShow() {
+void AdsController::InterstitialOnAdReadyEvent() {}
+
+void AdsController::InterstitialOnAdLoadFailed(const std::string& error) {
+    engine::Log::Error("{}", error.empty() ? std::string("the interstitial failed to load") : error);
+    IsShowingAD = false;
     Unmute();
-    if (GameController* round = SinglePlayerRound()) {
-        round->SetGameOver(false);
-    }
 }
 
-void AdsController::OnRewardedVideoClosed() {
+void AdsController::InterstitialOnAdOpenedEvent() {}
+
+void AdsController::InterstitialOnAdClickedEvent() {}
+
+void AdsController::InterstitialOnAdShowSucceededEvent() {}
+
+void AdsController::InterstitialOnAdShowFailedEvent(const std::string& error) {
+    engine::Log::Error("{}", error.empty() ? std::string("the interstitial failed to show") : error);
+    IsShowingAD = false;
     Unmute();
-    // Closed before its reward: a round waiting for the video ends as if it had failed to show.
-    if (GameController* round = SinglePlayerRound()) {
-        round->SetGameOver(false);
-    }
+    OnVideoEnded.Invoke();
+    Complete(false);
 }
 
-void AdsController::OnAdError(const std::string& error) {
-    engine::Log::Error("{}", error.empty() ? std::string("advertising service error") : error);
+void AdsController::InterstitialOnAdClosedEvent() {
+    IsShowingAD = false;
+    Unmute();
+    OnVideoEnded.Invoke();
+    Complete(true);
 }
 
 } // namespace quillory

@@ -1,5 +1,5 @@
-// Adverts: the local placeholder video a player watches or closes, and the scripted service tests
-// use in its place.
+// Adverts: the events of the local placeholder video a player watches or closes, and of the
+// scripted service tests use in its place.
 #include "engine/platform/Adverts.h"
 
 #include "engine/core/GameObject.h"
@@ -12,12 +12,56 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
+using engine::AdvertEvents;
 using engine::AdvertOutcome;
+using engine::Adverts;
+using Names = std::vector<std::string>;
+
+// Every event of the service, by name, in the order raised (errors after a colon).
+class EventLog {
+public:
+    EventLog() {
+        AdvertEvents& e = Adverts::Events();
+        Plain(e.rewardedVideoAvailable, "available");
+        Plain(e.rewardedVideoUnavailable, "unavailable");
+        Plain(e.rewardedVideoOpened, "opened");
+        Plain(e.rewardedVideoClicked, "clicked");
+        Plain(e.rewardedVideoRewarded, "rewarded");
+        Plain(e.rewardedVideoClosed, "closed");
+        WithError(e.rewardedVideoShowFailed, "show failed");
+        Plain(e.interstitialReady, "interstitial ready");
+        WithError(e.interstitialLoadFailed, "interstitial load failed");
+        Plain(e.interstitialOpened, "interstitial opened");
+        Plain(e.interstitialClicked, "interstitial clicked");
+        Plain(e.interstitialShowSucceeded, "interstitial shown");
+        WithError(e.interstitialShowFailed, "interstitial show failed");
+        Plain(e.interstitialClosed, "interstitial closed");
+    }
+    ~EventLog() {
+        for (auto& remove : removers) {
+            remove();
+        }
+    }
+    Names Take() { return std::exchange(names, {}); }
+
+private:
+    void Plain(engine::Event<>& event, std::string name) {
+        const int id = event.Add([this, name] { names.push_back(name); });
+        removers.push_back([&event, id] { event.Remove(id); });
+    }
+    void WithError(engine::Event<const std::string&>& event, std::string name) {
+        const int id =
+            event.Add([this, name](const std::string& error) { names.push_back(name + ": " + error); });
+        removers.push_back([&event, id] { event.Remove(id); });
+    }
+    Names names;
+    std::vector<std::function<void()>> removers;
+};
 
 class AdvertsTest : public testing_support::EngineFixture {
 protected:
@@ -28,13 +72,8 @@ protected:
         std::filesystem::copy_file(shipped / "templates" / "AdvertVideo.json",
                                    AssetsDir() / "templates" / "AdvertVideo.json");
     }
+    ~AdvertsTest() override { Adverts::Install(previous); }
 
-    engine::Adverts::Done Record() {
-        return [this](AdvertOutcome outcome, const std::string& error) {
-            outcomes.push_back(outcome);
-            errors.push_back(error);
-        };
-    }
     void TapClose() {
         engine::GameObject* close = engine::GameObject::Find("AdvertVideo(Clone)/Close");
         ASSERT_NE(close, nullptr);
@@ -46,72 +85,113 @@ protected:
     }
 
     engine::ui::UISystem ui{Engine(), engine::ui::UISystemOptions{{1280.0f, 720.0f}}};
-    engine::LocalAdverts local;
-    std::vector<AdvertOutcome> outcomes;
-    std::vector<std::string> errors;
+    Adverts* previous = Adverts::Install(nullptr);
+    EventLog events;
 };
 
-TEST_F(AdvertsTest, ThePlaceholderVideoRewardsAtItsEndAndCountsAsClosedWhenClosedBefore) {
-    ASSERT_TRUE(local.IsRewardedReady());
-    local.ShowRewarded(false, Record());
-    StepFrames(2);
-    ASSERT_TRUE(engine::LocalAdverts::IsShowing());
-    // A second advert while one plays fails.
-    local.ShowInterstitial(Record());
+TEST_F(AdvertsTest, ThePlaceholderVideoRewardsAtItsEndAndOnlyClosesWhenClosedBefore) {
+    engine::LocalAdverts& local = dynamic_cast<engine::LocalAdverts&>(Adverts::Active());
+    // The service announces what it has loaded on its first frame.
     StepFrames(1);
-    ASSERT_EQ(outcomes, std::vector<AdvertOutcome>{AdvertOutcome::Failed});
-    outcomes.clear();
+    EXPECT_EQ(events.Take(), (Names{"available", "interstitial ready"}));
+    ASSERT_TRUE(local.IsRewardedVideoAvailable());
+
+    local.ShowRewardedVideo();
+    EXPECT_TRUE(events.Take().empty()) << "events come between frames";
+    StepFrames(2);
+    EXPECT_EQ(events.Take(), (Names{"unavailable", "opened"}));
+    ASSERT_TRUE(engine::LocalAdverts::IsShowing());
+    EXPECT_FALSE(local.IsRewardedVideoAvailable());
+    // A second advert while one plays fails to show.
+    local.ShowInterstitial();
+    StepFrames(1);
+    EXPECT_EQ(events.Take(), (Names{"interstitial show failed: an advert is already on screen"}));
 
     // The progress bar fills with the seconds played; the reward comes only at the end.
-    StepFrames(148);
+    StepFrames(147);
     auto* fill =
         engine::GameObject::Find("AdvertVideo(Clone)/Frame/Progress/Fill")->GetComponent<engine::ui::Image>();
     EXPECT_NEAR(fill->fillAmount, 0.5f, 0.02f);
-    EXPECT_TRUE(outcomes.empty());
+    // In the background the video stands still.
+    local.SetPause(true);
+    StepFrames(300);
+    EXPECT_NEAR(fill->fillAmount, 0.5f, 0.02f);
+    local.SetPause(false);
+    EXPECT_TRUE(events.Take().empty());
     StepFrames(155);
-    EXPECT_EQ(outcomes, std::vector<AdvertOutcome>{AdvertOutcome::Rewarded});
+    EXPECT_EQ(events.Take(), (Names{"rewarded", "closed", "available"}));
     EXPECT_FALSE(engine::LocalAdverts::IsShowing());
 
-    outcomes.clear();
-    local.ShowRewarded(false, Record());
+    local.ShowRewardedVideo();
     StepFrames(30);
     TapClose();
     StepFrames(2);
-    EXPECT_EQ(outcomes, std::vector<AdvertOutcome>{AdvertOutcome::ClosedEarly});
+    EXPECT_EQ(events.Take(), (Names{"unavailable", "opened", "closed", "available"}));
     EXPECT_FALSE(engine::LocalAdverts::IsShowing());
+
+    local.ShowInterstitial();
+    StepFrames(2 + 3 * 60);
+    EXPECT_EQ(events.Take(), (Names{"interstitial opened", "interstitial shown", "interstitial closed"}));
 }
 
-TEST_F(AdvertsTest, APlaceholderThatCannotBeMadeFailsWithAReason) {
+TEST_F(AdvertsTest, APlaceholderThatCannotBeMadeFailsToShowWithAReason) {
     std::filesystem::remove(AssetsDir() / "templates" / "AdvertVideo.json");
-    local.ShowInterstitial(Record());
-    EXPECT_TRUE(outcomes.empty());
     StepFrames(1);
-    ASSERT_EQ(outcomes, std::vector<AdvertOutcome>{AdvertOutcome::Failed});
-    EXPECT_NE(errors[0].find("AdvertVideo"), std::string::npos);
+    events.Take();
+    Adverts::Active().ShowRewardedVideo();
+    StepFrames(1);
+    const Names raised = events.Take();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].rfind("show failed: ", 0), 0u);
+    EXPECT_NE(raised[0].find("AdvertVideo"), std::string::npos);
 }
 
-TEST_F(AdvertsTest, TheScriptedServicePlaysItsOutcomesInOrderOnALaterFrame) {
+TEST_F(AdvertsTest, TheScriptedServicePlaysItsOutcomesInOrderWithTheRewardOnEitherSideOfTheClose) {
     engine::ScriptedAdverts scripted;
-    scripted.outcomes = {AdvertOutcome::ClosedEarly, AdvertOutcome::Failed};
-    scripted.ShowRewarded(false, Record());
-    scripted.ShowRewarded(false, Record());
-    scripted.ShowRewarded(false, Record());
     scripted.rewardedReady = false;
-    scripted.ShowRewarded(false, Record());
-    EXPECT_TRUE(outcomes.empty());
+    Adverts::Install(&scripted);
     StepFrames(1);
-    EXPECT_EQ(outcomes, (std::vector<AdvertOutcome>{AdvertOutcome::ClosedEarly, AdvertOutcome::Failed,
-                                                    AdvertOutcome::Rewarded, AdvertOutcome::NotReady}));
-    EXPECT_EQ(errors[1], scripted.failureText);
-    EXPECT_EQ(scripted.rewardedShown, 3);
+    EXPECT_EQ(events.Take(), (Names{"interstitial ready"}));
+    scripted.ShowRewardedVideo();
+    scripted.SetRewardedReady(true);
+    StepFrames(1);
+    EXPECT_EQ(events.Take(), (Names{"show failed: no fill", "available"}));
+
+    scripted.outcomes = {AdvertOutcome::Watched, AdvertOutcome::ClosedEarly, AdvertOutcome::Failed};
+    for (int i = 0; i < 3; ++i) {
+        scripted.ShowRewardedVideo();
+    }
+    scripted.rewardAfterClose = true;
+    scripted.ShowRewardedVideo();
+    StepFrames(1);
+    EXPECT_EQ(events.Take(), (Names{"opened", "rewarded", "closed", "opened", "closed",
+                                    "show failed: no fill", "opened", "closed", "rewarded"}));
+    EXPECT_EQ(scripted.rewardedShown, 4);
+
+    scripted.outcomes = {AdvertOutcome::Failed};
+    scripted.ShowInterstitial();
+    scripted.ShowInterstitial();
+    scripted.SetInterstitialReady(false);
+    scripted.ShowInterstitial();
+    StepFrames(1);
+    EXPECT_EQ(events.Take(),
+              (Names{"interstitial show failed: no fill", "interstitial opened", "interstitial shown",
+                     "interstitial closed", "interstitial load failed: no fill",
+                     "interstitial show failed: no fill"}));
+    EXPECT_EQ(scripted.interstitialsShown, 2);
 }
 
-TEST_F(AdvertsTest, AnOutcomeDueWhenItsEngineIsGoneIsDropped) {
+TEST_F(AdvertsTest, EventsDueWhenTheirEngineIsGoneAreDropped) {
     engine::ScriptedAdverts scripted;
-    scripted.ShowInterstitial(Record());
+    Adverts::Install(&scripted);
+    StepFrames(1);
+    events.Take();
+    scripted.ShowInterstitial();
     RestartEngine();
+    Adverts::Events();
     StepFrames(2);
-    EXPECT_TRUE(outcomes.empty());
+    // The new engine hears the service announce itself again, and nothing of the old one's advert.
+    EXPECT_EQ(events.Take(), (Names{"available", "interstitial ready"}));
 }
 
 } // namespace

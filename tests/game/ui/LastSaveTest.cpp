@@ -175,15 +175,15 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
         AdvertOutcome outcome;
         bool over;
     };
-    for (const Case& c : {Case{AdvertOutcome::Rewarded, false}, Case{AdvertOutcome::ClosedEarly, true},
+    for (const Case& c : {Case{AdvertOutcome::Watched, false}, Case{AdvertOutcome::ClosedEarly, true},
                           Case{AdvertOutcome::Failed, true}}) {
         SCOPED_TRACE(static_cast<int>(c.outcome));
         if (!hub) {
             StartOnSecondMap();
         } else {
+            // The advert controller lives on across the level loads.
             EnterLevel();
             engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
-            ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
             StartRound();
             offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
         }
@@ -194,7 +194,8 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
         const int revives = quillory::CarRevive::revives;
         Tap("Bg2/Video");
         EXPECT_FALSE(offer->isShowing);
-        StepFrames(2);
+        // A video closed early is given up on once its reward has had a second to follow.
+        StepFrames(c.outcome == AdvertOutcome::ClosedEarly ? 70 : 2);
         EXPECT_EQ(controller->IsOver(), c.over);
         EXPECT_EQ(Running(), !c.over);
         EXPECT_EQ(quillory::CarRevive::revives, revives + (c.over ? 0 : 1));
@@ -207,8 +208,7 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
     hub->levelPreferences->levelSettings[1].rewards[2].isRewarded = true;
     EnterLevel();
     engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
-    ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
-    adverts.rewardedReady = false;
+    adverts.SetRewardedReady(false);
     StartRound();
     offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
     RunDry();
