@@ -142,26 +142,54 @@ Result<SavedGame> ParseSavedGame(const std::string& name, const std::filesystem:
 
 } // namespace
 
-void CloudSaves::Read(const std::string& name, ReadDone done) {
-    Enqueue([name, done = std::move(done)] {
+namespace {
+
+// Runs one request on its frame, refusing a name that could leave the cloud's folder.
+void Request(const std::string& name, std::function<Result<SavedGame>()> work, CloudSaves::Done done) {
+    Enqueue([name, work = std::move(work), done = std::move(done)] {
         Result<SavedGame> result =
-            IsValidName(name) ? Active().ReadGame(name)
-                              : Result<SavedGame>::Fail(fmt::format("\"{}\" is not a saved-game name", name));
+            CloudSaves::IsValidName(name)
+                ? work()
+                : Result<SavedGame>::Fail(fmt::format("\"{}\" is not a saved-game name", name));
         if (done) {
             done(std::move(result));
         }
     });
 }
 
-void CloudSaves::Write(const std::string& name, SavedGameUpdate update, WriteDone done) {
-    Enqueue([name, update = std::move(update), done = std::move(done)] {
-        Result<SavedGame> result =
-            IsValidName(name) ? Active().WriteGame(name, update)
-                              : Result<SavedGame>::Fail(fmt::format("\"{}\" is not a saved-game name", name));
-        if (done) {
-            done(std::move(result));
+} // namespace
+
+void CloudSaves::Open(const std::string& name, SavedGameSource source, ConflictResolution strategy,
+                      Done done) {
+    (void)source;
+    Request(
+        name, [name, strategy] { return Active().OpenGame(name, strategy); }, std::move(done));
+}
+
+void CloudSaves::Read(const SavedGame& opened, Done done) {
+    const std::string name = opened.name;
+    Request(
+        name, [name] { return Active().ReadGame(name); }, std::move(done));
+}
+
+void CloudSaves::Commit(const SavedGame& opened, SavedGameCommit commit, Done done) {
+    const std::string name = opened.name;
+    Request(
+        name, [name, commit = std::move(commit)] { return Active().CommitGame(name, commit); },
+        std::move(done));
+}
+
+size_t CloudSaves::Resolve(const std::vector<SavedGame>& versions, ConflictResolution strategy) {
+    (void)strategy;
+    size_t kept = 0;
+    for (size_t i = 1; i < versions.size(); ++i) {
+        const SavedGame& a = versions[i];
+        const SavedGame& b = versions[kept];
+        if (a.playedTime > b.playedTime || (a.playedTime == b.playedTime && a.modified > b.modified)) {
+            kept = i;
         }
-    });
+    }
+    return kept;
 }
 
 bool CloudSaves::IsValidName(std::string_view name) {
@@ -208,6 +236,25 @@ std::filesystem::path LocalCloudSaves::FileFor(const std::string& name) {
     return Folder() / (name + ".json");
 }
 
+Result<SavedGame> LocalCloudSaves::OpenGame(const std::string& name, ConflictResolution strategy) {
+    (void)strategy;
+    std::error_code ec;
+    if (!std::filesystem::exists(FileFor(name), ec)) {
+        SavedGame fresh;
+        fresh.name = name;
+        return fresh;
+    }
+    Result<SavedGame> game = ReadGame(name);
+    if (!game) {
+        // A damaged copy must not stop the player from saving; it only loses its played time.
+        Log::Warning("CloudSaves: {}; the next commit replaces it", game.error());
+        SavedGame fresh;
+        fresh.name = name;
+        return fresh;
+    }
+    return game;
+}
+
 Result<SavedGame> LocalCloudSaves::ReadGame(const std::string& name) {
     const std::filesystem::path file = FileFor(name);
     std::error_code ec;
@@ -221,19 +268,9 @@ Result<SavedGame> LocalCloudSaves::ReadGame(const std::string& name) {
     return ParseSavedGame(name, file, text.value());
 }
 
-Result<SavedGame> LocalCloudSaves::WriteGame(const std::string& name, const SavedGameUpdate& update) {
+Result<SavedGame> LocalCloudSaves::CommitGame(const std::string& name, const SavedGameCommit& commit) {
     const std::filesystem::path file = FileFor(name);
-    TimeSpan playedBefore;
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        Result<SavedGame> previous = ReadGame(name);
-        if (previous) {
-            playedBefore = previous.value().playedTime;
-        } else {
-            // A damaged copy must not stop the player from saving; it only loses its played time.
-            Log::Warning("CloudSaves: {}; it is replaced", previous.error());
-        }
-    }
     std::filesystem::create_directories(Folder(), ec);
     if (ec) {
         return Error(fmt::format("cannot create the cloud folder {}: {}", Folder().string(), ec.message()));
@@ -241,9 +278,9 @@ Result<SavedGame> LocalCloudSaves::WriteGame(const std::string& name, const Save
 
     SavedGame game;
     game.name = name;
-    game.data = update.data;
-    game.description = update.description;
-    game.playedTime = playedBefore + update.addedPlayTime;
+    game.data = commit.data;
+    game.description = commit.description;
+    game.playedTime = commit.playedTime;
     game.modified = DateTime::UtcNow();
 
     nlohmann::ordered_json root;
@@ -261,6 +298,52 @@ Result<SavedGame> LocalCloudSaves::WriteGame(const std::string& name, const Save
     if (Result<void> written = WriteFileAtomically(file, text); !written) {
         return Error(fmt::format("the saved game \"{}\" was not written: {}", name, written.error()));
     }
+    return game;
+}
+
+// --- the scripted cloud ---
+
+Result<SavedGame> ScriptedCloudSaves::OpenGame(const std::string& name, ConflictResolution strategy) {
+    ++opens;
+    lastStrategy = strategy;
+    if (!openError.empty()) {
+        return Error(openError);
+    }
+    std::vector<SavedGame>& kept = versions[name];
+    if (kept.empty()) {
+        SavedGame fresh;
+        fresh.name = name;
+        return fresh;
+    }
+    SavedGame winner = kept[Resolve(kept, strategy)];
+    winner.name = name;
+    kept = {winner};
+    return winner;
+}
+
+Result<SavedGame> ScriptedCloudSaves::ReadGame(const std::string& name) {
+    if (!readError.empty()) {
+        return Error(readError);
+    }
+    auto it = versions.find(name);
+    if (it == versions.end() || it->second.empty()) {
+        return Error(fmt::format("there is no saved game \"{}\"", name));
+    }
+    return it->second.front();
+}
+
+Result<SavedGame> ScriptedCloudSaves::CommitGame(const std::string& name, const SavedGameCommit& commit) {
+    ++commits;
+    if (!commitError.empty()) {
+        return Error(commitError);
+    }
+    SavedGame game;
+    game.name = name;
+    game.data = commit.data;
+    game.description = commit.description;
+    game.playedTime = commit.playedTime;
+    game.modified = DateTime::UtcNow();
+    versions[name] = {game};
     return game;
 }
 

@@ -57,54 +57,80 @@ std::string iCloudSave::SaveDateText(const engine::DateTime& local) {
     return fmt::format("{:%A, %d %B %Y %H:%M}", CalendarOf(local));
 }
 
+namespace {
+
+void OpenSaveFile(engine::CloudSaves::Done done) {
+    // Every save adds to the played time it found, so of two devices' versions the one saved most
+    // often is kept.
+    engine::CloudSaves::Open(iCloudSave::SAVE_FILE, engine::SavedGameSource::CacheOrNetwork,
+                             engine::ConflictResolution::LongestPlaytime, std::move(done));
+}
+
+void SaveFinished(const std::function<void(bool)>& done, bool saved) {
+    if (done) {
+        done(saved);
+    }
+}
+
+} // namespace
+
 bool iCloudSave::SaveToCloud(std::function<void(bool saved)> done) {
     GameSettings* hub = GameSettings::Instance();
     if (!hub) {
         engine::Log::Error("iCloud save: False (there is no settings hub); nothing saved");
-        if (done) {
-            done(false);
-        }
+        SaveFinished(done, false);
         return false;
     }
     hub->SaveAll();
-    const engine::DateTime now = engine::DateTime::Now();
-    // The copy carries its own save date; the local store gets it with the next local save.
-    const std::string previousDate = hub->data.saveDate;
-    hub->data.saveDate = SaveDateText(now);
-    const std::string stamped = hub->data.saveDate;
-    engine::SavedGameUpdate update{Serializer::SerializeObject(hub->data), SavedAtText(now),
-                                   kPlayTimePerSave};
-    engine::CloudSaves::Write(
-        SAVE_FILE, std::move(update),
-        [done = std::move(done), previousDate, stamped](engine::Result<engine::SavedGame> written) {
-            // A copy that never reached the cloud must not be dated as if it had.
-            if (!written) {
-                if (GameSettings* live = GameSettings::Instance(); live && live->data.saveDate == stamped) {
-                    live->data.saveDate = previousDate;
+    OpenSaveFile([done = std::move(done)](engine::Result<engine::SavedGame> opened) {
+        GameSettings* live = GameSettings::Instance();
+        if (!opened || !live) {
+            engine::Log::Warning("iCloud save: False ({})",
+                                 opened ? "there is no settings hub" : opened.error());
+            SaveFinished(done, false);
+            return;
+        }
+        const engine::DateTime now = engine::DateTime::Now();
+        // The copy carries its own save date; the local store gets it with the next local save.
+        const std::string previousDate = live->data.saveDate;
+        live->data.saveDate = SaveDateText(now);
+        const std::string stamped = live->data.saveDate;
+        engine::SavedGameCommit commit{Serializer::SerializeObject(live->data), SavedAtText(now),
+                                       opened.value().playedTime + kPlayTimePerSave};
+        engine::CloudSaves::Commit(
+            opened.value(), std::move(commit),
+            [done, previousDate, stamped](engine::Result<engine::SavedGame> written) {
+                // A copy that never reached the cloud must not be dated as if it had.
+                if (!written) {
+                    if (GameSettings* hub = GameSettings::Instance(); hub && hub->data.saveDate == stamped) {
+                        hub->data.saveDate = previousDate;
+                    }
+                    engine::Log::Warning("iCloud save: False ({})", written.error());
+                } else {
+                    engine::Log::Info("iCloud save: True ({} bytes, played time {} min)",
+                                      written.value().data.size(),
+                                      static_cast<int64_t>(written.value().playedTime.TotalMinutes()));
                 }
-            }
-            if (done) {
-                done(written.ok());
-            }
-            if (written) {
-                engine::Log::Info("iCloud save: True ({} bytes, played time {} min)",
-                                  written.value().data.size(),
-                                  static_cast<int64_t>(written.value().playedTime.TotalMinutes()));
-            } else {
-                engine::Log::Warning("iCloud save: False ({})", written.error());
-            }
-        });
+                SaveFinished(done, written.ok());
+            });
+    });
     return true;
 }
 
 bool iCloudSave::LoadFromCloud(bool peekOnly, std::function<void(bool loaded)> done) {
-    engine::CloudSaves::Read(SAVE_FILE,
-                             [peekOnly, done = std::move(done)](engine::Result<engine::SavedGame> answer) {
-                                 const bool loaded = FinishLoad(std::move(answer), peekOnly);
-                                 if (done) {
-                                     done(loaded);
-                                 }
-                             });
+    OpenSaveFile([peekOnly, done = std::move(done)](engine::Result<engine::SavedGame> opened) {
+        auto finish = [peekOnly, done](engine::Result<engine::SavedGame> answer) {
+            const bool loaded = FinishLoad(std::move(answer), peekOnly);
+            if (done) {
+                done(loaded);
+            }
+        };
+        if (!opened) {
+            finish(std::move(opened));
+            return;
+        }
+        engine::CloudSaves::Read(opened.value(), std::move(finish));
+    });
     return false;
 }
 

@@ -25,15 +25,16 @@ public:
     // not used.
     void Start() override;
 
-    // Saves the record locally (GameSettings::SaveAll), stamps data.saveDate with the local time and
-    // starts writing the record to the cloud. True at once: the write's outcome is only logged.
-    // done, when given, hears the write's outcome on the frame it finishes.
+    // Saves the record locally (GameSettings::SaveAll), then opens the cloud copy (the version
+    // with the longest played time wins a conflict), stamps data.saveDate with the local time and
+    // commits the record with a minute more played time. True at once; done, when given, hears the
+    // outcome on the frame it finishes. A copy that does not reach the cloud leaves saveDate as it was.
     bool SaveToCloud(std::function<void(bool saved)> done = nullptr);
-    // Starts reading the cloud copy. peekOnly takes over only its saveDate; otherwise the copy
+    // Opens and reads the cloud copy. peekOnly takes over only its saveDate; otherwise the copy
     // replaces the record (GameSettings::LoadAllWithData) and the batteries that refilled since it
-    // was saved are credited. A copy that is missing, empty or not a readable record changes nothing.
-    // False at once: nothing is loaded yet when it returns.
-    // done, when given, hears whether the copy was taken over.
+    // was saved are credited. A failure of the platform, or a copy that is missing, empty or not a
+    // readable record, changes nothing. False at once: nothing is loaded yet when it returns; done,
+    // when given, hears whether the copy was taken over.
     bool LoadFromCloud(bool peekOnly, std::function<void(bool loaded)> done = nullptr);
     // The record's saveDate, or none while it is empty.
     std::optional<std::string> GetiCloudSaveDate() const;

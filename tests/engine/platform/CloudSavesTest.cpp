@@ -22,7 +22,7 @@ using engine::DateTimeKind;
 using engine::LocalCloudSaves;
 using engine::Result;
 using engine::SavedGame;
-using engine::SavedGameUpdate;
+using engine::SavedGameCommit;
 using engine::TimeSpan;
 
 // A headless engine with a fresh data folder and a pinned clock; requests finish as frames step.
@@ -30,17 +30,34 @@ class CloudSavesTest : public testing_support::EngineFixture {
 protected:
     CloudSavesTest() : clock(DateTime(2024, 3, 1, 9, 30, 0, DateTimeKind::Utc)), pin(clock) {}
 
-    // Writes and steps one frame; the callback's answer.
-    std::optional<Result<SavedGame>> WriteNow(const std::string& name, SavedGameUpdate update) {
+    // Each request steps one frame; the callback's answer.
+    std::optional<Result<SavedGame>> OpenNow(const std::string& name) {
         std::optional<Result<SavedGame>> answer;
-        CloudSaves::Write(name, std::move(update), [&answer](Result<SavedGame> r) { answer = std::move(r); });
+        CloudSaves::Open(name, engine::SavedGameSource::CacheOrNetwork,
+                         engine::ConflictResolution::LongestPlaytime,
+                         [&answer](Result<SavedGame> r) { answer = std::move(r); });
+        StepFrames(1);
+        return answer;
+    }
+
+    // Opens, then commits to what was opened.
+    std::optional<Result<SavedGame>> WriteNow(const std::string& name, SavedGameCommit commit) {
+        auto opened = OpenNow(name);
+        if (!opened || !opened->ok()) {
+            return opened;
+        }
+        std::optional<Result<SavedGame>> answer;
+        CloudSaves::Commit(opened->value(), std::move(commit),
+                           [&answer](Result<SavedGame> r) { answer = std::move(r); });
         StepFrames(1);
         return answer;
     }
 
     std::optional<Result<SavedGame>> ReadNow(const std::string& name) {
+        SavedGame opened;
+        opened.name = name;
         std::optional<Result<SavedGame>> answer;
-        CloudSaves::Read(name, [&answer](Result<SavedGame> r) { answer = std::move(r); });
+        CloudSaves::Read(opened, [&answer](Result<SavedGame> r) { answer = std::move(r); });
         StepFrames(1);
         return answer;
     }
@@ -62,12 +79,19 @@ protected:
     engine::LogCapture log;
 };
 
-TEST_F(CloudSavesTest, WriteThenReadGivesTheSameBytesOnALaterFrame) {
+TEST_F(CloudSavesTest, ASavedGameOpensEmptyAndReadsBackWhatWasCommittedOnALaterFrame) {
+    auto fresh = OpenNow("save_file");
+    ASSERT_TRUE(fresh.has_value());
+    ASSERT_TRUE(fresh->ok()) << fresh->error();
+    EXPECT_EQ(fresh->value().name, "save_file");
+    EXPECT_EQ(fresh->value().data, "");
+    EXPECT_EQ(fresh->value().playedTime, TimeSpan());
+
     // Bytes that are not text: a zero byte and an invalid UTF-8 sequence survive unchanged.
     const std::string data = std::string("<SaveData>\0\xff\xfe caf\xc3\xa9</SaveData>", 28);
     bool called = false;
-    CloudSaves::Write("save_file", {data, "Saved at: 3/1/2024", TimeSpan(0, 1, 0)},
-                      [&called](Result<SavedGame>) { called = true; });
+    CloudSaves::Commit(fresh->value(), {data, "Saved at: 3/1/2024", TimeSpan(1, 59, 0)},
+                       [&called](Result<SavedGame>) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_EQ(CloudSaves::PendingCount(), 1u);
     EXPECT_FALSE(std::filesystem::exists(LocalCloudSaves::FileFor("save_file")));
@@ -76,24 +100,21 @@ TEST_F(CloudSavesTest, WriteThenReadGivesTheSameBytesOnALaterFrame) {
     EXPECT_EQ(CloudSaves::PendingCount(), 0u);
     EXPECT_EQ(LocalCloudSaves::FileFor("save_file"), DataDir() / "cloud" / "save_file.json");
 
-    auto read = ReadNow("save_file");
-    ASSERT_TRUE(read.has_value());
-    ASSERT_TRUE(read->ok()) << read->error();
-    EXPECT_EQ(read->value().name, "save_file");
-    EXPECT_EQ(read->value().data, data);
-    EXPECT_EQ(read->value().description, "Saved at: 3/1/2024");
-    EXPECT_EQ(read->value().playedTime, TimeSpan(0, 1, 0));
-    EXPECT_EQ(read->value().modified, DateTime(2024, 3, 1, 9, 30, 0, DateTimeKind::Utc));
-    EXPECT_EQ(read->value().modified.Kind(), DateTimeKind::Utc);
-}
+    for (auto answer : {OpenNow("save_file"), ReadNow("save_file")}) {
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->ok()) << answer->error();
+        EXPECT_EQ(answer->value().name, "save_file");
+        EXPECT_EQ(answer->value().data, data);
+        EXPECT_EQ(answer->value().description, "Saved at: 3/1/2024");
+        EXPECT_EQ(answer->value().playedTime, TimeSpan(1, 59, 0));
+        EXPECT_EQ(answer->value().modified, DateTime(2024, 3, 1, 9, 30, 0, DateTimeKind::Utc));
+        EXPECT_EQ(answer->value().modified.Kind(), DateTimeKind::Utc);
+    }
 
-TEST_F(CloudSavesTest, EachWriteAddsToThePlayedTimeAndReplacesTheRest) {
-    ASSERT_TRUE(WriteNow("save_file", {"first", "one", TimeSpan(1, 59, 0)})->ok());
+    // A commit replaces everything, the played time with the one given.
     clock.Advance(TimeSpan(0, 5, 0));
-    auto second = WriteNow("save_file", {"second", "two", TimeSpan(0, 1, 0)});
+    auto second = WriteNow("save_file", {"second", "two", TimeSpan(2, 0, 0)});
     ASSERT_TRUE(second->ok()) << second->error();
-    EXPECT_EQ(second->value().playedTime, TimeSpan(2, 0, 0));
-
     auto read = ReadNow("save_file");
     ASSERT_TRUE(read->ok()) << read->error();
     EXPECT_EQ(read->value().data, "second");
@@ -104,11 +125,46 @@ TEST_F(CloudSavesTest, EachWriteAddsToThePlayedTimeAndReplacesTheRest) {
     EXPECT_FALSE(ReadNow("other")->ok());
 }
 
+TEST_F(CloudSavesTest, AConflictKeepsTheVersionWithTheLongestPlayedTime) {
+    auto version = [](const char* data, TimeSpan played, int minute) {
+        SavedGame game;
+        game.data = data;
+        game.playedTime = played;
+        game.modified = DateTime(2024, 3, 1, 9, minute, 0, DateTimeKind::Utc);
+        return game;
+    };
+    const struct {
+        const char* what;
+        std::vector<SavedGame> versions;
+        std::string kept;
+    } cases[] = {
+        {"longer first", {version("a", TimeSpan(3, 0, 0), 1), version("b", TimeSpan(1, 0, 0), 50)}, "a"},
+        {"longer last", {version("a", TimeSpan(0, 2, 0), 59), version("b", TimeSpan(0, 3, 0), 0)}, "b"},
+        {"equal: the later write",
+         {version("a", TimeSpan(0, 9, 0), 5), version("b", TimeSpan(0, 9, 0), 6)},
+         "b"},
+    };
+    engine::ScriptedCloudSaves cloud;
+    CloudSaves* previous = CloudSaves::Install(&cloud);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud.versions["save_file"] = c.versions;
+        auto opened = OpenNow("save_file");
+        ASSERT_TRUE(opened->ok()) << opened->error();
+        EXPECT_EQ(opened->value().data, c.kept);
+        // The conflict is resolved: the other version is gone.
+        ASSERT_EQ(cloud.versions["save_file"].size(), 1u);
+        EXPECT_EQ(ReadNow("save_file")->value().data, c.kept);
+    }
+    CloudSaves::Install(previous);
+}
+
 TEST_F(CloudSavesTest, RequestsFromCallbacksWaitForTheNextFrame) {
     int reads = 0;
-    CloudSaves::Write("save_file", {"x", "", TimeSpan()}, [&reads](Result<SavedGame>) {
-        CloudSaves::Read("save_file", [&reads](Result<SavedGame> r) { reads += r.ok() ? 1 : 100; });
-    });
+    CloudSaves::Open("save_file", engine::SavedGameSource::CacheOrNetwork,
+                     engine::ConflictResolution::LongestPlaytime, [&reads](Result<SavedGame> opened) {
+                         CloudSaves::Read(opened.value(), [&reads](Result<SavedGame>) { ++reads; });
+                     });
     StepFrames(1);
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(CloudSaves::PendingCount(), 1u);
@@ -186,12 +242,14 @@ TEST_F(CloudSavesTest, DamagedCopiesAreReportedAndCanBeWrittenOver) {
         EXPECT_NE(read->error().find("damaged"), std::string::npos) << c.what << ": " << read->error();
     }
 
-    // Saving over a damaged copy works; its played time could not be read and starts again.
+    // A damaged copy opens as a fresh one, so saving over it works; its played time is lost.
     log.Clear();
+    auto reopened = OpenNow("save_file");
+    ASSERT_TRUE(reopened->ok()) << reopened->error();
+    EXPECT_EQ(reopened->value().playedTime, TimeSpan());
+    EXPECT_TRUE(log.Contains("the next commit replaces it"));
     auto rewritten = WriteNow("save_file", {"fresh", "e", TimeSpan(0, 1, 0)});
     ASSERT_TRUE(rewritten->ok()) << rewritten->error();
-    EXPECT_EQ(rewritten->value().playedTime, TimeSpan(0, 1, 0));
-    EXPECT_TRUE(log.Contains("it is replaced"));
     EXPECT_EQ(ReadNow("save_file")->value().data, "fresh");
 }
 
@@ -208,13 +266,13 @@ TEST_F(CloudSavesTest, NamesThatCouldLeaveTheFolderAreRefused) {
 
 TEST_F(CloudSavesTest, RequestsOfAShutDownEngineAreDropped) {
     bool called = false;
-    CloudSaves::Write("save_file", {"x", "", TimeSpan()}, [&called](Result<SavedGame>) { called = true; });
+    CloudSaves::Open("save_file", engine::SavedGameSource::CacheOrNetwork,
+                     engine::ConflictResolution::LongestPlaytime,
+                     [&called](Result<SavedGame>) { called = true; });
     RestartEngine();
     log.Clear();
     // The new engine's first request hooks it; the old request is dropped, not run.
-    std::optional<Result<SavedGame>> answer;
-    CloudSaves::Read("save_file", [&answer](Result<SavedGame> r) { answer = std::move(r); });
-    StepFrames(1);
+    std::optional<Result<SavedGame>> answer = ReadNow("save_file");
     EXPECT_FALSE(called);
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok());

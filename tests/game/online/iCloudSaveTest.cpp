@@ -26,7 +26,9 @@ protected:
     // The cloud copy as the platform holds it.
     std::optional<SavedGame> CloudCopy() {
         std::optional<SavedGame> copy;
-        CloudSaves::Read(quillory::iCloudSave::SAVE_FILE, [&copy](Result<SavedGame> r) {
+        SavedGame opened;
+        opened.name = quillory::iCloudSave::SAVE_FILE;
+        CloudSaves::Read(opened, [&copy](Result<SavedGame> r) {
             if (r) {
                 copy = r.value();
             }
@@ -36,9 +38,10 @@ protected:
     }
 
     // Puts a record into the cloud as another device would have saved it.
-    void PutInCloud(const std::string& text) {
-        CloudSaves::Write(quillory::iCloudSave::SAVE_FILE, {text, "Saved at: elsewhere", TimeSpan(0, 1, 0)},
-                          {});
+    void PutInCloud(const std::string& text, TimeSpan playedTime = TimeSpan(0, 1, 0)) {
+        SavedGame opened;
+        opened.name = quillory::iCloudSave::SAVE_FILE;
+        CloudSaves::Commit(opened, {text, "Saved at: elsewhere", playedTime}, {});
         FinishCloudRequests();
     }
 
@@ -47,6 +50,8 @@ protected:
     void Load(bool peekOnly) {
         log.Clear();
         EXPECT_FALSE(cloud->LoadFromCloud(peekOnly));
+        // The open, then the read.
+        CloudSaves::FinishPending();
         CloudSaves::FinishPending();
         EXPECT_EQ(CloudSaves::PendingCount(), 0u);
     }
@@ -66,7 +71,9 @@ TEST_F(iCloudSaveTest, SaveToCloudSavesLocallyAndWritesThePlainRecordWithItsSave
     // The local save happened at once, before the save date was stamped.
     EXPECT_EQ(static_cast<int>(StoredRecord().coins), 1234);
     EXPECT_EQ(StoredRecord().saveDate, "");
-    // Local time, one hour east of UTC.
+    // The date is stamped once the copy is open, in local time, one hour east of UTC.
+    EXPECT_EQ(hub->data.saveDate, "");
+    FinishCloudRequests();
     EXPECT_EQ(hub->data.saveDate, "Tuesday, 10 March 2026 13:00");
     EXPECT_EQ(cloud->GetiCloudSaveDate(), "Tuesday, 10 March 2026 13:00");
 
@@ -86,6 +93,7 @@ TEST_F(iCloudSaveTest, SaveToCloudSavesLocallyAndWritesThePlainRecordWithItsSave
     // Every save adds a minute of played time, so the copy saved most often wins a conflict.
     clock.Advance(TimeSpan(1, 2, 0, 0));
     EXPECT_TRUE(cloud->SaveToCloud());
+    FinishCloudRequests();
     copy = CloudCopy();
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(copy->playedTime, TimeSpan(0, 2, 0));

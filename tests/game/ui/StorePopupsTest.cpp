@@ -29,17 +29,6 @@ protected:
     engine::GameObject* Selected() { return engine::ui::EventSystem::current()->currentSelectedGameObject(); }
 };
 
-// A cloud that is unreachable.
-class FailingCloud : public engine::CloudSaves {
-protected:
-    engine::Result<engine::SavedGame> ReadGame(const std::string&) override {
-        return engine::Error("offline");
-    }
-    engine::Result<engine::SavedGame> WriteGame(const std::string&, const engine::SavedGameUpdate&) override {
-        return engine::Error("offline");
-    }
-};
-
 constexpr const char* kRefill = "PopupCanvas/EnergyRefillPopup/Panel/";
 
 TEST_F(StorePopupsTest, BatteriesSellForCoinsAtTheNextStepAndTooFewCoinsFlashThePriceOnce) {
@@ -186,7 +175,9 @@ TEST_F(StorePopupsTest, TheCloudPopupWaitsForTheCloudAndTellsAFailureApart) {
     Tap(std::string(kCloud) + "Close");
     ASSERT_TRUE(WaitUntilNoPopup());
 
-    FailingCloud failing;
+    // A cloud that is unreachable.
+    engine::ScriptedCloudSaves failing;
+    failing.openError = "offline";
     engine::CloudSaves* previous = engine::CloudSaves::Install(&failing);
     popups->ShowiCloudPopup();
     ASSERT_NE(WaitForPopup("iCloudPopup"), nullptr);
