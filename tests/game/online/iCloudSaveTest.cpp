@@ -3,6 +3,8 @@
 // not replace the player's record.
 #include "game/online/iCloudSave.h"
 
+#include "engine/platform/GameServices.h"
+#include "game/online/SocialManager.h"
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "tests/game/online/OnlineFixture.h"
@@ -208,6 +210,122 @@ TEST_F(iCloudSaveTest, AMissingOrDamagedCloudFileChangesNothing) {
     EXPECT_EQ(Serializer::SerializeObject(hub->data), before);
     EXPECT_EQ(log.Count("iCloud load: "), 1u);
     EXPECT_TRUE(log.Contains("damaged"));
+}
+
+// The platform's side of the opening policy and its failures, on the scriptable cloud.
+class iCloudSaveOnThePlatformTest : public iCloudSaveTest {
+protected:
+    iCloudSaveOnThePlatformTest() : previous(CloudSaves::Install(&platform)) {}
+    ~iCloudSaveOnThePlatformTest() override { CloudSaves::Install(previous); }
+
+    SavedGame Version(int coins, TimeSpan played, const std::string& saveDate) {
+        SaveData record = hub->data;
+        record.coins = coins;
+        record.saveDate = saveDate;
+        SavedGame game;
+        game.data = Serializer::SerializeObject(record);
+        game.playedTime = played;
+        return game;
+    }
+
+    engine::ScriptedCloudSaves platform;
+    CloudSaves* previous;
+};
+
+TEST_F(iCloudSaveOnThePlatformTest, TheVersionWithTheLongestPlayedTimeIsOpenedAndSavedOverWithAMinuteMore) {
+    const auto twoVersions = [&] {
+        platform.versions[quillory::iCloudSave::SAVE_FILE] = {
+            Version(222, TimeSpan(0, 30, 0), "Monday, 09 March 2026 08:00"),
+            Version(111, TimeSpan(1, 59, 0), "Sunday, 08 March 2026 08:00")};
+    };
+    twoVersions();
+    Load(false);
+    EXPECT_EQ(platform.lastStrategy, engine::ConflictResolution::LongestPlaytime);
+    EXPECT_EQ(static_cast<int>(hub->data.coins), 111);
+    EXPECT_EQ(hub->data.saveDate, "Sunday, 08 March 2026 08:00");
+
+    twoVersions();
+    hub->data.coins = 333;
+    bool saved = false;
+    cloud->SaveToCloud([&saved](bool ok) { saved = ok; });
+    FinishCloudRequests();
+    EXPECT_TRUE(saved);
+    const std::vector<SavedGame>& kept = platform.versions[quillory::iCloudSave::SAVE_FILE];
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].playedTime, TimeSpan(2, 0, 0));
+    EXPECT_EQ(static_cast<int>(Serializer::DeserializeObject(kept[0].data).value().coins), 333);
+}
+
+TEST_F(iCloudSaveOnThePlatformTest, APlatformFailureEndsTheRequestWithItsOutcomeAndTheLocalRecordAsItWas) {
+    platform.versions[quillory::iCloudSave::SAVE_FILE] = {
+        Version(999, TimeSpan(0, 5, 0), "Monday, 09 March 2026 08:00")};
+    hub->data.coins = 4321;
+    hub->data.saveDate = "Saturday, 07 March 2026 10:00";
+    const struct {
+        const char* what;
+        std::string engine::ScriptedCloudSaves::*failing;
+    } failures[] = {{"not signed in", &engine::ScriptedCloudSaves::openError},
+                    {"read error", &engine::ScriptedCloudSaves::readError},
+                    {"commit refused", &engine::ScriptedCloudSaves::commitError}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        platform.openError = platform.readError = platform.commitError = "";
+        platform.*f.failing = f.what;
+        const bool commitFails = f.failing == &engine::ScriptedCloudSaves::commitError;
+        for (bool peekOnly : {false, true}) {
+            const std::string before = Serializer::SerializeObject(hub->data);
+            std::optional<bool> loaded;
+            EXPECT_FALSE(cloud->LoadFromCloud(peekOnly, [&loaded](bool ok) { loaded = ok; }));
+            FinishCloudRequests();
+            ASSERT_TRUE(loaded.has_value());
+            if (commitFails) {
+                // Loading does not commit.
+                EXPECT_TRUE(*loaded);
+                continue;
+            }
+            EXPECT_FALSE(*loaded);
+            EXPECT_EQ(Serializer::SerializeObject(hub->data), before);
+            EXPECT_TRUE(log.Contains(std::string("iCloud load: False (") + f.what));
+        }
+        hub->data.coins = 4321;
+        hub->data.saveDate = "Saturday, 07 March 2026 10:00";
+        const int commits = platform.commits;
+        std::optional<bool> saved;
+        EXPECT_TRUE(cloud->SaveToCloud([&saved](bool ok) { saved = ok; }));
+        FinishCloudRequests();
+        ASSERT_TRUE(saved.has_value());
+        const bool reached = f.failing == &engine::ScriptedCloudSaves::readError;
+        EXPECT_EQ(*saved, reached);
+        EXPECT_EQ(platform.commits, commits + (f.failing == &engine::ScriptedCloudSaves::openError ? 0 : 1));
+        // The local save happened anyway; a copy that did not reach the cloud is not dated.
+        EXPECT_EQ(static_cast<int>(StoredRecord().coins), 4321);
+        if (!reached) {
+            EXPECT_EQ(hub->data.saveDate, "Saturday, 07 March 2026 10:00");
+        }
+    }
+}
+
+TEST_F(iCloudSaveOnThePlatformTest, OnlyASuccessfulPlatformSignInPeeksAtTheCloudCopy) {
+    using Status = engine::GameServices::SignInStatus;
+    engine::LocalGameServices services;
+    engine::GameServices* previousServices = engine::GameServices::Install(&services);
+    for (Status status : {Status::Success, Status::InternalError, Status::Canceled}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        platform.versions[quillory::iCloudSave::SAVE_FILE] = {
+            Version(999, TimeSpan(0, 5, 0), "Monday, 09 March 2026 08:00")};
+        hub->data.coins = 10;
+        hub->data.saveDate = "";
+        const int opens = platform.opens;
+        services.SetSignInAnswers(true, status);
+        engine::GameObject* social = engine::GameObject::Create("Social");
+        social->AddComponent<quillory::SocialManager>();
+        StepFrames(4);
+        EXPECT_EQ(platform.opens, opens + (status == Status::Success ? 1 : 0));
+        EXPECT_EQ(hub->data.saveDate, status == Status::Success ? "Monday, 09 March 2026 08:00" : "");
+        EXPECT_EQ(static_cast<int>(hub->data.coins), 10) << "a peek takes only the date";
+        engine::Object::DestroyImmediate(social);
+    }
+    engine::GameServices::Install(previousServices);
 }
 
 } // namespace
