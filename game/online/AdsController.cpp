@@ -88,10 +88,11 @@ void AdsController::OnDestroy() {
 }
 
 void AdsController::Subscribe() {
-    if (subscribed) {
+    if (subscribedTo) {
         return;
     }
     engine::AdvertEvents& events = engine::Adverts::Events();
+    subscribedTo = &events;
     engine::Ref<AdsController> self(this);
     auto plain = [self](void (AdsController::*handler)()) {
         return [self, handler] {
@@ -123,14 +124,14 @@ void AdsController::Subscribe() {
         events.interstitialShowFailed.Add(withError(&AdsController::InterstitialOnAdShowFailedEvent)),
         events.interstitialClosed.Add(plain(&AdsController::InterstitialOnAdClosedEvent)),
     };
-    subscribed = true;
 }
 
 void AdsController::Unsubscribe() {
-    if (!subscribed) {
+    if (!subscribedTo) {
         return;
     }
-    engine::AdvertEvents& events = engine::Adverts::Events();
+    // Not through Events(), which would start the service in an engine that may be shutting down.
+    engine::AdvertEvents& events = *std::exchange(subscribedTo, nullptr);
     size_t i = 0;
     events.rewardedVideoAvailable.Remove(subscriptions[i++]);
     events.rewardedVideoUnavailable.Remove(subscriptions[i++]);
@@ -146,7 +147,6 @@ void AdsController::Unsubscribe() {
     events.interstitialShowSucceeded.Remove(subscriptions[i++]);
     events.interstitialShowFailed.Remove(subscriptions[i++]);
     events.interstitialClosed.Remove(subscriptions[i++]);
-    subscribed = false;
 }
 
 void AdsController::OnApplicationPause(bool paused) {

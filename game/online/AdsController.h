@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Routine.h"
+#include "engine/platform/Adverts.h"
 #include "game/utility/Singleton.h"
 
 #include <array>
@@ -79,7 +80,7 @@ private:
     void RewardedVideoUnrewarded();
     void PayReward();
 
-    bool subscribed = false;
+    engine::AdvertEvents* subscribedTo = nullptr;
     std::array<int, 14> subscriptions{};
     // The rewarded video last shown has not earned its reward yet, nor been given up on.
     bool awaitingReward = false;
