@@ -163,7 +163,12 @@ void AdsController::ShowRewardedAd(bool skippable, Completed completed) {
     (void)skippable;
     onCompleted = std::move(completed);
     engine::Adverts& service = engine::Adverts::Active();
-    if (IsShowingAD || !service.IsRewardedVideoAvailable()) {
+    if (IsShowingAD) {
+        // The advert on screen ends through its own events.
+        Complete(false);
+        return;
+    }
+    if (!service.IsRewardedVideoAvailable()) {
         OnVideoEnded.Invoke();
         Complete(false);
         // A round that stopped for this video must not stay stopped with nothing on screen.
