@@ -95,6 +95,11 @@ TEST_F(RoamingTrafficTest, BeforeTheStartItStandsMutedThenDrivesToMeshPointsAndS
     EXPECT_FLOAT_EQ(car->audioSource->volume, 0.0f);
     EXPECT_TRUE(car->BrushEmitting());
 
+    quillory::MaskCamera* mask = quillory::MaskCamera::Instance();
+    mask->UpdateGrid({0, 0, 0}, {100, 100}, true);
+    const int painted = mask->CellsActiveCount();
+    StepFrames(5);
+    EXPECT_EQ(mask->CellsActiveCount(), painted) << "asleep it stamps nothing";
     GameStateManager::gameStarted = true;
     StepFrames(2);
     EXPECT_FALSE(car->sleeping);
@@ -118,6 +123,11 @@ TEST_F(RoamingTrafficTest, BeforeTheStartItStandsMutedThenDrivesToMeshPointsAndS
         EXPECT_EQ(car->finalPosition, target);
     }
     EXPECT_GT(targets.size(), 10u);
+    EXPECT_LT(mask->CellsActiveCount(), painted) << "an enemy greys the street under it";
+    const int greyed = mask->CellsActiveCount();
+    car->SetColorTeam();
+    StepFrames(30);
+    EXPECT_GT(mask->CellsActiveCount(), greyed) << "a friendly car paints";
 
     car->finalPosition = Vector3(25, 0, -25);
     car->nmAgent->SetDestination(car->finalPosition);
