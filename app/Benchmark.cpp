@@ -33,6 +33,8 @@
 #include "game/round/IGameGui.h"
 #include "game/round/MaskCamera.h"
 #include "game/settings/GameSettings.h"
+#include "game/traffic/PathfindingRandomRoam.h"
+#include "game/traffic/SimplePedestrian.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/GUIGame.h"
@@ -542,6 +544,8 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     out["blueprints"] = round->BlueprintsCollected;
     out["fuelCans"] = round->FuelCollected;
     out["distance"] = static_cast<int32_t>(round->MetersTravelled);
+    out["roamingCars"] = engine::Object::FindObjectsOfType<PathfindingRandomRoam>().size();
+    out["pedestrians"] = engine::Object::FindObjectsOfType<SimplePedestrian>().size();
     out["peakMemoryMiB"] = std::round(PeakMemoryMiB() * 10) / 10;
 
     // The figures are the round's; from here on a player's taps end it through the meters and after

@@ -60,6 +60,15 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
+Vector3 Random::InsideUnitSphere() {
+    // Rejection from the cube keeps the draw uniform over the ball.
+    Vector3 pick;
+    do {
+        pick = Vector3(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    } while (pick.sqrMagnitude() > 1.0f);
+    return pick;
+}
+
 Random::State Random::GetState() {
     return Shared();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Vector3.h"
+
 #include <cstdint>
 
 namespace engine {
@@ -14,6 +16,8 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     // A float in [0, 1].
     static float Value();
+    // A point inside the sphere of radius 1, every point as likely (three float draws a try).
+    static Vector3 InsideUnitSphere();
 
     // Raw 32 bits; for code that needs its own mapping.
     static uint32_t NextUInt();

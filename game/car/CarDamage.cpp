@@ -6,6 +6,7 @@
 #include "game/round/IGameGui.h"
 #include "game/settings/GameSettings.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PathfindingRandomRoam.h"
 #include "game/traffic/RouteController.h"
 
 #include <algorithm>
@@ -47,6 +48,10 @@ void Car::AddFuel(float value) {
             }
             for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
                 police->RestoreSpeed();
+            }
+            for (PathfindingRandomRoam* roaming :
+                 engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+                roaming->RestoreSpeed();
             }
         }
     }

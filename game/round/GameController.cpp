@@ -25,7 +25,9 @@
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PathfindingRandomRoam.h"
 #include "game/traffic/RouteController.h"
+#include "game/traffic/SimplePedestrian.h"
 #include "game/traffic/WaypointCarFollow.h"
 
 #include <cmath>
@@ -305,10 +307,18 @@ void GameController::OutOfFuel(Car* ignored) {
         for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
             tmpPoliceCars.emplace_back(police);
         }
+        for (PathfindingRandomRoam* roaming : engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+            tmpKazisuci.emplace_back(roaming);
+        }
     }
     for (const engine::Ref<PathfindingCarFollow>& police : tmpPoliceCars) {
         if (PathfindingCarFollow* p = police.Get()) {
             p->SlowDown(dt);
+        }
+    }
+    for (const engine::Ref<PathfindingRandomRoam>& roaming : tmpKazisuci) {
+        if (PathfindingRandomRoam* r = roaming.Get()) {
+            r->SlowDown(dt);
         }
     }
     outOfFuelTime -= dt;
@@ -409,6 +419,13 @@ void GameController::EndCleanup() {
     }
     for (WaypointCarFollow* routeCar : engine::Object::FindObjectsOfType<WaypointCarFollow>()) {
         routeCar->gameObject->SetActive(false);
+    }
+    // The roaming traffic stands outside the level's root; the after-round screens show none of it.
+    for (PathfindingRandomRoam* roaming : engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+        roaming->gameObject->SetActive(false);
+    }
+    for (SimplePedestrian* walker : engine::Object::FindObjectsOfType<SimplePedestrian>()) {
+        walker->gameObject->SetActive(false);
     }
 }
 

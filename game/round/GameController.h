@@ -18,6 +18,7 @@ namespace quillory {
 class CarCamera;
 class IGameGui;
 class PathfindingCarFollow;
+class PathfindingRandomRoam;
 class RouteController;
 
 // Runs one single-player round in a level scene, on the object tagged "GameController": places
@@ -83,6 +84,8 @@ private:
     engine::Ref<RouteController> tmpRouteController;
     // The police found at the first slow-stop frame, slowed with the car.
     std::vector<engine::Ref<PathfindingCarFollow>> tmpPoliceCars;
+    // The roaming cars found at the same frame, slowed the same way.
+    std::vector<engine::Ref<PathfindingRandomRoam>> tmpKazisuci;
     bool policeSlowStopFound = false;
     IGameGui* guiGame = nullptr;
     bool roundOver = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace quillory {
 
@@ -48,5 +49,22 @@ struct LeanHistory {
         lastForward = forward;
     }
 };
+
+// Rolls a hand-moved car's wheels by spin degrees about their axles and sets its front pivots to
+// steer degrees about the vertical; any part may be missing.
+inline void RollAndSteerWheels(engine::Transform* wheelsRear, engine::Transform* wheelFL,
+                               engine::Transform* wheelFR, engine::Transform* wheelFLPivot,
+                               engine::Transform* wheelFRPivot, float spin, float steer) {
+    for (engine::Transform* wheel : {wheelsRear, wheelFL, wheelFR}) {
+        if (wheel) {
+            wheel->Rotate(engine::Vector3::right, spin, engine::Space::Self);
+        }
+    }
+    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
+        if (pivot) {
+            pivot->SetLocalRotation(engine::Quaternion::AngleAxis(steer, engine::Vector3::up));
+        }
+    }
+}
 
 } // namespace quillory

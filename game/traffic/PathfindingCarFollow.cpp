@@ -416,12 +416,7 @@ void PathfindingCarFollow::Roam() {
         return;
     }
     const float span = static_cast<float>(levelSize) * 0.5f;
-    engine::Vector3 pick;
-    // A uniform point inside the sphere, drawn by rejection from its cube.
-    do {
-        pick = engine::Vector3(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
-                               engine::Random::Range(-1.0f, 1.0f));
-    } while (pick.sqrMagnitude() > 1.0f);
+    const engine::Vector3 pick = engine::Random::InsideUnitSphere();
     engine::NavMeshHit hit;
     if (engine::NavMesh::SamplePosition(pick * span, hit, kRoamSampleDistance, kRoamAreaMask)) {
         finalPosition = hit.position;
@@ -513,18 +508,9 @@ void PathfindingCarFollow::UpdateWheels() {
     if (!wheelsRear) {
         return;
     }
-    const float spin = GetVelocity().magnitude() * kRadToDeg;
-    for (engine::Transform* wheel : {wheelsRear, wheelFL, wheelFR}) {
-        if (wheel) {
-            wheel->Rotate(engine::Vector3::right, spin, engine::Space::Self);
-        }
-    }
     currentAngularSpeed = engine::Mathf::Clamp(25 * motion.angularSpeed, -30.0f, 30.0f);
-    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
-        if (pivot) {
-            pivot->SetLocalRotation(engine::Quaternion::AngleAxis(currentAngularSpeed, engine::Vector3::up));
-        }
-    }
+    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
+                       GetVelocity().magnitude() * kRadToDeg, currentAngularSpeed);
 }
 
 void PathfindingCarFollow::EnableAgent(bool on) {

@@ -4,6 +4,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -19,6 +21,9 @@
 namespace quillory {
 
 namespace {
+
+constexpr float kCrashForce = 250.0f;
+constexpr float kSmokeLinger = 2.0f;
 
 engine::Transform* FindDeep(engine::Transform* root, std::string_view name) {
     if (!root) {
@@ -200,6 +205,46 @@ engine::Routine SimpleCar::BlinkUpdate() {
         co_await engine::WaitForSeconds(0.2f);
     }
     SetLight(originalLight);
+}
+
+void SimpleCar::ShowSideChange(bool friendly, engine::ParticleSystem* burst) {
+    StartCoroutine(friendly ? ColourFade() : GreyFade());
+    StartCoroutine(BlinkUpdate());
+    if (burst) {
+        burst->Emit(1);
+    }
+}
+
+bool SimpleCar::IsCrashContact(const engine::Collision& collision) {
+    if (!collision.collider || !collision.collider->gameObject) {
+        return false;
+    }
+    const std::string& tag = collision.collider->gameObject->tag;
+    return tag == "Player" || tag == "Enemy" || tag == "Civil";
+}
+
+void SimpleCar::ThrowOff(engine::Rigidbody* body, engine::ParticleSystem* smoke,
+                         engine::Collision& collision) {
+    StopParticles();
+    if (smoke) {
+        smoke->emission.enabled = true;
+        smoke->Play();
+    }
+    if (body) {
+        body->isKinematic = false;
+        if (collision.contactCount() > 0) {
+            const engine::ContactPoint contact = collision.GetContact(0);
+            body->AddForceAtPosition(contact.normal * -kCrashForce, contact.point);
+        }
+    }
+}
+
+void SimpleCar::LeaveSmoke(engine::ParticleSystem* smoke) {
+    if (smoke) {
+        smoke->emission.enabled = false;
+        smoke->transform->SetParent(nullptr, true);
+        engine::Object::Destroy(smoke->gameObject, kSmokeLinger);
+    }
 }
 
 } // namespace quillory

@@ -9,9 +9,11 @@
 #include <vector>
 
 namespace engine {
+class Collision;
 class Material;
 class MeshRenderer;
 class ParticleSystem;
+class Rigidbody;
 } // namespace engine
 
 namespace quillory {
@@ -77,6 +79,15 @@ protected:
     engine::Routine ColourFade();
     engine::Routine GreyFade();
     engine::Routine BlinkUpdate();
+    // The look of a change of side: the colour or grey fade, the blink and one particle of burst.
+    void ShowSideChange(bool friendly, engine::ParticleSystem* burst);
+    // A contact that crashes a civil car: the collider's own object is a player, police or civil car.
+    static bool IsCrashContact(const engine::Collision& collision);
+    // The crash: the brush stops, the smoke starts and the body, made dynamic, is thrown back from
+    // the first contact point.
+    void ThrowOff(engine::Rigidbody* body, engine::ParticleSystem* smoke, engine::Collision& collision);
+    // The smoke of a wreck that vanishes stays behind on its own for a while.
+    static void LeaveSmoke(engine::ParticleSystem* smoke);
 
 private:
     void SetLerp(float value);

@@ -28,8 +28,6 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kVanishSeconds = 0.5f;
-constexpr float kSmokeLinger = 2.0f;
-constexpr float kCrashForce = 250.0f;
 
 void PlaySound(MusicManager::SoundType type) {
     if (MusicManager* music = MusicManager::Instance()) {
@@ -231,20 +229,9 @@ void WaypointCarFollow::TurnWheels() {
     if (!wheelsRear) {
         return;
     }
-    const float spin = actualCarSpeed * kRadToDeg;
-    wheelsRear->Rotate(engine::Vector3::right, spin, engine::Space::Self);
-    if (wheelFL) {
-        wheelFL->Rotate(engine::Vector3::right, spin, engine::Space::Self);
-    }
-    if (wheelFR) {
-        wheelFR->Rotate(engine::Vector3::right, spin, engine::Space::Self);
-    }
     currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
-    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
-        if (pivot) {
-            pivot->SetLocalRotation(engine::Quaternion::AngleAxis(currentAngularSpeed, engine::Vector3::up));
-        }
-    }
+    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot, actualCarSpeed * kRadToDeg,
+                       currentAngularSpeed);
 }
 
 void WaypointCarFollow::Settle(float dt) {
@@ -258,11 +245,7 @@ void WaypointCarFollow::Settle(float dt) {
     if (myRigidbody->velocity.magnitude() >= 0.05f || shouldDie) {
         return;
     }
-    if (engine::ParticleSystem* smoke = smokeParticles.Get()) {
-        smoke->emission.enabled = false;
-        smoke->transform->SetParent(nullptr, true);
-        engine::Object::Destroy(smoke->gameObject, kSmokeLinger);
-    }
+    LeaveSmoke(smokeParticles.Get());
     shouldDie = true;
     StartCoroutine("Vanish", Vanish());
 }
@@ -286,11 +269,7 @@ void WaypointCarFollow::ChangeSide(bool friendly) {
         SetParticlesEnemy();
     }
     PlaySound(MusicManager::SoundType::CivilColorize);
-    StartCoroutine(friendly ? ColourFade() : GreyFade());
-    StartCoroutine(BlinkUpdate());
-    if (engine::ParticleSystem* burst = particleBurst.Get()) {
-        burst->Emit(1);
-    }
+    ShowSideChange(friendly, particleBurst.Get());
 }
 
 void WaypointCarFollow::CollisionWithPlayer() {
@@ -308,26 +287,11 @@ void WaypointCarFollow::CollisionWithEnemy() {
 }
 
 void WaypointCarFollow::OnCollisionEnter(engine::Collision& collision) {
-    if (!collision.collider || !collision.collider->gameObject) {
-        return;
-    }
-    const std::string& tag = collision.collider->gameObject->tag;
-    if (tag != "Player" && tag != "Enemy" && tag != "Civil") {
+    if (!IsCrashContact(collision)) {
         return;
     }
     runUpdate = false;
-    StopParticles();
-    if (engine::ParticleSystem* smoke = smokeParticles.Get()) {
-        smoke->emission.enabled = true;
-        smoke->Play();
-    }
-    if (myRigidbody) {
-        myRigidbody->isKinematic = false;
-        if (collision.contactCount() > 0) {
-            const engine::ContactPoint contact = collision.GetContact(0);
-            myRigidbody->AddForceAtPosition(contact.normal * -kCrashForce, contact.point);
-        }
-    }
+    ThrowOff(myRigidbody, smokeParticles.Get(), collision);
 }
 
 } // namespace quillory

@@ -135,6 +135,8 @@ struct City {
     // Crossings the police wait at, and how many of them the level fills.
     std::vector<std::pair<double, double>> policeSpawns;
     int policeCount = 0;
+    // The roaming cars and pedestrians, as the scene object that places them (null: none).
+    json roamingTraffic;
 };
 
 std::vector<Span> LayBlocks(Rng& rng, double from, double to, const SizeClass& s) {
@@ -572,6 +574,112 @@ void PlacePolice(City& c) {
     c.policeCount = std::min(wanted, static_cast<int>(c.policeSpawns.size()));
 }
 
+// ---- Roaming traffic ----
+
+// Roaming cars wait at free crossings and pedestrians halfway along free streets, away from the
+// player's start, the police and each other; bigger maps hold more, the smallest none.
+constexpr double kRoamingClearance = 20;
+constexpr double kRoamingSpacing = 10;
+constexpr double kPedestrianSpacing = 6;
+
+struct RoamingCounts {
+    int cars, pedestrians;
+};
+
+RoamingCounts RoamingCountsFor(const SizeClass& s) {
+    static const std::map<std::string, RoamingCounts> counts{{"ExtraSmall", {0, 0}},
+                                                             {"Small", {1, 1}},
+                                                             {"Medium", {2, 2}},
+                                                             {"Large", {3, 3}},
+                                                             {"ExtraLarge", {4, 4}}};
+    const auto found = counts.find(s.name);
+    return found != counts.end() ? found->second : RoamingCounts{0, 0};
+}
+
+// Free of the start, the police and what was placed before by at least `spacing`, and on open
+// street well inside the walkable mesh (its carve round the props is the agents' radius, 0.9).
+bool RoamingSpotFree(const City& c, double x, double z, double clearance, double spacing,
+                     const std::vector<std::pair<double, double>>& taken) {
+    if (Blocked(c, x, z, clearance) || std::hypot(x - c.spawnX, z - c.spawnZ) < kRoamingClearance) {
+        return false;
+    }
+    const auto near = [&](const std::pair<double, double>& p) {
+        return std::hypot(x - p.first, z - p.second) < spacing;
+    };
+    return std::none_of(c.policeSpawns.begin(), c.policeSpawns.end(), near) &&
+           std::none_of(taken.begin(), taken.end(), near);
+}
+
+// Draws up to `count` spots from the candidates in the map's own order of draws.
+std::vector<std::pair<double, double>> DrawRoamingSpots(const City& c, Rng& rng,
+                                                        std::vector<std::pair<double, double>> candidates,
+                                                        int count, double clearance, double spacing,
+                                                        std::vector<std::pair<double, double>>& taken) {
+    std::vector<std::pair<double, double>> spots;
+    while (static_cast<int>(spots.size()) < count && !candidates.empty()) {
+        const int pick = rng.Int(0, static_cast<int>(candidates.size()));
+        const auto [x, z] = candidates[static_cast<size_t>(pick)];
+        candidates.erase(candidates.begin() + pick);
+        if (RoamingSpotFree(c, x, z, clearance, spacing, taken)) {
+            spots.push_back({x, z});
+            taken.push_back({x, z});
+        }
+    }
+    return spots;
+}
+
+json RoamingPoints(const std::vector<std::pair<double, double>>& spots) {
+    json points = json::array();
+    for (const auto& [x, z] : spots) {
+        points.push_back(json::array({Round3(x), 0.0, Round3(z)}));
+    }
+    return points;
+}
+
+// Places the roaming traffic, checks it, and keeps the object that spawns it in c.roamingTraffic.
+std::optional<std::string> PlaceRoamingTraffic(City& c) {
+    // A team match makes its own roaming cars.
+    const bool teamMap = c.spec.scene.rfind("MP_", 0) == 0;
+    const RoamingCounts wanted = teamMap ? RoamingCounts{0, 0} : RoamingCountsFor(*c.spec.size);
+    // Its own draws, so the rest of the map stays as it was.
+    Rng rng(c.spec.seed ^ 0x20A319ull);
+    std::vector<std::pair<double, double>> taken;
+    const std::vector<std::pair<double, double>> cars =
+        DrawRoamingSpots(c, rng, c.graph.nodes, wanted.cars, 3.0, kRoamingSpacing, taken);
+    std::vector<std::pair<double, double>> midpoints;
+    for (const auto& [a, b] : c.graph.edges) {
+        const auto [ax, az] = c.graph.nodes[static_cast<size_t>(a)];
+        const auto [bx, bz] = c.graph.nodes[static_cast<size_t>(b)];
+        midpoints.push_back({(ax + bx) * 0.5, (az + bz) * 0.5});
+    }
+    const std::vector<std::pair<double, double>> pedestrians =
+        DrawRoamingSpots(c, rng, midpoints, wanted.pedestrians, 2.0, kPedestrianSpacing, taken);
+    for (const auto& spots : {cars, pedestrians}) {
+        for (const auto& [x, z] : spots) {
+            if (std::abs(x) > c.L - 2.0 || std::abs(z) > c.L - 2.0 || Blocked(c, x, z, 2.0)) {
+                return "a roaming car or pedestrian stands off the walkable streets";
+            }
+            if (std::hypot(x - c.spawnX, z - c.spawnZ) < kRoamingClearance) {
+                return "a roaming car or pedestrian stands too near the player's start";
+            }
+        }
+    }
+    if (cars.empty() && pedestrians.empty()) {
+        return std::nullopt;
+    }
+    json spawner;
+    spawner["name"] = "RoamingTraffic";
+    spawner["components"] = json::array(
+        {{{"type", "RoamingSpawner"},
+          {"carPrefabs",
+           json::array({"Roaming_Sedan", "Roaming_Taxi", "Roaming_Mini", "Roaming_Pickup", "Roaming_Van"})},
+          {"pedestrianPrefabs", json::array({"Pedestrian_A", "Pedestrian_B"})},
+          {"carSpawns", RoamingPoints(cars)},
+          {"pedestrianSpawns", RoamingPoints(pedestrians)}}});
+    c.roamingTraffic = std::move(spawner);
+    return std::nullopt;
+}
+
 std::optional<std::string> Validate(const City& c) {
     const double L = c.L;
     for (const auto& [x, z] : c.policeSpawns) {
@@ -917,6 +1025,9 @@ json Scene(const City& c) {
     }
     police["children"] = std::move(spawns);
     objects.push_back(std::move(police));
+    if (!c.roamingTraffic.is_null()) {
+        objects.push_back(c.roamingTraffic);
+    }
 
     json doc;
     doc["objects"] = std::move(objects);
@@ -1043,6 +1154,9 @@ int main(int argc, char** argv) {
         BuildGraph(city);
         PlaceSpawn(city);
         PlacePolice(city);
+        if (auto problem = PlaceRoamingTraffic(city)) {
+            return fail(*problem);
+        }
         if (auto problem = Validate(city)) {
             return fail(*problem);
         }

@@ -3,6 +3,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/SceneManager.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Material.h"
@@ -14,11 +15,15 @@
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PathfindingRandomRoam.h"
 #include "game/traffic/PoliceSpawner.h"
+#include "game/traffic/RoamingSpawner.h"
+#include "game/traffic/SimplePedestrian.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/round/PaintProof.h"
 #include "tests/support/AuthoredScene.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -164,6 +169,27 @@ TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
         EXPECT_TRUE(
             engine::NavMesh::SamplePosition(car->transform->position(), hit, 1.0f, engine::NavMesh::AllAreas))
             << name << ": a police car off the mesh";
+    }
+
+    // The roaming cars and pedestrians the spawner asks for stand on the mesh, clear of the start.
+    if (const auto* roamingSpawner = engine::Object::FindObjectOfType<quillory::RoamingSpawner>()) {
+        const auto cars = engine::Object::FindObjectsOfType<quillory::PathfindingRandomRoam>();
+        const auto walkers = engine::Object::FindObjectsOfType<quillory::SimplePedestrian>();
+        EXPECT_EQ(cars.size(), roamingSpawner->carSpawns.size()) << name;
+        EXPECT_EQ(walkers.size(), roamingSpawner->pedestrianSpawns.size()) << name;
+        std::vector<engine::Vector3> placed;
+        for (const auto* car : cars) {
+            EXPECT_TRUE(car->nmAgent->isOnNavMesh()) << name << ": a roaming car off the mesh";
+            placed.push_back(car->transform->position());
+        }
+        for (const auto* walker : walkers) {
+            placed.push_back(walker->transform->position());
+        }
+        for (const engine::Vector3& at : placed) {
+            engine::NavMeshHit hit;
+            EXPECT_TRUE(engine::NavMesh::SamplePosition(at, hit, 0.5f, engine::NavMesh::AllAreas)) << name;
+            EXPECT_GE(std::hypot(at.x - level.spawnX, at.z - level.spawnZ), 15.0f) << name;
+        }
     }
 
     const paint_proof::Brush brush =
