@@ -278,6 +278,8 @@ bool WebService::Start() {
     // Each in-flight request holds a worker (held ones too), so there are plenty.
     impl->server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     impl->server.set_keep_alive_max_count(1000);
+    // Stopping waits for every idle kept-alive connection to time out; a second, not the library's five.
+    impl->server.set_keep_alive_timeout(1);
     impl->server.set_socket_options([this](socket_t sock) {
         httplib::default_socket_options(sock);
         impl->listenSocket = sock;
