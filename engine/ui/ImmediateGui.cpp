@@ -122,9 +122,7 @@ bool ImmediateGui::HasDrawers() {
 
 UIDrawList ImmediateGui::RunDrawers(Vector2 screenSize) {
     BeginFrame(screenSize);
-    // A drawer may remove itself (or register another) while it draws.
-    const std::vector<Registered> drawers = Drawers();
-    for (const Registered& r : drawers) {
+    for (const Registered& r : Drawers()) {
         r.drawer(*this);
     }
     return EndFrame();

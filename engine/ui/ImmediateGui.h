@@ -40,7 +40,8 @@ public:
     // The frame's list; a finished release is forgotten.
     UIDrawList EndFrame();
 
-    // Registered drawers, called in registration order; the id removes one.
+    // Registered drawers, called in registration order; the id removes one. A drawer adds or
+    // removes none while it draws.
     static uint64_t AddDrawer(Drawer drawer);
     static void RemoveDrawer(uint64_t id);
     static bool HasDrawers();

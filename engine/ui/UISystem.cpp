@@ -297,8 +297,11 @@ struct UISystem::State {
             targets.push_back(std::move(hits));
         }
         if (ImmediateGui::HasDrawers()) {
-            lists.push_back(immediate.RunDrawers(screen));
-            targets.emplace_back();
+            UIDrawList drawn = immediate.RunDrawers(screen);
+            if (!drawn.quads.empty()) {
+                lists.push_back(std::move(drawn));
+                targets.emplace_back();
+            }
         }
         built = true;
     }

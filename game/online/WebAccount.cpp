@@ -133,7 +133,11 @@ void WebAccount::Start() {
 }
 
 void WebAccount::OnEnable() {
-    guiDrawer = engine::ui::ImmediateGui::AddDrawer([this](engine::ui::ImmediateGui& gui) { OnGUI(gui); });
+    // A player's build has no panel, so it asks nothing of the interface's frames.
+    if (DeveloperProfile()) {
+        guiDrawer =
+            engine::ui::ImmediateGui::AddDrawer([this](engine::ui::ImmediateGui& gui) { OnGUI(gui); });
+    }
 }
 
 void WebAccount::OnDisable() {

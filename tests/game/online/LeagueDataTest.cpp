@@ -64,6 +64,7 @@ TEST_F(DeveloperPanelTest, APlayersBuildNeverDrawsThePanelWhateverItsSwitchSays)
         StartAccount();
         ASSERT_TRUE(account->isLoggedIn());
         EXPECT_FALSE(account->showGui);
+        EXPECT_FALSE(ImmediateGui::HasDrawers()) << "nothing is asked of the interface's frames";
         EXPECT_TRUE(Frame().quads.empty());
         // As a scene or the main menu's debug button could set it.
         account->showGui = true;
@@ -81,6 +82,7 @@ TEST_F(DeveloperPanelTest, TheDevelopmentProfileShowsItAndItsButtonsSaveScoresWh
     StartAccount();
     ASSERT_TRUE(account->isLoggedIn());
     EXPECT_TRUE(account->showGui);
+    EXPECT_TRUE(ImmediateGui::HasDrawers());
     EXPECT_FALSE(Frame().quads.empty());
     EXPECT_EQ(http->Client().InFlight(), 0u);
 
