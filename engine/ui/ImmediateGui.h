@@ -21,7 +21,7 @@ namespace engine::ui {
 // Drawers registered with AddDrawer are called once a frame by the UI system after the canvases are
 // built; what they draw goes into one list over every canvas. The pointer presses and releases the
 // system hands in decide which button was clicked: one whose rectangle holds both the press and the
-// release, reported once, in the frame after the release.
+// release, reported once, in the first frame drawn after the release.
 class ImmediateGui {
 public:
     using Drawer = std::function<void(ImmediateGui&)>;
