@@ -73,18 +73,21 @@ protected:
                   "--service-origin", origin.c_str(), nullptr);
             _exit(127);
         }
-        started = Clock::now();
     }
 
-    // Ctrl-Z, then fg: at least five seconds after the last recheck, so the return rechecks at once.
+    // Ctrl-Z, then fg, at least five seconds after the game's last recheck (as this test last saw it
+    // appear, which is never before it happened), so the return rechecks at once.
     void BackgroundAndBack() {
-        std::this_thread::sleep_until(std::max(started, lastTrip) + std::chrono::milliseconds(5200));
+        Probes();
+        while (Clock::now() < lastRecheckSeen + std::chrono::milliseconds(5500)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Probes();
+        }
         ASSERT_EQ(kill(game, SIGTSTP), 0);
         int status = 0;
         ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
         ASSERT_TRUE(WIFSTOPPED(status)) << "the game stops itself after pausing";
         ASSERT_EQ(kill(game, SIGCONT), 0);
-        lastTrip = Clock::now();
     }
 
     std::optional<LeagueService::PlayerRecord> Player() {
@@ -98,7 +101,15 @@ protected:
         }
         return record;
     }
-    int Probes() { return static_cast<int>(Count(ReadText(output), "InternetConnectionStatus: Rechecking")); }
+    // The game's connection rechecks so far, by its log.
+    int Probes() {
+        const int seen = static_cast<int>(Count(ReadText(output), "InternetConnectionStatus: Rechecking"));
+        if (seen != probesSeen) {
+            probesSeen = seen;
+            lastRecheckSeen = Clock::now();
+        }
+        return seen;
+    }
     static size_t Count(const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -113,8 +124,8 @@ protected:
     std::unique_ptr<WebService> service;
     std::filesystem::path output;
     pid_t game = -1;
-    Clock::time_point started;
-    Clock::time_point lastTrip;
+    int probesSeen = 0;
+    Clock::time_point lastRecheckSeen;
 };
 
 TEST_F(OnlineRunTest, TheGameLogsInWhenTheServiceComesBackAndSurvivesItGoingDownAgain) {
@@ -145,11 +156,11 @@ TEST_F(OnlineRunTest, TheGameLogsInWhenTheServiceComesBackAndSurvivesItGoingDown
     service.reset();
     int before = Probes();
     BackgroundAndBack();
-    ASSERT_TRUE(WaitFor([&] { return Probes() > before; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([&] { return Probes() > before; }, std::chrono::seconds(30))) << ReadText(output);
     StartService();
     before = Probes();
     BackgroundAndBack();
-    ASSERT_TRUE(WaitFor([&] { return Probes() > before; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([&] { return Probes() > before; }, std::chrono::seconds(30))) << ReadText(output);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(service->Handled("player", "login"), 0) << "no second login after a good one";
 
