@@ -17,7 +17,6 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
-#include "engine/net/HttpSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -431,7 +430,7 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     engine::PhysicsSystem physics(engine);
     engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
-    engine::HttpSystem http(engine);
+    // No HTTP system: a benchmark plays offline, so no outside service takes part in its figures.
     engine::InputSystem devices(engine);
     engine::ui::UISystem ui(engine);
 

@@ -39,6 +39,12 @@ extern "C" void OnQuitSignal(int) {
     quitRequested = true;
 }
 
+std::atomic<bool> suspendRequested{false};
+
+extern "C" void OnSuspendSignal(int) {
+    suspendRequested = true;
+}
+
 } // namespace
 
 int RunGame(const CommandLine& options, const std::string& program) {
@@ -105,6 +111,17 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine.AddHook(engine::EnginePhase::Input, [&engine] {
         if (quitRequested.exchange(false)) {
             engine.Quit();
+        }
+    });
+    // A terminal's Ctrl-Z (SIGTSTP) sends the game to the background as a phone would: it pauses
+    // (saving the record) before the process stops, and comes back (rechecking the connection)
+    // when it is continued.
+    std::signal(SIGTSTP, OnSuspendSignal);
+    engine.AddHook(engine::EnginePhase::Input, [&engine] {
+        if (suspendRequested.exchange(false)) {
+            engine.SendApplicationPause(true);
+            std::raise(SIGSTOP);
+            engine.SendApplicationPause(false);
         }
     });
 

@@ -16,6 +16,10 @@ function(quillory_module name)
   target_compile_definitions(${name} ${scope} QUILLORY_ASSETS_DIR="${QUILLORY_ASSETS_DIR}")
 endfunction()
 
+# Every test process (and every game it starts) talks only to this machine: the services of the
+# shipped configuration are replaced by a port on the loopback interface that nothing answers.
+set(QUILLORY_TEST_ENVIRONMENT "QUILLORY_ONLINE_CONFIG=${CMAKE_SOURCE_DIR}/tests/support/online-loopback.json")
+
 # One test program per test folder: quillory_tests(NAME DEPS lib...)
 # compiles every .cpp in the calling folder and registers each case with CTest.
 function(quillory_tests name)
@@ -26,5 +30,5 @@ function(quillory_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quillory_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ENVIRONMENT "${QUILLORY_TEST_ENVIRONMENT}")
 endfunction()

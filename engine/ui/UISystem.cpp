@@ -13,6 +13,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -97,6 +98,7 @@ struct UISystem::State {
     bool warnedNoEventSystem = false;
     Vector2 screen;
     UIInput input;
+    ImmediateGui immediate;
     UIInputReader reader;
     std::vector<UIDrawList> lists;
     std::vector<CanvasTargets> targets; // beside lists
@@ -294,6 +296,13 @@ struct UISystem::State {
             lists.push_back(std::move(list));
             targets.push_back(std::move(hits));
         }
+        if (ImmediateGui::HasDrawers()) {
+            UIDrawList drawn = immediate.RunDrawers(screen);
+            if (!drawn.quads.empty()) {
+                lists.push_back(std::move(drawn));
+                targets.emplace_back();
+            }
+        }
         built = true;
     }
 
@@ -346,6 +355,13 @@ struct UISystem::State {
             return;
         }
         const std::vector<UIInputEvent> events = input.Take();
+        for (const UIInputEvent& event : events) {
+            if (event.type == UIInputEvent::Type::PointerDown) {
+                immediate.PointerDown(event.position);
+            } else if (event.type == UIInputEvent::Type::PointerUp) {
+                immediate.PointerUp(event.position);
+            }
+        }
         EventSystem* es = EventSystem::current();
         if (!es) {
             if (!warnedNoEventSystem) {

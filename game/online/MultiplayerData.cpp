@@ -2,7 +2,11 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
+#include "game/menu/UiManagerMenu.h"
 #include "game/online/LoginInfo.h"
+#include "game/online/WebAccount.h"
+#include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
 
 namespace quillory {
 
@@ -75,6 +79,55 @@ void MultiplayerData::SendScore(int score, int carIndex, int skinIndex) {
                                            gained(&MultiplayerData::leaderboardProgressSpecial));
     operations.LegendaryLeaderboardSaveScore(score, carIndex, skinIndex,
                                              gained(&MultiplayerData::leaderboardProgressLegendary));
+}
+
+engine::Routine MultiplayerData::IE_CheckNewEvent() {
+    needNewMpSettings = false;
+    while (true) {
+        UiLoader* loader = UiLoader::Instance();
+        const bool inMenu = loader != nullptr && loader->sceneLoaded == SceneType::Menu;
+        if (multiplayerSettingsLoaded() && inMenu && commonSettings && specialSettings) {
+            if (!needNewMpSettings) {
+                const engine::DateTime now = WebAccount::WebAccount::ServerUtcNow();
+                const engine::TimeSpan commonLeft = commonSettings->nextRoundStarts - now;
+                const engine::TimeSpan specialLeft = specialSettings->nextRoundStarts - now;
+                if (commonLeft < engine::TimeSpan() || specialLeft < engine::TimeSpan()) {
+                    needNewMpSettings = true;
+                    if (LoginInfo* login = LoginInfo::getInstance()) {
+                        login->GetMultiplayerSettings();
+                    }
+                }
+            }
+            // The ids compared are those of the rounds still held, the ones that just ended.
+            if (needNewMpSettings &&
+                (commonSettings->id != lastSettingIdCommon || specialSettings->id != lastSettingIsSpecial)) {
+                lastSettingIdCommon = commonSettings->id;
+                lastSettingIsSpecial = specialSettings->id;
+                needNewMpSettings = false;
+                UiManagerMenu* menu = UiManagerMenu::Instance();
+                if (menu != nullptr && menu->CurrentScreen != Screens::MainMenu) {
+                    menu->SwitchToScreen(Screens::MainMenu, 0.3f);
+                }
+                co_await engine::WaitForSeconds(3.0f);
+                Operations& operations = Operations::GetInstance();
+                operations.CommonGetRewards([](const std::optional<Operations::OperationError>& error,
+                                               int rank, const std::string& reward) {
+                    PopupManager* popups = PopupManager::Instance();
+                    if (!error && rank != 0 && popups != nullptr) {
+                        popups->ShowMpRewardCommonPopup(rank, reward);
+                    }
+                });
+                operations.SpecialGetRewards([](const std::optional<Operations::OperationError>& error,
+                                                int rank, const std::string& reward) {
+                    PopupManager* popups = PopupManager::Instance();
+                    if (!error && rank != 0 && popups != nullptr) {
+                        popups->ShowMpRewardSpecialPopup(rank, reward);
+                    }
+                });
+            }
+        }
+        co_await engine::WaitForSeconds(1.0f);
+    }
 }
 
 } // namespace quillory

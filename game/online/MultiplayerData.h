@@ -2,6 +2,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/FieldList.h"
+#include "engine/core/Routine.h"
 #include "game/online/Operations.h"
 #include "game/utility/Singleton.h"
 
@@ -85,6 +86,11 @@ public:
     void SetWasDisconnected() { wasDisconnected = true; }
     // Saves the score in all three leagues and keeps the places each gained.
     void SendScore(int score, int carIndex, int skinIndex);
+    // The league round check, once a second while both rounds' settings are held and the menu is
+    // loaded: when a round has ended it asks for fresh settings, takes the player to the main
+    // menu and, 3 s later, asks for both rounds' rewards; a reward with a rank queues its popup.
+    // Returned, not started: the caller starts it on this component.
+    engine::Routine IE_CheckNewEvent();
 
 private:
     int _onlinePlayerCount = 0;

@@ -5,12 +5,17 @@
 #include "engine/net/HttpSystem.h"
 #include "engine/net/Url.h"
 #include "engine/platform/NativePlugin.h"
+#include "engine/ui/ImmediateGui.h"
 #include "game/online/AndroidPlugin.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/Operations.h"
 #include "game/online/ServiceAddresses.h"
+#include "game/settings/BuildPreferences.h"
+#include "game/settings/CarPreferences.h"
+#include "game/settings/GameSettings.h"
 
 #include <array>
+#include <fmt/format.h>
 
 namespace quillory::WebAccount {
 
@@ -106,7 +111,10 @@ std::optional<std::map<std::string, std::string>> HTTPResponse::AsDictionary() c
 }
 
 WebAccount::WebAccount() = default;
-WebAccount::~WebAccount() = default;
+WebAccount::~WebAccount() {
+    // A component destroyed while enabled still leaves the panel's drawers.
+    engine::ui::ImmediateGui::RemoveDrawer(guiDrawer);
+}
 
 void WebAccount::Start() {
     if (serverURL.empty()) {
@@ -121,6 +129,74 @@ void WebAccount::Start() {
     _loginInfo->PrepareAllLoginInfo();
     Operations::GetInstance().AssignWebAccount(this);
     storeType = AndroidPlugin::getStoreType() == "AMAZON" ? StoreType::amazon : StoreType::google;
+    showGui = DeveloperProfile();
+}
+
+void WebAccount::OnEnable() {
+    // A player's build has no panel, so it asks nothing of the interface's frames.
+    if (DeveloperProfile()) {
+        guiDrawer =
+            engine::ui::ImmediateGui::AddDrawer([this](engine::ui::ImmediateGui& gui) { OnGUI(gui); });
+    }
+}
+
+void WebAccount::OnDisable() {
+    engine::ui::ImmediateGui::RemoveDrawer(guiDrawer);
+    guiDrawer = 0;
+}
+
+bool WebAccount::DeveloperProfile() {
+    BuildPreferences* build = BuildPreferences::Instance();
+    return build != nullptr && build->platformSettingsType == PlatformSettingsType::Editor;
+}
+
+void WebAccount::OnGUI(engine::ui::ImmediateGui& gui) {
+    if (!showGui || !DeveloperProfile() || !isLoggedIn()) {
+        return;
+    }
+    const LoginInfo& login = *_loginInfo;
+    gui.Label({1, 1, 500, 40},
+              fmt::format("playerID: {}, nickname: {}, banned: {}", login.GetPlayerID(),
+                          login.GetPlayerNickname().value_or(""), login.IsPlayerBanned() ? "True" : "False"));
+    // Scores go out with the selected car and that car's selected skin.
+    int car = 0;
+    int skin = -1;
+    if (GameSettings* hub = GameSettings::Instance()) {
+        if (CarPreferences* cars = hub->carPreferences.Get()) {
+            car = cars->SelectedCarIndex();
+            if (cars->IsCarIndex(car)) {
+                skin = cars->carSettings[static_cast<size_t>(car)].selectedSkin;
+            }
+        }
+    }
+    Operations& operations = Operations::GetInstance();
+    const auto ignoreScore = [](const std::optional<Operations::OperationError>&,
+                                const std::optional<Operations::SaveScoreResult>&) {};
+    const auto ignoreBoard = [](const std::optional<Operations::OperationError>&,
+                                const std::optional<std::vector<Operations::LeaderboardLine>>&) {};
+    const auto saveBoth = [&](int score) {
+        operations.CommonLeaderboardSaveScore(login.commonSettingsId, score, car, skin, ignoreScore);
+        operations.SpecialLeaderboardSaveScore(login.specialSettingsId, score, car, skin, ignoreScore);
+    };
+    if (gui.Button({100, 100, 50, 40}, "L+2")) {
+        operations.LegendaryLeaderboardSaveScore(2, car, skin, ignoreScore);
+    }
+    if (gui.Button({160, 100, 200, 40}, "L read")) {
+        operations.GetLegendaryLeaderboard2(false, ignoreBoard);
+    }
+    if (gui.Button({1, 100, 50, 40}, "-1")) {
+        saveBoth(-1);
+    }
+    if (gui.Button({50, 100, 45, 40}, "+2")) {
+        saveBoth(2);
+    }
+    if (gui.Button({1, 200, 200, 40}, "Read Leaderboards")) {
+        operations.GetCommonLeaderboard(false, ignoreBoard);
+        operations.GetSpecialLeaderboard(false, ignoreBoard);
+    }
+    if (gui.Button({300, 200, 200, 40}, "Read Leaderboards2")) {
+        operations.GetCommonLeaderboard2Short(false, ignoreBoard);
+    }
 }
 
 void WebAccount::ResetPushState() {

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace engine::ui {
+class ImmediateGui;
+}
+
 namespace quillory {
 
 class LoginInfo;
@@ -86,13 +90,22 @@ public:
     // Back to the values of a fresh run (tests).
     static void ResetPushState();
 
-    bool showGui = true;
+    // The developer panel: shown only on the development build profile (Editor), where it starts
+    // shown and the main menu's debug button toggles it; a player's build never draws it.
+    bool showGui = false;
 
     WebAccount();
     ~WebAccount() override;
 
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Whether this run's build profile is the development one that may show the panel.
+    static bool DeveloperProfile();
+    // The panel's labels and buttons for this frame (while shown and logged in).
+    void OnGUI(engine::ui::ImmediateGui& gui);
 
     LoginInfo* loginInfo() const { return _loginInfo.get(); }
 
@@ -118,6 +131,7 @@ private:
     void Send(std::string url, std::optional<std::string> body, Callback callback, bool carriesSecrets);
 
     std::unique_ptr<LoginInfo> _loginInfo;
+    uint64_t guiDrawer = 0;
     // Answers that could not be sent, delivered on the next Update so every request still ends in
     // one callback and never inside the call that made it.
     std::vector<std::pair<Callback, HTTPResponse>> refused;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
+#include <map>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -122,7 +123,8 @@ struct WebService::Impl {
     socket_t listenSocket = -1;
     std::string error;
 
-    std::mutex leagueMutex;
+    mutable std::mutex leagueMutex;
+    std::map<std::string, int> handled;
 
     // Faults and the requests they hold back.
     mutable std::mutex faultMutex;
@@ -196,6 +198,7 @@ struct WebService::Impl {
         {
             std::lock_guard lock(leagueMutex);
             answer = league.Handle(module, operation, FormData::Parse(req.body), Now());
+            ++handled[module + "." + operation];
         }
         if (active.malformed && answer.rfind("OK: ", 0) == 0) {
             answer = Malform(answer);
@@ -278,6 +281,8 @@ bool WebService::Start() {
     // Each in-flight request holds a worker (held ones too), so there are plenty.
     impl->server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     impl->server.set_keep_alive_max_count(1000);
+    // Stopping waits for every idle kept-alive connection to time out; a second, not the library's five.
+    impl->server.set_keep_alive_timeout(1);
     impl->server.set_socket_options([this](socket_t sock) {
         httplib::default_socket_options(sock);
         impl->listenSocket = sock;
@@ -316,6 +321,12 @@ void WebService::Stop() {
         impl->server.stop();
         impl->thread.join();
     }
+}
+
+int WebService::Handled(std::string_view module, std::string_view operation) const {
+    std::lock_guard lock(impl->leagueMutex);
+    auto it = impl->handled.find(std::string(module) + "." + std::string(operation));
+    return it == impl->handled.end() ? 0 : it->second;
 }
 
 const std::string& WebService::Error() const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillory::webservice {
 
@@ -72,6 +73,9 @@ public:
 
     void SetFaults(const Faults& faults);
     Faults CurrentFaults() const;
+
+    // How many league requests of this module and operation were answered since the start.
+    int Handled(std::string_view module, std::string_view operation) const;
 
     // The league data, for tests to seed; lock with the service's own calls through WithLeague.
     void WithLeague(const std::function<void(LeagueService&)>& action);

@@ -24,11 +24,23 @@ constexpr const char* kLocal = R"({
 
 class ServiceAddressesTest : public ::testing::Test {
 protected:
+    ServiceAddressesTest() {
+        if (const char* config = std::getenv("QUILLORY_ONLINE_CONFIG")) {
+            previousConfig = config;
+        }
+    }
     ~ServiceAddressesTest() override {
         ServiceAddresses::SetOriginOverride(std::nullopt);
         unsetenv("QUILLORY_SERVICE_ORIGIN");
-        unsetenv("QUILLORY_ONLINE_CONFIG");
+        // The test run's own loopback addresses stay for the tests after this one.
+        if (previousConfig) {
+            setenv("QUILLORY_ONLINE_CONFIG", previousConfig->c_str(), 1);
+        } else {
+            unsetenv("QUILLORY_ONLINE_CONFIG");
+        }
     }
+
+    std::optional<std::string> previousConfig;
 };
 
 TEST_F(ServiceAddressesTest, TheShippedAddressesAreAllHttps) {

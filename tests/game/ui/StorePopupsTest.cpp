@@ -74,6 +74,9 @@ TEST_F(StorePopupsTest, BatteriesSellForCoinsAtTheNextStepAndTooFewCoinsFlashThe
 TEST_F(StorePopupsTest, GoingOfflineShowsTheNoticeAndTurnsTheVideoOffUntilBackOnline) {
     Start(ShippedLoaderOnTelevision());
     StepFrames(1);
+    // The start-up's connectivity monitor finds no network in a test; the player is online here.
+    InternetConnectionStatus::SetInternetConnection(true);
+    InternetConnectionStatus::SetDovetrixServerOnline(true);
     popups->ShowEnergyRefillPopup(false);
     ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
     EXPECT_FALSE(ActiveAt(std::string(kRefill) + "NoInternet"));
