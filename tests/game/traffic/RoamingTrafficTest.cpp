@@ -8,6 +8,8 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -25,6 +27,7 @@
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -251,6 +254,46 @@ TEST_F(RoamingTrafficTest, TheSensorForwardsPlayerAndPoliceTouches) {
     ASSERT_NE(police, nullptr);
     EXPECT_TRUE(StepUntil([&] { return !car->particlesFriendly; }, 10));
     EXPECT_EQ(car->myObjectCollider->tag, "EnemyTeamObjectCollider");
+}
+
+// An invisible car's body is on a layer the physics settings keep apart from the police and the
+// traffic, so it drives through them: nothing crashes and nothing is rammed.
+TEST_F(RoamingTrafficTest, AnInvisibleCarDrivesThroughTrafficAndPoliceAVisibleOneCrashesThem) {
+    // The fixture's assets folder has no physics settings; take the shipped ones.
+    auto shipped = engine::PhysicsSettings::Load(
+        std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "physics.json", "config/physics.json");
+    ASSERT_TRUE(shipped) << shipped.error();
+    for (int a = 0; a < 32; ++a) {
+        for (int b = 0; b < 32; ++b) {
+            engine::Physics::IgnoreLayerCollision(a, b,
+                                                  ((shipped.value().collisionMatrix[a] >> b) & 1u) == 0);
+        }
+    }
+    for (const char* model : {"Roaming_Sedan", "Civil_Sedan", "Police_Car"}) {
+        GameObject* go = engine::Object::Instantiate(model, {0, 0, 0}, engine::Quaternion::identity);
+        ASSERT_NE(go, nullptr);
+        for (engine::Collider* collider : go->GetComponentsInChildren<engine::Collider>()) {
+            SCOPED_TRACE(std::string(model) + "/" + collider->gameObject->name);
+            EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(quillory::Car::INVISIBLE_LAYER,
+                                                                 collider->gameObject->layer));
+        }
+        engine::Object::Destroy(go);
+    }
+    for (const bool invisible : {false, true}) {
+        SCOPED_TRACE(invisible ? "invisible" : "visible");
+        PathfindingRandomRoam* roaming = Build({0, 0, 0});
+        GameStateManager::gameStarted = true;
+        GameObject* player =
+            engine::Object::Instantiate("Carb_Petite_01", {20, 0.1f, 0}, engine::Quaternion::identity);
+        ASSERT_NE(player, nullptr);
+        StepFrames(2);
+        if (invisible) {
+            player->GetComponent<quillory::Car>()->ActivateInvisibility();
+        }
+        player->transform->SetPosition({0.5f, 0.1f, 0});
+        StepFrames(10);
+        EXPECT_EQ(roaming->Crashed(), !invisible);
+    }
 }
 
 // A player, police or civil car crashes it; it starts to vanish no earlier than 1.5 s of running
