@@ -8,6 +8,7 @@
 #include "game/round/CoverageGrid.h"
 #include "game/round/MaskCamera.h"
 #include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/WaypointCarFollow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +121,10 @@ inline Level ReadLevel(const engine::GameObject* car) {
         level.spawnZ = spawn->transform->position().z;
     }
     for (engine::BoxCollider* c : engine::Object::FindObjectsOfType<engine::BoxCollider>()) {
-        // Police cars drive out of the way; they are no walls.
+        // Police and route cars drive out of the way; they are no walls.
         if (c->isTrigger || c->gameObject->tag == "Ground" || (car && Under(c->gameObject, car)) ||
-            c->gameObject->GetComponentInParent<quillory::PathfindingCarFollow>(true)) {
+            c->gameObject->GetComponentInParent<quillory::PathfindingCarFollow>(true) ||
+            c->gameObject->GetComponentInParent<quillory::WaypointCarFollow>(true)) {
             continue;
         }
         level.solids.push_back(WorldBox(*c));
