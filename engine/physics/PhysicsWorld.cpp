@@ -237,14 +237,15 @@ struct PhysicsWorld::Impl {
     // and the pairs they make up (last step's list, whose points keep their room).
     struct FoundPoint {
         ContactKey key;
-        size_t order = 0;
         ShapeRec* a = nullptr;
         ShapeRec* b = nullptr;
         bool asleep = false;
         PhysicsContactPoint point;
     };
     std::vector<FoundPoint> found;
+    std::vector<uint32_t> byPair;
     std::vector<std::pair<ContactKey, PhysicsContact>> collected;
+    std::vector<bool> collectedAsleep;
     size_t eventCount = 0;
 
     Impl() {
@@ -542,23 +543,28 @@ struct PhysicsWorld::Impl {
                 }
                 btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
                 found.push_back({{sa->id, sb->id},
-                                 found.size(),
                                  sa,
                                  sb,
                                  asleep,
                                  {FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance}});
             }
         }
-        // By pair, and within a pair in the order Bullet gave the points.
-        std::sort(found.begin(), found.end(), [](const FoundPoint& x, const FoundPoint& y) {
-            return x.key != y.key ? x.key < y.key : x.order < y.order;
+        // By pair, and within a pair in the order Bullet gave the points; the points stay put.
+        byPair.resize(found.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            byPair[k] = static_cast<uint32_t>(k);
+        }
+        std::sort(byPair.begin(), byPair.end(), [this](uint32_t x, uint32_t y) {
+            return found[x].key != found[y].key ? found[x].key < found[y].key : x < y;
         });
         size_t pairs = 0;
-        for (size_t k = 0; k < found.size();) {
-            const FoundPoint& first = found[k];
+        for (size_t k = 0; k < byPair.size();) {
+            const FoundPoint& first = found[byPair[k]];
             if (pairs == collected.size()) {
                 collected.emplace_back();
+                collectedAsleep.push_back(false);
             }
+            collectedAsleep[pairs] = false;
             auto& [key, c] = collected[pairs++];
             key = first.key;
             c.shapeA = first.a->id;
@@ -568,9 +574,13 @@ struct PhysicsWorld::Impl {
             c.trigger = first.a->desc.isTrigger || first.b->desc.isTrigger;
             c.relativeVelocity = FromBt(first.b->body->startVelocity - first.a->body->startVelocity);
             c.points.clear();
-            for (; k < found.size() && found[k].key == key; ++k) {
+            for (; k < byPair.size() && found[byPair[k]].key == key; ++k) {
+                const FoundPoint& f = found[byPair[k]];
+                if (f.asleep) {
+                    collectedAsleep[pairs - 1] = true;
+                }
                 if (!c.trigger) {
-                    c.points.push_back(found[k].point);
+                    c.points.push_back(f.point);
                 }
             }
         }
@@ -584,25 +594,16 @@ struct PhysicsWorld::Impl {
             events[eventCount].contact = contact;
             ++eventCount;
         };
-        auto asleepPair = [&](const ContactKey& key) {
-            auto it = std::lower_bound(found.begin(), found.end(), key,
-                                       [](const FoundPoint& f, const ContactKey& k) { return f.key < k; });
-            for (; it != found.end() && it->key == key; ++it) {
-                if (it->asleep) {
-                    return true;
-                }
-            }
-            return false;
-        };
         auto was = touching.begin();
-        for (auto& [key, contact] : collected) {
+        for (size_t k = 0; k < collected.size(); ++k) {
+            const auto& [key, contact] = collected[k];
             while (was != touching.end() && was->first < key) {
                 emit(PhysicsContactPhase::Exit, was->second);
                 ++was;
             }
             bool stays = was != touching.end() && was->first == key;
             // Bodies at rest go on touching without a word until something wakes them.
-            if (!stays || !asleepPair(key)) {
+            if (!stays || !collectedAsleep[k]) {
                 emit(stays ? PhysicsContactPhase::Stay : PhysicsContactPhase::Enter, contact);
             }
             if (stays) {
