@@ -32,8 +32,12 @@
 #include "game/round/IGameGui.h"
 #include "game/round/MaskCamera.h"
 #include "game/settings/GameSettings.h"
+#include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/PathfindingRandomRoam.h"
+#include "game/traffic/RouteController.h"
 #include "game/traffic/SimplePedestrian.h"
+#include "game/traffic/TankProjectile.h"
+#include "game/traffic/WaypointCarFollow.h"
 #include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/GUIGame.h"
@@ -327,7 +331,7 @@ std::string TapThroughAfterRound(engine::Engine& engine, engine::InputSystem& de
 }
 
 struct Percentiles {
-    double p50 = 0, p99 = 0, max = 0;
+    double p50 = 0, p95 = 0, p99 = 0, max = 0;
 };
 
 Percentiles Summarise(std::vector<double> micros) {
@@ -341,6 +345,7 @@ Percentiles Summarise(std::vector<double> micros) {
         return micros[std::min(index, micros.size() - 1)];
     };
     out.p50 = at(0.5);
+    out.p95 = at(0.95);
     out.p99 = at(0.99);
     out.max = micros.back();
     return out;
@@ -349,6 +354,7 @@ Percentiles Summarise(std::vector<double> micros) {
 nlohmann::ordered_json ToJson(const Percentiles& p) {
     nlohmann::ordered_json j;
     j["p50"] = std::round(p.p50 * 10) / 10;
+    j["p95"] = std::round(p.p95 * 10) / 10;
     j["p99"] = std::round(p.p99 * 10) / 10;
     j["max"] = std::round(p.max * 10) / 10;
     return j;
@@ -496,6 +502,9 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
         return fail("the round of \"" + map + "\" has no \"GameGUI\" to end it through");
     }
 
+    // Police rams and shells are counted by the components themselves; the round's share is the rise.
+    const int64_t ramsBefore = PathfindingCarFollow::ramCount;
+    const int64_t shellsBefore = TankProjectile::firedCount;
     ScriptedDriver driver(devices);
     driver.Tap();
     const int64_t cap = options.frames ? *options.frames : kDefaultFrameCap;
@@ -546,6 +555,17 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     out["roamingCars"] = engine::Object::FindObjectsOfType<PathfindingRandomRoam>().size();
     out["pedestrians"] = engine::Object::FindObjectsOfType<SimplePedestrian>().size();
     out["peakMemoryMiB"] = std::round(PeakMemoryMiB() * 10) / 10;
+    // The traffic as the round ends: police still in play, route cars on the road.
+    out["policeCars"] = engine::Object::FindObjectsOfType<PathfindingCarFollow>().size();
+    size_t routeCars = 0;
+    for (const RouteController* spawner : engine::Object::FindObjectsOfType<RouteController>()) {
+        routeCars +=
+            static_cast<size_t>(std::count_if(spawner->spawnedCars.begin(), spawner->spawnedCars.end(),
+                                              [](const auto& car) { return car.Get() != nullptr; }));
+    }
+    out["routeCars"] = routeCars;
+    out["policeRams"] = PathfindingCarFollow::ramCount - ramsBefore;
+    out["shellsFired"] = TankProjectile::firedCount - shellsBefore;
 
     // The figures are the round's; from here on a player's taps end it through the meters and after
     // screens, which book its coins, blueprints and goal rewards and save the record.

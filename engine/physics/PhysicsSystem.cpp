@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace engine {
 
@@ -82,12 +83,34 @@ struct PhysicsSystem::State {
     PhysicsWorld world;
     PhysicsSettings settings;
     long long steps = 0;
+    // The contacts waiting for dispatch are queue's first `queued`; the slots past them keep their
+    // room, so a steady set of contacts costs no heap.
     std::vector<PendingContact> queue;
+    size_t queued = 0;
+    PendingContact& NextInQueue() {
+        if (queued == queue.size()) {
+            queue.emplace_back();
+        }
+        PendingContact& p = queue[queued++];
+        p.rawSafe = false;
+        p.points.clear();
+        return p;
+    }
+    // The contact being delivered, and per depth of delivery (a handler may end contacts, whose
+    // exits are delivered at once) the receivers' components and a collision's points.
+    PendingContact current;
+    struct DeliveryScratch {
+        std::vector<Ref<Component>> components;
+        std::vector<ContactPoint> contacts;
+    };
+    std::vector<std::unique_ptr<DeliveryScratch>> scratch;
+    size_t deliveryDepth = 0;
     bool dispatching = false;
     // The engine's changed transforms; the first sync takes in everything instead.
     TransformChanges* changes = nullptr;
     bool syncAll = true;
     std::vector<Transform*> changedTransforms;
+    std::vector<Transform*> sortedChanges;
     std::vector<Collider*> changedColliders;
     PhysicsSystem::SyncStatistics stats;
 
@@ -168,7 +191,10 @@ void PhysicsSystem::State::Ended(std::vector<PhysicsContact>& ended, bool now) {
     }
     ended.clear();
     if (dispatching || !now) {
-        queue.insert(queue.end(), exits.begin(), exits.end());
+        for (const PendingContact& exit : exits) {
+            PendingContact& p = NextInQueue();
+            p = exit;
+        }
         return;
     }
     for (const PendingContact& p : exits) {
@@ -557,8 +583,18 @@ void PhysicsSystem::State::Sync(SyncFor purpose) {
         }
     }
     stats.transforms += static_cast<long long>(changedTransforms.size());
+    // A transform under another changed one is walked with it: a moving car and its turning wheels
+    // cost one walk of the car.
+    sortedChanges.assign(changedTransforms.begin(), changedTransforms.end());
+    std::sort(sortedChanges.begin(), sortedChanges.end());
     for (Transform* t : changedTransforms) {
-        Touch(t);
+        bool covered = false;
+        for (Transform* up = t->parent(); up && !covered; up = up->parent()) {
+            covered = std::binary_search(sortedChanges.begin(), sortedChanges.end(), up);
+        }
+        if (!covered) {
+            Touch(t);
+        }
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         // A query needs only where bodies are and which exist; their other fields wait for the step.
@@ -629,7 +665,7 @@ void PhysicsSystem::State::Step() {
         changedTransforms.clear();
     }
     for (const PhysicsContactEvent& e : world.Events()) {
-        PendingContact p;
+        PendingContact& p = NextInQueue();
         p.phase = e.phase;
         p.trigger = e.contact.trigger;
         p.a = static_cast<Collider*>(e.contact.ownerA);
@@ -637,10 +673,9 @@ void PhysicsSystem::State::Step() {
         p.refA = p.a;
         p.refB = p.b;
         if (e.phase != PhysicsContactPhase::Exit) {
-            p.points = e.contact.points;
+            p.points.assign(e.contact.points.begin(), e.contact.points.end());
         }
         p.relativeVelocity = e.contact.relativeVelocity;
-        queue.push_back(std::move(p));
     }
 }
 
@@ -650,11 +685,11 @@ void PhysicsSystem::State::Dispatch() {
     }
     dispatching = true;
     // Handlers may end contacts (disabling, destroying); those exits join the end of the queue.
-    for (size_t i = 0; i < queue.size(); ++i) {
-        PendingContact p = queue[i];
-        Deliver(p);
+    for (size_t i = 0; i < queued; ++i) {
+        current = queue[i];
+        Deliver(current);
     }
-    queue.clear();
+    queued = 0;
     dispatching = false;
 }
 
@@ -672,6 +707,15 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
     } else if (!a || !b) {
         return;
     }
+    if (deliveryDepth == scratch.size()) {
+        scratch.push_back(std::make_unique<DeliveryScratch>());
+    }
+    DeliveryScratch& mine = *scratch[deliveryDepth];
+    ++deliveryDepth;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{deliveryDepth};
     for (int side = 0; side < 2; ++side) {
         Collider* self = side == 0 ? a : b;
         Collider* other = side == 0 ? b : a;
@@ -688,6 +732,14 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
             receivers[1] = rb->gameObject;
         }
         Collision collision;
+        // The collision borrows this depth's point list and hands it back, room and all.
+        mine.contacts.clear();
+        collision.contacts.swap(mine.contacts);
+        struct GiveBack {
+            Collision& collision;
+            DeliveryScratch& mine;
+            ~GiveBack() { collision.contacts.swap(mine.contacts); }
+        } giveBack{collision, mine};
         if (!p.trigger) {
             collision.collider = other;
             collision.rigidbody = other->link.shape ? other->link.rigidbody : other->attachedRigidbody();
@@ -703,7 +755,8 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
             if (!go || !go->activeInHierarchy()) {
                 continue;
             }
-            std::vector<Ref<Component>> components;
+            std::vector<Ref<Component>>& components = mine.components;
+            components.clear();
             for (size_t i = 0; i < go->ComponentCount(); ++i) {
                 components.emplace_back(go->GetComponentAtIndex(i));
             }
@@ -812,6 +865,7 @@ void PhysicsSystem::Shutdown() {
     }
     state->changes = nullptr;
     state->queue.clear();
+    state->queued = 0;
     state->Unlink();
     if (active == state.get()) {
         active = nullptr;

@@ -14,6 +14,8 @@ namespace engine {
 
 namespace {
 
+// A kinematic body that has not moved for this many seconds sleeps.
+constexpr float kKinematicSleep = 2.0f;
 // Points further apart than this do not count as touching (the usual contact offset).
 constexpr float kContactOffset = 0.01f;
 constexpr float kMinExtent = 1e-4f;
@@ -91,6 +93,8 @@ struct BodyRec {
     // The single solid shape stands in for the compound.
     bool leaf = false;
     bool hasMoveTarget = false;
+    // Seconds a kinematic body has stood where it is; past kKinematicSleep it sleeps (Step).
+    float stillFor = 0.0f;
     btTransform moveTarget;
     // At the start of the last step: contacts report how fast things met, not what was left after.
     btVector3 startVelocity{0, 0, 0};
@@ -225,8 +229,24 @@ struct PhysicsWorld::Impl {
     PhysicsShapeId nextShape = 1;
     float dampingStep = 0.0f;
     bool aabbsStale = false;
-    std::map<std::pair<PhysicsShapeId, PhysicsShapeId>, PhysicsContact> touching;
+    using ContactKey = std::pair<PhysicsShapeId, PhysicsShapeId>;
+    // The pairs touching after the last step, sorted by key.
+    std::vector<std::pair<ContactKey, PhysicsContact>> touching;
     std::vector<PhysicsContactEvent> events;
+    // Reused by every step, so a steady set of contacts costs no heap: the touching points found,
+    // and the pairs they make up (last step's list, whose points keep their room).
+    struct FoundPoint {
+        ContactKey key;
+        ShapeRec* a = nullptr;
+        ShapeRec* b = nullptr;
+        bool asleep = false;
+        PhysicsContactPoint point;
+    };
+    std::vector<FoundPoint> found;
+    std::vector<uint32_t> byPair;
+    std::vector<std::pair<ContactKey, PhysicsContact>> collected;
+    std::vector<bool> collectedAsleep;
+    size_t eventCount = 0;
 
     Impl() {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
@@ -286,8 +306,43 @@ struct PhysicsWorld::Impl {
                     (b.desc.kind == PhysicsBodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
                                                             : btCollisionObject::CF_KINEMATIC_OBJECT);
         t.triggerObject->setCollisionFlags(flags);
-        t.triggerObject->forceActivationState(b.desc.kind == PhysicsBodyKind::Static ? ISLAND_SLEEPING
-                                                                                     : DISABLE_DEACTIVATION);
+        // A kinematic body's triggers sleep and wake with it (Step).
+        const bool asleep = b.desc.kind == PhysicsBodyKind::Static ||
+                            (b.desc.kind == PhysicsBodyKind::Kinematic && b.stillFor >= kKinematicSleep);
+        t.triggerObject->forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    }
+
+    // A kinematic body left where it is falls asleep after a while, as a resting dynamic one does:
+    // its pairs with what sleeps too (the static city) then cost nothing and report nothing until it
+    // moves again. Moving it wakes it.
+    void Wake(BodyRec& b) {
+        if (b.desc.kind != PhysicsBodyKind::Kinematic) {
+            b.body->activate(true);
+            return;
+        }
+        const bool wasAsleep = b.stillFor >= kKinematicSleep;
+        b.stillFor = 0.0f;
+        if (wasAsleep) {
+            SetKinematicSleep(b, false);
+        }
+    }
+
+    void SetKinematicSleep(BodyRec& b, bool asleep) {
+        const int state = asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+        b.body->forceActivationState(state);
+        for (ShapeRec* t : b.triggers) {
+            t->triggerObject->forceActivationState(state);
+        }
+    }
+
+    void CountStill(BodyRec& b, float seconds) {
+        if (b.desc.kind != PhysicsBodyKind::Kinematic || b.stillFor >= kKinematicSleep) {
+            return;
+        }
+        b.stillFor += seconds;
+        if (b.stillFor >= kKinematicSleep) {
+            SetKinematicSleep(b, true);
+        }
     }
 
     void MoveTriggers(BodyRec& b) {
@@ -336,7 +391,8 @@ struct PhysicsWorld::Impl {
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
         if (b.desc.kind == PhysicsBodyKind::Kinematic) {
-            body.forceActivationState(DISABLE_DEACTIVATION);
+            b.stillFor = 0.0f;
+            SetKinematicSleep(b, false);
         } else if (b.desc.kind == PhysicsBodyKind::Dynamic) {
             body.forceActivationState(ACTIVE_TAG);
             body.activate(true);
@@ -436,16 +492,15 @@ struct PhysicsWorld::Impl {
     }
 
     void EndContactsOf(PhysicsShapeId id, std::vector<PhysicsContact>* ended) {
-        for (auto it = touching.begin(); it != touching.end();) {
-            if (it->first.first == id || it->first.second == id) {
-                if (ended) {
-                    ended->push_back(it->second);
-                }
-                it = touching.erase(it);
-            } else {
-                ++it;
+        std::erase_if(touching, [&](const std::pair<ContactKey, PhysicsContact>& t) {
+            if (t.first.first != id && t.first.second != id) {
+                return false;
             }
-        }
+            if (ended) {
+                ended->push_back(t.second);
+            }
+            return true;
+        });
     }
 
     void RefreshAabbs() {
@@ -456,8 +511,7 @@ struct PhysicsWorld::Impl {
     }
 
     void CollectContacts() {
-        std::map<std::pair<PhysicsShapeId, PhysicsShapeId>, PhysicsContact> now;
-        std::set<std::pair<PhysicsShapeId, PhysicsShapeId>> asleep;
+        found.clear();
         int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -469,6 +523,7 @@ struct PhysicsWorld::Impl {
             // Bullet measured the points before it moved the bodies; touching means touching now.
             const btTransform& t0 = m->getBody0()->getWorldTransform();
             const btTransform& t1 = m->getBody1()->getWorldTransform();
+            const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
             for (int p = 0; p < m->getNumContacts(); ++p) {
                 const btManifoldPoint& pt = m->getContactPoint(p);
                 btVector3 onA = t0(pt.m_localPointA);
@@ -486,46 +541,81 @@ struct PhysicsWorld::Impl {
                 if (swapped) {
                     std::swap(sa, sb);
                 }
-                auto key = std::make_pair(sa->id, sb->id);
-                if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) {
-                    asleep.insert(key);
-                }
-                auto [it, fresh] = now.try_emplace(key);
-                PhysicsContact& c = it->second;
-                if (fresh) {
-                    c.shapeA = sa->id;
-                    c.shapeB = sb->id;
-                    c.ownerA = sa->owner;
-                    c.ownerB = sb->owner;
-                    c.trigger = sa->desc.isTrigger || sb->desc.isTrigger;
-                    c.relativeVelocity = FromBt(sb->body->startVelocity - sa->body->startVelocity);
+                btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                found.push_back({{sa->id, sb->id},
+                                 sa,
+                                 sb,
+                                 asleep,
+                                 {FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance}});
+            }
+        }
+        // By pair, and within a pair in the order Bullet gave the points; the points stay put.
+        byPair.resize(found.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            byPair[k] = static_cast<uint32_t>(k);
+        }
+        std::sort(byPair.begin(), byPair.end(), [this](uint32_t x, uint32_t y) {
+            return found[x].key != found[y].key ? found[x].key < found[y].key : x < y;
+        });
+        size_t pairs = 0;
+        for (size_t k = 0; k < byPair.size();) {
+            const FoundPoint& first = found[byPair[k]];
+            if (pairs == collected.size()) {
+                collected.emplace_back();
+                collectedAsleep.push_back(false);
+            }
+            collectedAsleep[pairs] = false;
+            auto& [key, c] = collected[pairs++];
+            key = first.key;
+            c.shapeA = first.a->id;
+            c.shapeB = first.b->id;
+            c.ownerA = first.a->owner;
+            c.ownerB = first.b->owner;
+            c.trigger = first.a->desc.isTrigger || first.b->desc.isTrigger;
+            c.relativeVelocity = FromBt(first.b->body->startVelocity - first.a->body->startVelocity);
+            c.points.clear();
+            for (; k < byPair.size() && found[byPair[k]].key == key; ++k) {
+                const FoundPoint& f = found[byPair[k]];
+                if (f.asleep) {
+                    collectedAsleep[pairs - 1] = true;
                 }
                 if (!c.trigger) {
-                    btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-                    c.points.push_back({FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance});
+                    c.points.push_back(f.point);
                 }
             }
         }
-        events.clear();
+        collected.resize(pairs);
+        eventCount = 0;
+        auto emit = [&](PhysicsContactPhase phase, const PhysicsContact& contact) {
+            if (eventCount == events.size()) {
+                events.emplace_back();
+            }
+            events[eventCount].phase = phase;
+            events[eventCount].contact = contact;
+            ++eventCount;
+        };
         auto was = touching.begin();
-        for (auto& [key, contact] : now) {
+        for (size_t k = 0; k < collected.size(); ++k) {
+            const auto& [key, contact] = collected[k];
             while (was != touching.end() && was->first < key) {
-                events.push_back({PhysicsContactPhase::Exit, was->second});
+                emit(PhysicsContactPhase::Exit, was->second);
                 ++was;
             }
             bool stays = was != touching.end() && was->first == key;
             // Bodies at rest go on touching without a word until something wakes them.
-            if (!stays || !asleep.count(key)) {
-                events.push_back({stays ? PhysicsContactPhase::Stay : PhysicsContactPhase::Enter, contact});
+            if (!stays || !collectedAsleep[k]) {
+                emit(stays ? PhysicsContactPhase::Stay : PhysicsContactPhase::Enter, contact);
             }
             if (stays) {
                 ++was;
             }
         }
         for (; was != touching.end(); ++was) {
-            events.push_back({PhysicsContactPhase::Exit, was->second});
+            emit(PhysicsContactPhase::Exit, was->second);
         }
-        touching = std::move(now);
+        events.resize(eventCount);
+        // This step's pairs are the touching ones now; last step's list keeps its room for the next.
+        std::swap(touching, collected);
     }
 };
 
@@ -790,8 +880,8 @@ void PhysicsWorld::SetPose(PhysicsBodyId id, Vector3 position, Quaternion rotati
         impl->world.updateSingleAabb(b->body.get());
     }
     impl->MoveTriggers(*b);
-    if (b->desc.kind == PhysicsBodyKind::Dynamic) {
-        b->body->activate(true);
+    if (b->desc.kind != PhysicsBodyKind::Static) {
+        impl->Wake(*b);
     }
 }
 
@@ -938,6 +1028,7 @@ void PhysicsWorld::Step(float seconds) {
             // Bullet reads the kinematic velocity from the pose change over the step.
             b->body->setWorldTransform(b->moveTarget);
             b->hasMoveTarget = false;
+            impl->Wake(*b);
         }
     }
     for (BodyRec* b : impl->moving) {
@@ -948,6 +1039,7 @@ void PhysicsWorld::Step(float seconds) {
         if (!b->triggers.empty()) {
             impl->MoveTriggers(*b);
         }
+        impl->CountStill(*b, seconds);
     }
     impl->aabbsStale = true;
     impl->CollectContacts();

@@ -13,7 +13,9 @@ namespace engine {
 // report overlaps. Shapes carry a layer (0..31); a 32 × 32 matrix says which layers meet. Step
 // advances the world and then lists the contacts that began, went on or ended in it; removing a
 // shape ends its contacts at once (the caller gets them). Only pairs with a dynamic body touch as
-// solids; a trigger reports any overlap in which one side is not static.
+// solids; a trigger reports any overlap in which one side is not static. A kinematic body that has
+// not been moved for 2 seconds sleeps until it is moved again, as a resting dynamic one does: its
+// pairs with what sleeps too (the static city) then cost nothing and report nothing new.
 class PhysicsWorld {
 public:
     PhysicsWorld();

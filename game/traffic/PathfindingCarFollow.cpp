@@ -563,6 +563,7 @@ void PathfindingCarFollow::OnCollisionEnter(engine::Collision& collision) {
         return;
     }
     if (collision.gameObject->tag == "Player") {
+        ++ramCount;
         if (isCopTime && !shouldDeleteAfterCollision) {
             shouldDeleteAfterCollision = true;
             Emit(damagedSmokeParticles.Get(), true);

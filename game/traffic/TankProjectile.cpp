@@ -26,6 +26,7 @@ void TankProjectile::Describe(engine::FieldList<TankProjectile>& f) {
 }
 
 void TankProjectile::Awake() {
+    ++firedCount;
     myTransform = transform;
     myGameObject = gameObject;
 }

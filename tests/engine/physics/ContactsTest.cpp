@@ -1,5 +1,6 @@
 #include "engine/core/Object.h"
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,84 @@ TEST_F(ContactsTest, SwitchingToATriggerEndsTheCollision) {
     EXPECT_EQ(log->lines,
               (std::vector<std::string>{"CollisionEnter Crate", "CollisionStay Crate", "CollisionExit Crate",
                                         "TriggerEnter Crate", "TriggerStay Crate"}));
+}
+
+// A kinematic body left where it is sleeps after two seconds, as a resting dynamic one does: its
+// trigger stops hearing the static box it overlaps, a nudge wakes it, and moving off still ends
+// the contact.
+TEST_F(ContactsTest, AKinematicBodyLeftStillSleepsUntilItMoves) {
+    Box("Wall", {0, 0, 0}, Body::None, {1, 1, 1});
+    engine::GameObject* probe = Box("Probe", {0.9f, 0, 0}, Body::Kinematic, {1, 1, 1}, true);
+    ContactLog* log = Listen(probe);
+    StepFrames(50);
+    EXPECT_EQ(log->Count("TriggerEnter Wall"), 1);
+    EXPECT_GE(log->Count("TriggerStay Wall"), 48);
+    StepFrames(100);
+    const int stays = log->Count("TriggerStay Wall");
+    EXPECT_LE(stays, 101);
+    StepFrames(50);
+    EXPECT_EQ(log->Count("TriggerStay Wall"), stays) << "a sleeping body reports no stays";
+    probe->transform->SetPosition({0.8f, 0, 0});
+    StepFrames(2);
+    EXPECT_GT(log->Count("TriggerStay Wall"), stays);
+    EXPECT_EQ(log->Count("TriggerExit Wall"), 0);
+    probe->transform->SetPosition({5, 0, 0});
+    StepFrames(2);
+    EXPECT_EQ(log->Count("TriggerExit Wall"), 1);
+}
+
+// Counts what it hears, and keeps nothing.
+class ContactCounter : public engine::Component {
+public:
+    int heard = 0;
+    void OnTriggerStay(engine::Collider*) override { ++heard; }
+    void OnCollisionStay(engine::Collision& c) override { heard += c.contactCount() > 0 ? 1 : 0; }
+};
+
+// Contacts that go on, solid and trigger, cost no heap once they run: the world's pair list, the
+// dispatch queue and the collision handed to each handler keep their room from step to step.
+TEST_F(ContactsTest, ContactsThatGoOnCostNoHeap) {
+    Box("Ground", {0, -0.5f, 0}, Body::None, {20, 1, 20});
+    std::vector<engine::GameObject*> movers;
+    for (int i = 0; i < 6; ++i) {
+        movers.push_back(
+            Box("Crate", {(static_cast<float>(i) - 2.5f) * 3, 0.45f, 0}, Body::Dynamic, {1, 1, 1}));
+        movers.push_back(
+            Box("Sensor", {(static_cast<float>(i) - 2.5f) * 3, 0.45f, 2}, Body::Kinematic, {1, 1, 1}, true));
+        Box("Post", {(static_cast<float>(i) - 2.5f) * 3, 0.5f, 2.8f}, Body::None, {1, 1, 1});
+    }
+    for (engine::GameObject* go : movers) {
+        if (auto* rb = go->GetComponent<engine::Rigidbody>(); !rb->isKinematic) {
+            rb->useGravity = true;
+        }
+    }
+    std::vector<ContactCounter*> counters;
+    for (engine::GameObject* go : movers) {
+        counters.push_back(go->AddComponent<ContactCounter>());
+    }
+    // The sensors are nudged every frame, so they stay awake; the crates are kept from sleeping.
+    auto frame = [&](int k) {
+        for (engine::GameObject* go : movers) {
+            if (auto* rb = go->GetComponent<engine::Rigidbody>(); rb && !rb->isKinematic) {
+                rb->WakeUp();
+            } else {
+                const Vector3 at = go->transform->position();
+                go->transform->SetPosition({at.x, at.y, 2 + 0.01f * static_cast<float>(k % 2)});
+            }
+        }
+        StepFrames(1);
+    };
+    for (int k = 0; k < 30; ++k) {
+        frame(k);
+    }
+    const uint64_t before = testing_support::HeapAllocations();
+    for (int k = 0; k < 60; ++k) {
+        frame(k);
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
+    for (const ContactCounter* c : counters) {
+        EXPECT_GT(c->heard, 60) << c->gameObject->name;
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 #include "game/traffic/PoliceSpawner.h"
 #include "game/traffic/RoamingSpawner.h"
 #include "game/traffic/SimplePedestrian.h"
+#include "game/traffic/RouteController.h"
+#include "game/traffic/WaypointCarFollow.h"
+#include "game/waypoints/Waypoint.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/round/PaintProof.h"
 #include "tests/support/AuthoredScene.h"
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +108,124 @@ private:
     int logId = 0;
 };
 
-class CityMap : public ShippedLevel, public testing::WithParamInterface<std::string> {};
+class CityMap : public ShippedLevel, public testing::WithParamInterface<std::string> {
+protected:
+    // How far a point on the ground lies from a solid box.
+    static float Clearance(const paint_proof::Box& b, float x, float z) {
+        const float dx = std::max({b.x0 - x, 0.0f, x - b.x1});
+        const float dz = std::max({b.z0 - z, 0.0f, z - b.z1});
+        return std::hypot(dx, dz);
+    }
+
+    // A route car's body reaches this far either side of its way.
+    static constexpr float kCarHalfWidth = 0.8f;
+
+    // The map's route traffic as the loaded scene holds it: one spawner (the team variant on team maps)
+    // whose route enters the graph away from the start; a graph of waypoints each of which leads on and
+    // can be reached from every other, so a car always has a way on; every road clear of walls,
+    // buildings and street props for a car's body; street props tagged as loose props and clear of the
+    // start. Then the round runs with the player's car out of the way: cars enter, drive the roads and
+    // none crashes into anything.
+    void CheckTraffic(const std::string& name, const paint_proof::Level& level) {
+        const auto spawners = engine::Object::FindObjectsOfType<quillory::RouteController>();
+        ASSERT_EQ(spawners.size(), 1u) << name;
+        quillory::RouteController* spawner = spawners.front();
+        const bool team = name.rfind("MP_", 0) == 0;
+        EXPECT_EQ(dynamic_cast<quillory::MultiplayerRouteController*>(spawner) != nullptr, team) << name;
+        ASSERT_TRUE(spawner->CanSpawn()) << name;
+        EXPECT_GE(spawner->trafficPrefabs.size(), 3u) << name;
+        EXPECT_GE(spawner->maximumCars, 3) << name;
+
+        const auto waypoints = engine::Object::FindObjectsOfType<quillory::Waypoint>();
+        ASSERT_GE(waypoints.size(), 4u) << name;
+        std::map<const quillory::Waypoint*, size_t> index;
+        for (size_t i = 0; i < waypoints.size(); ++i) {
+            index[waypoints[i]] = i;
+        }
+        std::vector<std::vector<size_t>> forward(waypoints.size()), backward(waypoints.size());
+        int roads = 0;
+        for (size_t i = 0; i < waypoints.size(); ++i) {
+            const quillory::Waypoint* w = waypoints[i];
+            ASSERT_FALSE(w->nextWaypoints.empty()) << name << ": " << w->gameObject->name << " leads nowhere";
+            ASSERT_EQ(w->handles.size(), w->nextWaypoints.size()) << name << ": " << w->gameObject->name;
+            for (size_t k = 0; k < w->nextWaypoints.size(); ++k) {
+                const quillory::Waypoint* next = w->nextWaypoints[k].Get();
+                ASSERT_TRUE(next && index.count(next)) << name << ": " << w->gameObject->name;
+                forward[i].push_back(index[next]);
+                backward[index[next]].push_back(i);
+                EXPECT_NE(std::find_if(next->previousWaypoints.begin(), next->previousWaypoints.end(),
+                                       [&](const auto& p) { return p.Get() == w; }),
+                          next->previousWaypoints.end())
+                    << name << ": " << next->gameObject->name << " does not list " << w->gameObject->name;
+                const engine::Vector3 handle = w->handles[k]->position();
+                float nearest = 1e9f;
+                for (int s = 0; s <= 12; ++s) {
+                    engine::Vector3 dir;
+                    const engine::Vector3 p =
+                        w->GetNextPosition(static_cast<float>(s) / 12.0f, handle, next->GetPosition(), dir);
+                    for (const paint_proof::Box& b : level.solids) {
+                        nearest = std::min(nearest, Clearance(b, p.x, p.z));
+                    }
+                }
+                EXPECT_GT(nearest, kCarHalfWidth)
+                    << name << ": the road from " << w->gameObject->name << " to " << next->gameObject->name
+                    << " runs into something";
+                ++roads;
+            }
+        }
+        for (const auto* links : {&forward, &backward}) {
+            std::vector<bool> seen(waypoints.size(), false);
+            std::vector<size_t> stack{0};
+            seen[0] = true;
+            size_t count = 1;
+            while (!stack.empty()) {
+                const size_t v = stack.back();
+                stack.pop_back();
+                for (size_t w : (*links)[v]) {
+                    if (!seen[w]) {
+                        seen[w] = true;
+                        ++count;
+                        stack.push_back(w);
+                    }
+                }
+            }
+            EXPECT_EQ(count, waypoints.size()) << name << ": the waypoints do not all reach each other";
+        }
+        EXPECT_GT(roads, static_cast<int>(waypoints.size())) << name << ": no crossing offers a choice";
+        for (const auto& start : spawner->MyRoute()->startWaypoints) {
+            const engine::Vector3 at = start->GetPosition();
+            EXPECT_GE(std::hypot(at.x - level.spawnX, at.z - level.spawnZ), 15.0f)
+                << name << ": cars enter at the player's start";
+        }
+
+        int props = 0;
+        for (engine::GameObject* prop : engine::GameObject::FindGameObjectsWithTag("ObstacleRigid")) {
+            ++props;
+            const engine::Vector3 at = prop->transform->position();
+            EXPECT_FLOAT_EQ(at.y, 0.0f) << name << ": " << prop->name << " floats or sinks";
+            EXPECT_GE(std::hypot(at.x - level.spawnX, at.z - level.spawnZ), 10.0f)
+                << name << ": " << prop->name << " stands at the start";
+        }
+        EXPECT_GE(props, 6) << name;
+
+        // The round runs, with nothing for the cars to meet but the city.
+        quillory::GameController::Instance()->CarScript()->gameObject->SetActive(false);
+        quillory::GameStateManager::gameStarted = true;
+        StepFrames(60 * 20);
+        int driving = 0;
+        for (const auto& ref : spawner->spawnedCars) {
+            const quillory::WaypointCarFollow* car = ref.Get();
+            ASSERT_NE(car, nullptr) << name << ": a route car was destroyed";
+            EXPECT_FALSE(car->Crashed()) << name << ": " << car->gameObject->name << " crashed";
+            const engine::Vector3 at = car->transform->position();
+            EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), level.halfSize) << name;
+            EXPECT_FLOAT_EQ(at.y, 0.0f) << name;
+            driving += car->runUpdate ? 1 : 0;
+        }
+        EXPECT_GE(driving, 2) << name << ": the cars did not enter";
+        quillory::GameStateManager::ResetStatesToDefault();
+    }
+};
 
 TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
     const std::string name = GetParam();
@@ -199,6 +320,8 @@ TEST_P(CityMap, LoadsCleanlyAndEveryCellCanBePainted) {
     EXPECT_EQ(proof.unpaintedCells, 0) << name << ": cells no brush or stamp reaches, e.g. at "
                                        << (proof.unpaintedExamples.empty() ? "" : proof.unpaintedExamples[0]);
     EXPECT_TRUE(proof.untouchable.empty()) << name << ": no car reaches " << proof.untouchable.front();
+
+    CheckTraffic(name, level);
 }
 
 // A block of width w x d at (x, z): a solid box, the trigger cars meet and a stamp whose grid

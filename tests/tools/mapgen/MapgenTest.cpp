@@ -25,7 +25,8 @@ protected:
     int Run(const fs::path& maps, const fs::path& table, const fs::path& out) {
         const fs::path log = dir.Path() / "log.txt";
         const std::string command = std::string("'") + QUILLORY_MAPGEN + "' '" + maps.string() + "' '" +
-                                    table.string() + "' '" + out.string() + "' >'" + log.string() + "' 2>&1";
+                                    table.string() + "' '" + out.string() + "' '" + templates.string() +
+                                    "' >'" + log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         output = ReadAll(log);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -37,6 +38,7 @@ protected:
 
     testing_support::TempDir dir;
     std::string output;
+    fs::path templates = fs::path(QUILLORY_ASSETS_DIR) / "templates";
 };
 
 TEST_F(Mapgen, TheSameSourcesGiveTheSameMaps) {
@@ -78,6 +80,10 @@ TEST_F(Mapgen, ABrokenEntryIsNamed) {
         EXPECT_EQ(Run(Write("maps.json", c.maps), table, dir.Path() / "out"), 1);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
     }
+    // The street props are copied from their templates; without them no map is written.
+    templates = dir.Path() / "no-templates";
+    EXPECT_EQ(Run(Write("maps.json", cases[1].maps), table, dir.Path() / "out"), 1);
+    EXPECT_NE(output.find("Obstacle_Cone.json is not a template"), std::string::npos) << output;
 }
 
 } // namespace
