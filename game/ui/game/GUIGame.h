@@ -196,6 +196,7 @@ private:
     void CloseAfterscreen();
     void PlaySound(int type);
     void SelectForPad(engine::GameObject* go);
+    void RegisterCanvasRoots();
 
     engine::Routine CrossFadeAlphaCanvasGroup(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups,
                                               float from, float to, float duration, bool active,

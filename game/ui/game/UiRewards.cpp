@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/menu/UiMainBar.h"
 #include "game/round/MaskCamera.h"
@@ -664,7 +665,29 @@ void UiRewards::InitAsLastSavePopUpReward(int levelIndex) {
         return;
     }
     for (int i = 0; i < static_cast<int>(level->rewards.size()); ++i) {
-        AddReward(level->rewards[static_cast<size_t>(i)], true, i);
+        const RewardStruct& goal = level->rewards[static_cast<size_t>(i)];
+        if (goal.rewardType != Rewards::PercentualCoinBonus && goal.rewardType != Rewards::none) {
+            AddReward(goal, true, i);
+            continue;
+        }
+        // A goal the fillers leave out still gets its widget, so widget i stays goal i and its
+        // finished mark lands on the right one.
+        if (engine::GameObject* widget = Widget(true, i)) {
+            Show(widget, "Layout", false);
+            Show(widget, "LayoutBlueprint", false);
+            Show(widget, "StarOutlineMap", false);
+            Show(widget, "Car", false);
+            if (goal.rewardType == Rewards::PercentualCoinBonus) {
+                // The bonus a coin-bonus goal grants is its own percentage.
+                SetText(widget, "Description",
+                        engine::Format::Composite(engine::Localization::GetTranslation("PERCENT COINS BONUS"),
+                                                  static_cast<int>(goal.GetUnlockPercent())));
+            } else {
+                Show(widget, "Description", false);
+            }
+            SetText(widget, "TextPercent", PercentLabel(goal.GetUnlockPercent()));
+            rewards.emplace_back(widget);
+        }
     }
     const float p = RoundPercent();
     for (int i = 0; i < static_cast<int>(level->rewards.size()); ++i) {

@@ -6,12 +6,12 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/text/Format.h"
-#include "engine/ui/EventSystem.h"
 #include "game/menu/UiMainBar.h"
 #include "game/round/GameController.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
+#include "game/ui/Controller.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/utility/Functions.h"
 
@@ -134,9 +134,7 @@ AchievementSettings* UiScreenMeters::Target() const {
 }
 
 void UiScreenMeters::SelectNext() {
-    if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) {
-        es->SetSelectedGameObject(nextButton.Get());
-    }
+    Controller::SetSelectedObject(nextButton.Get());
 }
 
 void UiScreenMeters::Activate() {
@@ -468,8 +466,8 @@ void UiScreenMeters::ClaimAchievement() {
             SetActive(aMainContainer, false);
         }
     }
-    if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) {
-        es->SetSelectedGameObject(nullptr);
+    if (Controller* focus = Controller::Instance()) {
+        focus->ClearFocus();
     }
 }
 

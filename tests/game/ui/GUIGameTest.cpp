@@ -12,16 +12,19 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/menu/UiMainBar.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
+#include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiParticleEmitter.h"
 #include "game/ui/game/UiPickUpWidgets.h"
 #include "game/ui/game/UiRewards.h"
+#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiScreenMeters.h"
 #include "game/utility/Functions.h"
 #include "tests/game/round/LevelFixture.h"
@@ -110,6 +113,11 @@ protected:
         StepFrames(2);
     }
 
+    // A build with pad support: only there does a screen's pad focus hold.
+    void PadBuild() {
+        GameObject::Create("Profile")->AddComponent<quillory::BuildPreferences>()->gamePad = true;
+    }
+
     GUIGame* gui = nullptr;
     // Pop animations and the animation events that end them.
     engine::AnimationSystem animation{Engine()};
@@ -117,6 +125,7 @@ protected:
 
 TEST_F(GUIGameTest, EscapePausesAfterTheEntryFadeAndThePauseScreenTogglesTheOptions) {
     Enter();
+    PadBuild();
     EXPECT_TRUE(gui->isScreenInTransition);
     EXPECT_EQ(Shown("Hud/TapToRide"), "TAP TO RIDE");
     Key(engine::KeyCode::Escape); // during the entry fade: no pause
@@ -179,8 +188,23 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
 }
 
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
+    StartHub();
+    // The first goal was paid in an earlier round: it has no line.
+    hub->levelPreferences->CurrentLevel().rewards[0].isRewarded = true;
     Enter();
     Settle();
+    // The other goals' lines stand where the gauge reaches them (goals at 55 % and 80 %), placed
+    // when the HUD starts, before its first layout.
+    const float fillWidth =
+        Find("Hud/PaintGauge/Fill")->GetComponent<engine::ui::RectTransform>()->rect().width;
+    ASSERT_GT(fillWidth, 100.0f);
+    EXPECT_FALSE(Find("Hud/PaintGauge/Lines/Line0")->activeSelf());
+    EXPECT_NEAR(
+        Find("Hud/PaintGauge/Lines/Line1")->GetComponent<engine::ui::RectTransform>()->anchoredPosition.x,
+        fillWidth * 0.55f, 0.5f);
+    EXPECT_NEAR(
+        Find("Hud/PaintGauge/Lines/Line2")->GetComponent<engine::ui::RectTransform>()->anchoredPosition.x,
+        fillWidth * 0.80f, 0.5f);
     gui->UpdatePaint(57.6f);
     EXPECT_EQ(Shown("Hud/PaintGauge/Value"), "57%");
     EXPECT_NEAR(Find("Hud/PaintGauge/Fill")->GetComponent<engine::ui::Image>()->fillAmount, 0.576f, 1e-5f);
@@ -220,6 +244,7 @@ TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
 
 TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRoundIntoTheRecord) {
     Enter(true);
+    PadBuild();
     Settle();
     StartRound();
     StepFrames(30);
@@ -563,6 +588,13 @@ TEST_F(GUIGameTest, ATeamIndicatorShowsItsTeamsNthRunningPowerUp) {
 }
 
 TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
+    // The last-save offer's template and its animations, as shipped.
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* folder : {"templates", "animations"}) {
+        std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
     Enter();
     Settle();
     const std::vector<std::vector<std::string>> screens{
@@ -615,6 +647,98 @@ TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
             }
         }
     }
+
+    // The last-save offer with the map's goals: every part on the screen, none on another.
+    auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    ASSERT_NE(offer, nullptr);
+    offer->Show();
+    // Laid out as when a video is ready.
+    Find("UiScreenLastSave/Panel/Bg2")->SetActive(true);
+    StepFrames(30);
+    ASSERT_NE(offer->uiRewards.Get(), nullptr);
+    std::vector<std::pair<std::string, GameObject*>> parts;
+    for (const char* part : {"Title", "Text", "Coins", "Countdown", "Buy", "Bg2/Video", "GiveUp"}) {
+        parts.emplace_back(part, Find(std::string("UiScreenLastSave/Panel/") + part));
+    }
+    ASSERT_EQ(offer->uiRewards->rewards.size(), 3u);
+    for (size_t i = 0; i < offer->uiRewards->rewards.size(); ++i) {
+        parts.emplace_back("goal " + std::to_string(i), offer->uiRewards->rewards[i].Get());
+    }
+    for (engine::Vector2 size : {engine::Vector2{1280, 720}, engine::Vector2{1024, 768},
+                                 engine::Vector2{2560, 1080}, engine::Vector2{1920, 1200}}) {
+        ui.SetScreenSize(size);
+        ui.Rebuild();
+        std::vector<engine::Rect> rects;
+        for (const auto& [name, go] : parts) {
+            ASSERT_NE(go, nullptr) << name;
+            const engine::Rect r = go->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+            EXPECT_GT(r.width, 1.0f) << name;
+            EXPECT_GE(r.x, 0.0f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_GE(r.y, 0.0f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_LE(r.x + r.width, size.x + 0.5f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_LE(r.y + r.height, size.y + 0.5f) << name << " at " << size.x << "x" << size.y;
+            for (size_t other = 0; other < rects.size(); ++other) {
+                EXPECT_FALSE(r.Overlaps(rects[other]))
+                    << name << " and " << parts[other].first << " at " << size.x << "x" << size.y;
+            }
+            rects.push_back(r);
+        }
+    }
+}
+
+TEST_F(GUIGameTest, ThePauseScreenAndTheLastSaveOfferTakeThePadsFocusThroughTheFocusManager) {
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* folder : {"templates", "animations"}) {
+        std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    // The run's managers as the loader keeps them: a build with pad support, the pad state and the
+    // focus manager, with a pad plugged in.
+    GameObject* managers = GameObject::Create("Managers");
+    engine::Object::DontDestroyOnLoad(managers);
+    managers->AddComponent<quillory::BuildPreferences>()->gamePad = true;
+    auto* pads = managers->AddComponent<quillory::PadController>();
+    auto* focus = managers->AddComponent<quillory::Controller>();
+    script.PadConnect(0, 0);
+    Play();
+    StepFrames(2);
+    ASSERT_TRUE(quillory::Controller::IsEnabled());
+    Enter();
+    Settle();
+    // The HUD handed its screens and the popup canvas to the focus manager's highlight style.
+    ASSERT_FALSE(focus->canvasRootObjects.empty());
+    EXPECT_EQ(focus->canvasRootObjects.front().Get(), GameObject::Find("GameGUI"));
+    EXPECT_EQ(Find("Pause/Panel/Resume")
+                  ->GetComponent<engine::ui::Selectable>()
+                  ->animationTriggers.highlightedTrigger,
+              "Highlighted");
+    const auto selected = [] { return engine::ui::EventSystem::current()->currentSelectedGameObject(); };
+
+    // Start pauses; the resume button holds the focus and is what the manager keeps.
+    pads->mPadData[0].pause = true;
+    StepFrames(1);
+    pads->mPadData[0].pause = false;
+    ASSERT_EQ(gui->currentScreen, Screen::screenPause);
+    StepFrames(2);
+    EXPECT_EQ(selected(), Find("Pause/Panel/Resume"));
+    EXPECT_EQ(quillory::Controller::lastSelection(), Find("Pause/Panel/Resume"));
+    // Pad A on it resumes, and back on the HUD nothing is focused, nor brought back a frame later.
+    ui.Input().Submit();
+    StepFrames(1);
+    EXPECT_EQ(gui->currentScreen, Screen::screenHud);
+    StepFrames(3);
+    EXPECT_EQ(selected(), nullptr);
+
+    // The offer focuses its give-up control; when it goes, so does the focus.
+    auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    ASSERT_NE(offer, nullptr);
+    offer->Show();
+    StepFrames(2);
+    EXPECT_EQ(selected(), Find("UiScreenLastSave/Panel/GiveUp"));
+    offer->Hide(false);
+    StepFrames(3);
+    EXPECT_EQ(selected(), nullptr);
 }
 
 // A testbed level loads its own interface so that it also runs alone; played from the menu it still

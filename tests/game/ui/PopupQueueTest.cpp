@@ -1,6 +1,7 @@
 // The popup queue as a player meets it: popups one at a time in request order, the dimmer, Back,
 // presses during a fade-out, and templates that are damaged or missing.
 #include "engine/ui/Image.h"
+#include "game/menu/UiManagerMenu.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "tests/game/ui/PopupFixture.h"
@@ -34,14 +35,16 @@ TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut)
     EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
               Find("PopupCanvas/SimplePopup/Panel/Continue"));
 
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    const int focusRequests = menu->focusRequests;
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     EXPECT_EQ(continued, std::vector<std::string>{"first"});
     // Hiding: no longer showing, but still the popup on screen until its fade-out ends.
     EXPECT_FALSE(popups->IsShowingPopUp());
     ASSERT_NE(popups->GetActualPopup(), nullptr);
-    // Nothing had focus before, so nothing has it now: the pad does not stay on the hiding popup.
-    StepFrames(1);
-    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(), nullptr);
+    // The menu's current screen is asked to take the pad's focus back.
+    EXPECT_EQ(menu->focusRequests, focusRequests + 1);
     // A second press during the fade-out does nothing.
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     popups->GetActualPopup()->SendMessage("ExecuteContinue");
