@@ -103,8 +103,9 @@ void SetFill(const engine::Ref<engine::ui::Image>& ref, float value) {
 float WidthOf(const engine::Ref<engine::ui::Image>& bar) {
     if (engine::ui::Image* image = bar.Get()) {
         if (auto* rect = image->gameObject->GetComponent<engine::ui::RectTransform>()) {
+            // The screen opens before its first layout: a stretched bar is worked out from its parents.
             return rect->LaidOutFrame().rect.width > 0.0f ? rect->LaidOutFrame().rect.width
-                                                          : rect->sizeDelta.x;
+                                                          : std::max(0.0f, rect->CurrentFrame().rect.width);
         }
     }
     return 0.0f;

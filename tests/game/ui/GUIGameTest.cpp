@@ -273,6 +273,14 @@ TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRound
     EXPECT_FALSE(Find("Meters/Ok")->activeSelf());
     ASSERT_TRUE(StepUntil([&] { return Find("Meters/Ok")->activeSelf(); }, 200));
     EXPECT_TRUE(Find("Meters/Upgrades/Main/Claim")->activeSelf());
+    // Each bar's marker stands at the end of its fill, though the screen opened before its layout.
+    for (const char* bar : {"Meters/DailyTask/Bar", "Meters/Upgrades/Main/Bar"}) {
+        const std::string path(bar);
+        const auto* fill = Find(path + "/Fill")->GetComponent<engine::ui::Image>();
+        const float w = fill->gameObject->GetComponent<engine::ui::RectTransform>()->rect().width;
+        EXPECT_NEAR(Find(path + "/Marker")->transform->localPosition().x, w * fill->fillAmount - w / 2, 1.0f)
+            << path;
+    }
     EXPECT_EQ(Shown("Meters/Upgrades/Main/Count"), "1 / 2");
 
     // The top bar only shows the wallet: a tap on it does nothing.

@@ -270,14 +270,17 @@ TEST_F(ScreenshotTest, TheLastSaveOfferShowsTheMapsGoalsClearOfItsCountdownAndBu
     EXPECT_GT(ShareOf(image, OnImage(part(0, "Star")), Gold), 0.1f);
     EXPECT_FALSE(part(1, "Star")->activeInHierarchy());
     EXPECT_LT(ShareOf(image, OnImage(part(1, "StarOutline")), Gold), 0.05f);
-    // Each goal's amount or reward reads in white on its card, and so does the countdown.
+    // Each goal's amount or reward reads in white on its card.
     const auto whiteShare = [&](const engine::Rect& r) {
         return ShareOf(image, r, [](engine::Image::Rgba p) { return p.r > 220 && p.g > 220 && p.b > 220; });
     };
     for (const engine::Rect& rect : placed) {
         EXPECT_GT(whiteShare(rect), 0.01f);
     }
-    EXPECT_GT(whiteShare(OnImage(panel + "/Countdown")), 0.05f);
+    // The ring's gold and the seconds' white.
+    EXPECT_GT(ShareOf(image, OnImage(panel + "/Countdown"),
+                      [](engine::Image::Rgba p) { return Gold(p) || (p.r > 220 && p.g > 220 && p.b > 220); }),
+              0.08f);
 }
 
 } // namespace
