@@ -298,6 +298,10 @@ TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRound
     EXPECT_EQ(Shown("After/Content/InGameBlueprints/Text"), "+2");
     EXPECT_EQ(static_cast<int>(hub->data.coins), coins + 40);
     EXPECT_EQ(Shown("After/Content/RideText"), "TRY AGAIN!");
+    // The offered car has no card picture of its own among the sprites: the card shows a car, not a blank.
+    ASSERT_TRUE(Find("After/Buttons/CarCard")->activeSelf());
+    EXPECT_EQ(Find("After/Buttons/CarCard/Image")->GetComponent<engine::ui::Image>()->sprite,
+              GUIGame::GENERIC_CAR_SPRITE);
     EXPECT_EQ(Shown("TopBar/Coins/Label"), quillory::Functions::GetCurrencyFormat(hub->data.coins));
     StepFrames(30);
     EXPECT_TRUE(Visible("After/Buttons/Menu"));
