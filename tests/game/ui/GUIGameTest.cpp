@@ -735,12 +735,25 @@ TEST_F(GUIGameTest, ThePauseScreenAndTheLastSaveOfferTakeThePadsFocusThroughTheF
     StepFrames(2);
     EXPECT_EQ(selected(), Find("Pause/Panel/Resume"));
     EXPECT_EQ(quillory::Controller::lastSelection(), Find("Pause/Panel/Resume"));
+    // The focus frame shows the player where the focus is: around the button, a little larger.
+    auto* frame = Find("FocusFrame")->GetComponent<engine::ui::Image>();
+    const auto worldOf = [](GameObject* go) {
+        return go->GetComponent<engine::ui::RectTransform>()->CurrentFrame().World();
+    };
+    EXPECT_TRUE(frame->enabled);
+    const engine::Rect around = worldOf(frame->gameObject);
+    const engine::Rect resume = worldOf(Find("Pause/Panel/Resume"));
+    EXPECT_NEAR(around.center().x, resume.center().x, 0.5f);
+    EXPECT_NEAR(around.center().y, resume.center().y, 0.5f);
+    EXPECT_GT(around.width, resume.width);
+    EXPECT_LT(around.width, resume.width * 1.2f);
     // Pad A on it resumes, and back on the HUD nothing is focused, nor brought back a frame later.
     ui.Input().Submit();
     StepFrames(1);
     EXPECT_EQ(gui->currentScreen, Screen::screenHud);
     StepFrames(3);
     EXPECT_EQ(selected(), nullptr);
+    EXPECT_FALSE(frame->enabled);
 
     // The offer focuses its give-up control; when it goes, so does the focus.
     auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
