@@ -177,9 +177,6 @@ engine::GameObject* UiRewards::Widget(bool instantiate, int rewardIndex) {
 }
 
 void UiRewards::AddReward(const RewardStruct& reward, bool instantiate, int rewardIndex) {
-    if (reward.rewardType == Rewards::PercentualCoinBonus || reward.rewardType == Rewards::none) {
-        return;
-    }
     const int percent = static_cast<int>(reward.GetUnlockPercent());
     engine::GameObject* widget = Widget(instantiate, rewardIndex);
     if (!widget) {
@@ -249,8 +246,18 @@ void UiRewards::AddReward(const RewardStruct& reward, bool instantiate, int rewa
     case Rewards::FreeCar:
         description("FREE CAR");
         break;
+    case Rewards::PercentualCoinBonus:
+        // Its card says what it grants (the bonus is the goal's own percentage) rather than keeping
+        // the amount of whatever goal the widget showed before.
+        hideAmounts(false);
+        SetText(
+            widget, p + "Description",
+            engine::Format::Composite(engine::Localization::GetTranslation("PERCENT COINS BONUS"), percent));
+        break;
     default:
-        return;
+        hideAmounts(false);
+        Show(widget, p + "Description", false);
+        break;
     }
     if (engine::GameObject* car = Child(widget, p + "Car")) {
         car->SetActive(reward.rewardType == Rewards::FreeCar);
@@ -400,6 +407,9 @@ void UiRewards::PrecacheDescription() {
             break;
         case Rewards::FreeCar:
             term = "FREE CAR";
+            break;
+        case Rewards::PercentualCoinBonus:
+            term = "PERCENT COINS BONUS";
             break;
         default:
             break;
@@ -665,29 +675,7 @@ void UiRewards::InitAsLastSavePopUpReward(int levelIndex) {
         return;
     }
     for (int i = 0; i < static_cast<int>(level->rewards.size()); ++i) {
-        const RewardStruct& goal = level->rewards[static_cast<size_t>(i)];
-        if (goal.rewardType != Rewards::PercentualCoinBonus && goal.rewardType != Rewards::none) {
-            AddReward(goal, true, i);
-            continue;
-        }
-        // A goal the fillers leave out still gets its widget, so widget i stays goal i and its
-        // finished mark lands on the right one.
-        if (engine::GameObject* widget = Widget(true, i)) {
-            Show(widget, "Layout", false);
-            Show(widget, "LayoutBlueprint", false);
-            Show(widget, "StarOutlineMap", false);
-            Show(widget, "Car", false);
-            if (goal.rewardType == Rewards::PercentualCoinBonus) {
-                // The bonus a coin-bonus goal grants is its own percentage.
-                SetText(widget, "Description",
-                        engine::Format::Composite(engine::Localization::GetTranslation("PERCENT COINS BONUS"),
-                                                  static_cast<int>(goal.GetUnlockPercent())));
-            } else {
-                Show(widget, "Description", false);
-            }
-            SetText(widget, "TextPercent", PercentLabel(goal.GetUnlockPercent()));
-            rewards.emplace_back(widget);
-        }
+        AddReward(level->rewards[static_cast<size_t>(i)], true, i);
     }
     const float p = RoundPercent();
     for (int i = 0; i < static_cast<int>(level->rewards.size()); ++i) {

@@ -403,6 +403,22 @@ TEST_F(GUIGameTest, GoalsReachedInARoundAreAnnouncedOnceAndTheThirdOffersToFinis
     EXPECT_TRUE(controller->IsOver());
 }
 
+TEST_F(GUIGameTest, ACoinBonusGoalIsAnnouncedWithItsBonusNotThePreviousGoalsAmount) {
+    StartHub();
+    hub->levelPreferences->SetSelectedLevelIndex(1);
+    hub->levelPreferences->levelSettings[1].rewards[1].rewardType = quillory::Rewards::PercentualCoinBonus;
+    Enter();
+    Settle();
+    StartRound();
+    gui->UpdatePaint(31.0f);
+    StepFrames(1);
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/CoinValue"), "+150");
+    gui->UpdatePaint(56.0f);
+    StepFrames(1);
+    EXPECT_FALSE(Find("Hud/RewardNotification/Reward0/Panel/CoinValue")->activeSelf());
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/Description"), "55% COIN BONUS");
+}
+
 TEST_F(GUIGameTest, TheFirstMapNeverOffersToFinishNow) {
     Enter();
     Settle();
