@@ -106,6 +106,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--screenshot needs a file name");
             }
             options.screenshot = *value;
+        } else if (name == "--window") {
+            auto value = takeValue();
+            const size_t x = value ? value->find('x') : std::string::npos;
+            auto width = x != std::string::npos ? ParseWhole<int>(value->substr(0, x)) : std::nullopt;
+            auto height = x != std::string::npos ? ParseWhole<int>(value->substr(x + 1)) : std::nullopt;
+            if (!width || !height || *width < 64 || *height < 64 || *width > 8192 || *height > 8192) {
+                return fail("--window needs WIDTHxHEIGHT in pixels, each from 64 to 8192");
+            }
+            options.windowWidth = *width;
+            options.windowHeight = *height;
         } else if (name == "--service-origin") {
             auto value = takeValue();
             // Checked here so that a typo cannot send the player's session token in the clear.
@@ -141,6 +151,7 @@ std::string UsageText(const std::string& program) {
            "  --screenshot FILE\n"
            "                   write the last drawn frame to FILE as a PNG when the run\n"
            "                   quits (needs a window)\n"
+           "  --window WxH     open the window W x H pixels large (default 1280x720)\n"
            "  --service-origin URL  use the online services at URL, e.g. the local web service\n"
            "                   http://127.0.0.1:8080 (also QUILLORY_SERVICE_ORIGIN)\n"
            "  --benchmark      play a whole round of the map --scene names (default Level_24) with\n"

@@ -20,6 +20,9 @@ struct CommandLine {
     std::optional<std::string> inputScript;
     // Where to write the last drawn frame as a PNG when the run quits.
     std::optional<std::string> screenshot;
+    // The window's size in pixels, to look at the interface at other shapes of screen.
+    std::optional<int> windowWidth;
+    std::optional<int> windowHeight;
     // Every online service at this origin, e.g. the local web service "http://127.0.0.1:8080".
     std::optional<std::string> serviceOrigin;
     // Play a whole round of the map in --scene (the largest by default) with a scripted driver and

@@ -80,6 +80,8 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::EngineOptions engineOptions;
     engineOptions.mode = options.headless ? engine::EngineMode::Headless : engine::EngineMode::Windowed;
     engineOptions.windowFlags |= engine::RenderSystem::WindowFlags();
+    engineOptions.windowWidth = options.windowWidth.value_or(engineOptions.windowWidth);
+    engineOptions.windowHeight = options.windowHeight.value_or(engineOptions.windowHeight);
     engine::Engine engine(engineOptions);
     engine::RenderSystem render(engine);
     if (!render.ok()) {

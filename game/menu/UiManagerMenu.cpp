@@ -4,8 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
+#include "game/settings/GameSettings.h"
+#include "game/ui/Controller.h"
+#include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
 
 namespace quillory {
 
@@ -31,6 +37,38 @@ void UiManagerMenu::Awake() {
         }
     }
     SwitchToScreen(first, 0.3f);
+}
+
+void UiManagerMenu::Update() {
+    bool back = engine::Input::GetKeyDown(engine::KeyCode::Escape);
+    if (!back && Controller::IsEnabled()) {
+        const Controller* focus = Controller::Instance();
+        const PadController* pad = focus ? focus->pad() : nullptr;
+        back = pad && pad->isPressed(ControllerButtons::BUTB);
+    }
+    if (back) {
+        ExecuteBack();
+    }
+}
+
+void UiManagerMenu::ExecuteBack() {
+    PopupManager* popups = PopupManager::Instance();
+    if (!popups) {
+        return;
+    }
+    if (popups->IsShowingPopUp()) {
+        popups->HideActualPopupByTappingElsewhere();
+        return;
+    }
+    // A second press before the asked popup shows asks for no second one.
+    if (CurrentScreen == Screens::MainMenu && !popups->IsQueued(PopupType::Quit)) {
+        popups->ShowQuitPopup();
+    } else if (CurrentScreen == Screens::StoreCars && !popups->IsQueued(PopupType::LeavingCarSale)) {
+        const GameSettings* hub = GameSettings::Instance();
+        if (hub && hub->carPreferences && hub->carPreferences->carSaleManager.IsActive()) {
+            popups->ShowLeavingCarSalePopup();
+        }
+    }
 }
 
 void UiManagerMenu::SwitchToScreen(Screens screen, float delay) {

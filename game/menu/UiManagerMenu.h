@@ -23,6 +23,8 @@ public:
     static void Describe(engine::FieldList<UiManagerMenu>& f);
 
     void Awake() override;
+    // Back (Escape, or pad B in gamepad mode).
+    void Update() override;
     // Shows the screen after the delay, refreshes the top bar and checks the daily bonus.
     void SwitchToScreen(Screens screen, float delay);
     // Re-applies the input mode of the build profile (touch or gamepad); counted until the screens exist.
@@ -47,6 +49,9 @@ public:
 
 private:
     engine::Routine IE_SwitchToScreen(Screens screen, float delay);
+    // Back on the menu: a popup on screen takes it alone; else the main menu asks whether to quit and
+    // the car store during a car sale whether to leave the offer.
+    void ExecuteBack();
 };
 
 } // namespace quillory

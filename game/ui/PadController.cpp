@@ -42,6 +42,7 @@ constexpr ButtonCallback BUTTON_CALLBACKS[] = {
     {"Submit", &PadController::OnPlayerInputSubmit},
     {"ButtonNorth", &PadController::OnPlayerInputButtonNorth},
     {"ButtonEast", &PadController::OnPlayerInputButtonEast},
+    {"Pause", &PadController::OnPlayerInputPause},
 };
 
 struct VectorCallback {
@@ -256,6 +257,10 @@ void PadController::OnPlayerInputButtonNorth(float v) {
 
 void PadController::OnPlayerInputButtonEast(float v) {
     mPadData[0].butX = v > 0.0f;
+}
+
+void PadController::OnPlayerInputPause(float v) {
+    mPadData[0].pause = v > 0.0f;
 }
 
 void PadController::OnPlayerInputNavigate(engine::Vector2 v) {

@@ -92,6 +92,8 @@ public:
     void OnPlayerInputSubmit(float v);
     void OnPlayerInputButtonNorth(float v);
     void OnPlayerInputButtonEast(float v);
+    // The start button, with which a pad pauses the round.
+    void OnPlayerInputPause(float v);
     void OnPlayerInputNavigate(engine::Vector2 v);
 
     void Awake() override;

@@ -26,6 +26,10 @@ TEST(CommandLine, AScreenshotNeedsAWindow) {
     auto windowed = ParseCommandLine({"--screenshot", "/tmp/shot.png", "--frames", "3"});
     ASSERT_TRUE(windowed.options) << windowed.error;
     EXPECT_EQ(windowed.options->screenshot, "/tmp/shot.png");
+    auto wide = ParseCommandLine({"--window", "2520x1080", "--screenshot", "/tmp/shot.png"});
+    ASSERT_TRUE(wide.options) << wide.error;
+    EXPECT_EQ(wide.options->windowWidth, 2520);
+    EXPECT_EQ(wide.options->windowHeight, 1080);
     auto headless = ParseCommandLine({"--headless", "--screenshot=/tmp/shot.png"});
     EXPECT_FALSE(headless.options);
     EXPECT_NE(headless.error.find("--headless"), std::string::npos) << headless.error;
@@ -61,6 +65,12 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--profile"},
         {"--input-script"},
         {"--screenshot"},
+        {"--window"},
+        {"--window", "1280"},
+        {"--window", "1280x"},
+        {"--window", "0x720"},
+        {"--window", "1280x720x3"},
+        {"--window", "99999x720"},
         {"--service-origin"},
         {"--service-origin", "http://services.example.org"},
         {"--service-origin", "127.0.0.1:8080"},

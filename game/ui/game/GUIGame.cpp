@@ -9,7 +9,6 @@
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Format.h"
-#include "engine/ui/EventSystem.h"
 #include "game/menu/UiMainBar.h"
 #include "game/round/GameController.h"
 #include "game/round/GameStateManager.h"
@@ -19,6 +18,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
+#include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/UiRewards.h"
@@ -139,7 +139,8 @@ float Width(engine::ui::RectTransform* rect) {
         return 0.0f;
     }
     const float laidOut = rect->rect().width;
-    return laidOut > 0.0f ? laidOut : rect->sizeDelta.x;
+    // Before the first layout (the HUD's start) a stretched rectangle is worked out from its parents.
+    return laidOut > 0.0f ? laidOut : std::max(0.0f, rect->CurrentFrame().rect.width);
 }
 
 float Width(engine::ui::Graphic* graphic) {
@@ -161,6 +162,7 @@ PadController* Pads() {
 
 void GUIGame::Awake() {
     instance = this;
+    RegisterCanvasRoots();
     valueArray.reserve(101);
     percentArray.reserve(101);
     for (int i = 0; i <= 100; ++i) {
@@ -188,6 +190,20 @@ void GUIGame::Awake() {
     if (engine::ui::Button* button = pauseButton.Get()) {
         button->interactable = false;
     }
+}
+
+void GUIGame::RegisterCanvasRoots() {
+    // The pad's highlight style reaches the round's screens and the popups over them.
+    Controller* focus = Controller::Instance();
+    if (!focus) {
+        return;
+    }
+    focus->canvasRootObjects.clear();
+    focus->canvasRootObjects.emplace_back(gameObject);
+    if (engine::GameObject* popups = engine::GameObject::Find("PopupCanvas")) {
+        focus->canvasRootObjects.emplace_back(popups);
+    }
+    focus->SetOutlineVisibilityAtAllScene(focus->mIsEnabledOutline);
 }
 
 void GUIGame::OnDestroy() {
@@ -232,6 +248,9 @@ void GUIGame::UpdateInputs() {
     const BuildPreferences* build = BuildPreferences::Instance();
     const bool touch = build ? build->graphicRaycaster : true;
     SetAllowRaycasting(mAllowInputs && touch);
+    if (Controller* focus = Controller::Instance()) {
+        focus->SetAllowInputs(mAllowInputs);
+    }
 }
 
 bool GUIGame::allowRaycasting() const {
@@ -324,9 +343,8 @@ engine::Routine GUIGame::CrossFadeAlphaCanvasGroup(std::vector<engine::Ref<engin
 }
 
 void GUIGame::SelectForPad(engine::GameObject* go) {
-    if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) {
-        es->SetSelectedGameObject(go);
-    }
+    // Through the focus manager, which remembers it for restoring and keeps touch builds unfocused.
+    Controller::SetSelectedObject(go);
 }
 
 engine::Routine GUIGame::GoToScreenRoutine(float fadeOutTime, float fadeInTime) {

@@ -34,6 +34,8 @@ class UiScreenMeters;
 class GUIGame : public Singleton<GUIGame>, public IGameGui {
 public:
     enum class GameScreens : int { screenHud = 0, screenAfter = 1, screenPause = 2, screenMeters = 3 };
+    // The car card's picture for a car whose own is not among the interface's sprites.
+    static constexpr const char* GENERIC_CAR_SPRITE = "ui/car";
 
     bool isFinishNowActive = false;
     bool canSkipRewardingAnimation = false;
@@ -196,6 +198,7 @@ private:
     void CloseAfterscreen();
     void PlaySound(int type);
     void SelectForPad(engine::GameObject* go);
+    void RegisterCanvasRoots();
 
     engine::Routine CrossFadeAlphaCanvasGroup(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups,
                                               float from, float to, float duration, bool active,

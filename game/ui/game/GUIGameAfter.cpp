@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Format.h"
+#include "engine/ui/UISprites.h"
 #include "game/menu/Screens.h"
 #include "game/round/GameController.h"
 #include "game/round/GameStateManager.h"
@@ -184,8 +185,10 @@ void GUIGame::SetCar(int carIndex) {
     if (engine::GameObject* card = carObject.Get()) {
         card->SetActive(true);
     }
-    if (engine::ui::Image* image = carImage.Get(); image && !car.uiSprite.empty()) {
-        image->sprite = car.uiSprite;
+    if (engine::ui::Image* image = carImage.Get()) {
+        // A car without a card picture of its own shows the interface's car rather than a blank.
+        image->sprite =
+            engine::ui::UISprites::Find(car.uiSprite) ? car.uiSprite : std::string(GENERIC_CAR_SPRITE);
     }
     SetText(carName, car.name);
     SetText(carEngine, car.engine);

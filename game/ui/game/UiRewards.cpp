@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/menu/UiMainBar.h"
 #include "game/round/MaskCamera.h"
@@ -176,9 +177,6 @@ engine::GameObject* UiRewards::Widget(bool instantiate, int rewardIndex) {
 }
 
 void UiRewards::AddReward(const RewardStruct& reward, bool instantiate, int rewardIndex) {
-    if (reward.rewardType == Rewards::PercentualCoinBonus || reward.rewardType == Rewards::none) {
-        return;
-    }
     const int percent = static_cast<int>(reward.GetUnlockPercent());
     engine::GameObject* widget = Widget(instantiate, rewardIndex);
     if (!widget) {
@@ -248,8 +246,18 @@ void UiRewards::AddReward(const RewardStruct& reward, bool instantiate, int rewa
     case Rewards::FreeCar:
         description("FREE CAR");
         break;
+    case Rewards::PercentualCoinBonus:
+        // Its card says what it grants (the bonus is the goal's own percentage) rather than keeping
+        // the amount of whatever goal the widget showed before.
+        hideAmounts(false);
+        SetText(
+            widget, p + "Description",
+            engine::Format::Composite(engine::Localization::GetTranslation("PERCENT COINS BONUS"), percent));
+        break;
     default:
-        return;
+        hideAmounts(false);
+        Show(widget, p + "Description", false);
+        break;
     }
     if (engine::GameObject* car = Child(widget, p + "Car")) {
         car->SetActive(reward.rewardType == Rewards::FreeCar);
@@ -399,6 +407,9 @@ void UiRewards::PrecacheDescription() {
             break;
         case Rewards::FreeCar:
             term = "FREE CAR";
+            break;
+        case Rewards::PercentualCoinBonus:
+            term = "PERCENT COINS BONUS";
             break;
         default:
             break;

@@ -11,7 +11,6 @@
 #include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/car/CarCamera.h"
@@ -20,7 +19,9 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/settings/MusicManager.h"
+#include "game/ui/Controller.h"
 #include "game/ui/game/CarRevive.h"
+#include "game/ui/game/UiRewards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,7 @@ void UiScreenLastSave::Awake() {
     giveUpButton = ChildComponent<engine::ui::Button>("Panel/GiveUp");
     giveUpLabel = ChildComponent<engine::ui::Text>("Panel/GiveUp/Label");
     saveWithVideoGO = Child("Panel/Bg2");
+    uiRewards = ChildComponent<UiRewards>("Panel/Goals");
     if (engine::Transform* repair = transform->Find("Panel/Free/Repair")) {
         freeRepairAnimation = repair->gameObject->GetComponent<engine::Animator>();
     }
@@ -168,6 +170,9 @@ void UiScreenLastSave::Show() {
         giveUpLabel->text.clear();
         giveUpLabel->term = thirdGoalMet ? "FINISH" : "GIVE UP";
     }
+    if (UiRewards* goals = uiRewards.Get(); goals && hub && hub->levelPreferences) {
+        goals->InitAsLastSavePopUpReward(hub->levelPreferences->SelectedLevelIndex());
+    }
     if (hub && hub->data.showedLastScreen) {
         if (countdownCircle) {
             countdownCircle->enabled = true;
@@ -188,9 +193,7 @@ void UiScreenLastSave::Show() {
         }
     }
     SetBlocking(true);
-    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
-        events->SetSelectedGameObject(giveUpButton ? giveUpButton->gameObject : nullptr);
-    }
+    Controller::SetSelectedObject(giveUpButton ? giveUpButton->gameObject : nullptr);
 }
 
 engine::Routine UiScreenLastSave::IE_StartFreeRepairAnimation() {
@@ -236,9 +239,8 @@ engine::Routine UiScreenLastSave::IE_Countdown() {
 }
 
 void UiScreenLastSave::Hide(bool hideOnly) {
-    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
-        events->SetSelectedGameObject(nullptr);
-    }
+    // Forgotten too, so the focus manager does not bring back a control of the hidden offer.
+    Controller::SetSelectedObject(nullptr);
     StopCoroutine("IE_StartFreeRepairAnimation");
     isShowing = false;
     SetBlocking(false);

@@ -22,6 +22,8 @@ class CanvasGroup;
 
 namespace quillory {
 
+class UiRewards;
+
 // The last-save offer of a round whose car ran dry: the round pauses and the player revives the car
 // with a free save, with coins at a rising price or with a rewarded video, or gives up. Every offer
 // after the first one a record ever makes runs a 10-second countdown that gives up at its end.
@@ -45,6 +47,7 @@ public:
     engine::Ref<engine::ui::Button> giveUpButton;
     engine::Ref<engine::ui::Text> giveUpLabel;
     engine::Ref<engine::GameObject> saveWithVideoGO;
+    engine::Ref<UiRewards> uiRewards;
 
     float currentCountdownTime = 0.0f;
     bool isShowing = false;

@@ -6,12 +6,12 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/text/Format.h"
-#include "engine/ui/EventSystem.h"
 #include "game/menu/UiMainBar.h"
 #include "game/round/GameController.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/MusicManager.h"
+#include "game/ui/Controller.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/utility/Functions.h"
 
@@ -103,8 +103,9 @@ void SetFill(const engine::Ref<engine::ui::Image>& ref, float value) {
 float WidthOf(const engine::Ref<engine::ui::Image>& bar) {
     if (engine::ui::Image* image = bar.Get()) {
         if (auto* rect = image->gameObject->GetComponent<engine::ui::RectTransform>()) {
+            // The screen opens before its first layout: a stretched bar is worked out from its parents.
             return rect->LaidOutFrame().rect.width > 0.0f ? rect->LaidOutFrame().rect.width
-                                                          : rect->sizeDelta.x;
+                                                          : std::max(0.0f, rect->CurrentFrame().rect.width);
         }
     }
     return 0.0f;
@@ -134,9 +135,7 @@ AchievementSettings* UiScreenMeters::Target() const {
 }
 
 void UiScreenMeters::SelectNext() {
-    if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) {
-        es->SetSelectedGameObject(nextButton.Get());
-    }
+    Controller::SetSelectedObject(nextButton.Get());
 }
 
 void UiScreenMeters::Activate() {
@@ -468,8 +467,8 @@ void UiScreenMeters::ClaimAchievement() {
             SetActive(aMainContainer, false);
         }
     }
-    if (engine::ui::EventSystem* es = engine::ui::EventSystem::current()) {
-        es->SetSelectedGameObject(nullptr);
+    if (Controller* focus = Controller::Instance()) {
+        focus->ClearFocus();
     }
 }
 

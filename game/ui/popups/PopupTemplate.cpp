@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/settings/MusicManager.h"
@@ -34,10 +33,6 @@ void PopupTemplate::Awake() {
 }
 
 void PopupTemplate::Show() {
-    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
-        engine::GameObject* selected = events->currentSelectedGameObject();
-        focusBefore = selected && !selected->transform->IsChildOf(transform) ? selected : nullptr;
-    }
     showing = true;
     SetInert(false);
     if (engine::Animator* animator = myAnimator.Get()) {
@@ -68,6 +63,9 @@ void PopupTemplate::Hide() {
         transform->SetLocalScale({0.0f, 0.0f, 0.0f});
         DeactivatePopup();
     }
+    if (Controller* focus = Controller::Instance()) {
+        focus->SelectFocusOnScreen();
+    }
 }
 
 void PopupTemplate::DeactivatePopup() {
@@ -81,16 +79,6 @@ void PopupTemplate::SetInert(bool inert) {
     if (engine::ui::CanvasGroup* group = myCanvasGroup.Get()) {
         group->interactable = !inert;
         group->blocksRaycasts = !inert;
-    }
-    if (inert) {
-        // The screen behind gets its focus back.
-        if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) {
-            engine::GameObject* selected = events->currentSelectedGameObject();
-            if (!selected || selected->transform->IsChildOf(transform)) {
-                engine::GameObject* back = focusBefore.Get();
-                Focus(back && back->activeInHierarchy() ? back : nullptr);
-            }
-        }
     }
 }
 

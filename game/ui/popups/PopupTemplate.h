@@ -26,7 +26,8 @@ namespace quillory {
 // The base of every popup. The queue activates it and calls Show; its buttons end with Hide, which
 // starts the fade-out; the fade-out's end event calls DeactivatePopup, and only then may the next
 // popup show. From Hide on the popup is inert: its controls stop taking input and its handlers
-// return at once, so a second press during the fade-out does nothing.
+// return at once, so a second press during the fade-out does nothing. Hide hands pad focus to the
+// loaded screen through the focus manager (a round sets its own focus).
 //
 // Authored: startFocus, a child path below the popup that gets pad focus when it shows. The
 // popup's parts are found by child path when it wakes; a missing one is reported with the popup's
@@ -84,8 +85,6 @@ private:
     engine::Ref<engine::Animator> myAnimator;
     engine::Ref<engine::ui::CanvasGroup> myCanvasGroup;
     std::set<std::string, std::less<>> reported;
-    // What had pad focus before the popup took it; it gets it back when the popup hides.
-    engine::Ref<engine::GameObject> focusBefore;
     bool showing = false;
 };
 

@@ -12,16 +12,19 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/menu/UiMainBar.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
+#include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiParticleEmitter.h"
 #include "game/ui/game/UiPickUpWidgets.h"
 #include "game/ui/game/UiRewards.h"
+#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiScreenMeters.h"
 #include "game/utility/Functions.h"
 #include "tests/game/round/LevelFixture.h"
@@ -110,6 +113,11 @@ protected:
         StepFrames(2);
     }
 
+    // A build with pad support: only there does a screen's pad focus hold.
+    void PadBuild() {
+        GameObject::Create("Profile")->AddComponent<quillory::BuildPreferences>()->gamePad = true;
+    }
+
     GUIGame* gui = nullptr;
     // Pop animations and the animation events that end them.
     engine::AnimationSystem animation{Engine()};
@@ -117,6 +125,7 @@ protected:
 
 TEST_F(GUIGameTest, EscapePausesAfterTheEntryFadeAndThePauseScreenTogglesTheOptions) {
     Enter();
+    PadBuild();
     EXPECT_TRUE(gui->isScreenInTransition);
     EXPECT_EQ(Shown("Hud/TapToRide"), "TAP TO RIDE");
     Key(engine::KeyCode::Escape); // during the entry fade: no pause
@@ -179,8 +188,23 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
 }
 
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
+    StartHub();
+    // The first goal was paid in an earlier round: it has no line.
+    hub->levelPreferences->CurrentLevel().rewards[0].isRewarded = true;
     Enter();
     Settle();
+    // The other goals' lines stand where the gauge reaches them (goals at 55 % and 80 %), placed
+    // when the HUD starts, before its first layout.
+    const float fillWidth =
+        Find("Hud/PaintGauge/Fill")->GetComponent<engine::ui::RectTransform>()->rect().width;
+    ASSERT_GT(fillWidth, 100.0f);
+    EXPECT_FALSE(Find("Hud/PaintGauge/Lines/Line0")->activeSelf());
+    EXPECT_NEAR(
+        Find("Hud/PaintGauge/Lines/Line1")->GetComponent<engine::ui::RectTransform>()->anchoredPosition.x,
+        fillWidth * 0.55f, 0.5f);
+    EXPECT_NEAR(
+        Find("Hud/PaintGauge/Lines/Line2")->GetComponent<engine::ui::RectTransform>()->anchoredPosition.x,
+        fillWidth * 0.80f, 0.5f);
     gui->UpdatePaint(57.6f);
     EXPECT_EQ(Shown("Hud/PaintGauge/Value"), "57%");
     EXPECT_NEAR(Find("Hud/PaintGauge/Fill")->GetComponent<engine::ui::Image>()->fillAmount, 0.576f, 1e-5f);
@@ -220,6 +244,7 @@ TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
 
 TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRoundIntoTheRecord) {
     Enter(true);
+    PadBuild();
     Settle();
     StartRound();
     StepFrames(30);
@@ -248,6 +273,14 @@ TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRound
     EXPECT_FALSE(Find("Meters/Ok")->activeSelf());
     ASSERT_TRUE(StepUntil([&] { return Find("Meters/Ok")->activeSelf(); }, 200));
     EXPECT_TRUE(Find("Meters/Upgrades/Main/Claim")->activeSelf());
+    // Each bar's marker stands at the end of its fill, though the screen opened before its layout.
+    for (const char* bar : {"Meters/DailyTask/Bar", "Meters/Upgrades/Main/Bar"}) {
+        const std::string path(bar);
+        const auto* fill = Find(path + "/Fill")->GetComponent<engine::ui::Image>();
+        const float w = fill->gameObject->GetComponent<engine::ui::RectTransform>()->rect().width;
+        EXPECT_NEAR(Find(path + "/Marker")->transform->localPosition().x, w * fill->fillAmount - w / 2, 1.0f)
+            << path;
+    }
     EXPECT_EQ(Shown("Meters/Upgrades/Main/Count"), "1 / 2");
 
     // The top bar only shows the wallet: a tap on it does nothing.
@@ -265,6 +298,10 @@ TEST_F(GUIGameTest, QuittingFromPauseRunsTheMetersAndAfterScreensAndPaysTheRound
     EXPECT_EQ(Shown("After/Content/InGameBlueprints/Text"), "+2");
     EXPECT_EQ(static_cast<int>(hub->data.coins), coins + 40);
     EXPECT_EQ(Shown("After/Content/RideText"), "TRY AGAIN!");
+    // The offered car has no card picture of its own among the sprites: the card shows a car, not a blank.
+    ASSERT_TRUE(Find("After/Buttons/CarCard")->activeSelf());
+    EXPECT_EQ(Find("After/Buttons/CarCard/Image")->GetComponent<engine::ui::Image>()->sprite,
+              GUIGame::GENERIC_CAR_SPRITE);
     EXPECT_EQ(Shown("TopBar/Coins/Label"), quillory::Functions::GetCurrencyFormat(hub->data.coins));
     StepFrames(30);
     EXPECT_TRUE(Visible("After/Buttons/Menu"));
@@ -364,6 +401,22 @@ TEST_F(GUIGameTest, GoalsReachedInARoundAreAnnouncedOnceAndTheThirdOffersToFinis
     EXPECT_EQ(Shown("Hud/FinishNow/Label"), "FINISH NOW");
     TapOn("Hud/FinishNow");
     EXPECT_TRUE(controller->IsOver());
+}
+
+TEST_F(GUIGameTest, ACoinBonusGoalIsAnnouncedWithItsBonusNotThePreviousGoalsAmount) {
+    StartHub();
+    hub->levelPreferences->SetSelectedLevelIndex(1);
+    hub->levelPreferences->levelSettings[1].rewards[1].rewardType = quillory::Rewards::PercentualCoinBonus;
+    Enter();
+    Settle();
+    StartRound();
+    gui->UpdatePaint(31.0f);
+    StepFrames(1);
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/CoinValue"), "+150");
+    gui->UpdatePaint(56.0f);
+    StepFrames(1);
+    EXPECT_FALSE(Find("Hud/RewardNotification/Reward0/Panel/CoinValue")->activeSelf());
+    EXPECT_EQ(Shown("Hud/RewardNotification/Reward0/Panel/Description"), "55% COIN BONUS");
 }
 
 TEST_F(GUIGameTest, TheFirstMapNeverOffersToFinishNow) {
@@ -563,6 +616,13 @@ TEST_F(GUIGameTest, ATeamIndicatorShowsItsTeamsNthRunningPowerUp) {
 }
 
 TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
+    // The last-save offer's template and its animations, as shipped.
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* folder : {"templates", "animations"}) {
+        std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
     Enter();
     Settle();
     const std::vector<std::vector<std::string>> screens{
@@ -615,6 +675,111 @@ TEST_F(GUIGameTest, EveryScreenFitsOnNarrowAndWideWindowsWithoutOverlaps) {
             }
         }
     }
+
+    // The last-save offer with the map's goals: every part on the screen, none on another.
+    auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    ASSERT_NE(offer, nullptr);
+    offer->Show();
+    // Laid out as when a video is ready.
+    Find("UiScreenLastSave/Panel/Bg2")->SetActive(true);
+    StepFrames(30);
+    ASSERT_NE(offer->uiRewards.Get(), nullptr);
+    std::vector<std::pair<std::string, GameObject*>> parts;
+    for (const char* part : {"Title", "Text", "Coins", "Countdown", "Buy", "Bg2/Video", "GiveUp"}) {
+        parts.emplace_back(part, Find(std::string("UiScreenLastSave/Panel/") + part));
+    }
+    ASSERT_EQ(offer->uiRewards->rewards.size(), 3u);
+    for (size_t i = 0; i < offer->uiRewards->rewards.size(); ++i) {
+        parts.emplace_back("goal " + std::to_string(i), offer->uiRewards->rewards[i].Get());
+    }
+    for (engine::Vector2 size : {engine::Vector2{1280, 720}, engine::Vector2{1024, 768},
+                                 engine::Vector2{2560, 1080}, engine::Vector2{1920, 1200}}) {
+        ui.SetScreenSize(size);
+        ui.Rebuild();
+        std::vector<engine::Rect> rects;
+        for (const auto& [name, go] : parts) {
+            ASSERT_NE(go, nullptr) << name;
+            const engine::Rect r = go->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+            EXPECT_GT(r.width, 1.0f) << name;
+            EXPECT_GE(r.x, 0.0f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_GE(r.y, 0.0f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_LE(r.x + r.width, size.x + 0.5f) << name << " at " << size.x << "x" << size.y;
+            EXPECT_LE(r.y + r.height, size.y + 0.5f) << name << " at " << size.x << "x" << size.y;
+            for (size_t other = 0; other < rects.size(); ++other) {
+                EXPECT_FALSE(r.Overlaps(rects[other]))
+                    << name << " and " << parts[other].first << " at " << size.x << "x" << size.y;
+            }
+            rects.push_back(r);
+        }
+    }
+}
+
+TEST_F(GUIGameTest, ThePauseScreenAndTheLastSaveOfferTakeThePadsFocusThroughTheFocusManager) {
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* folder : {"templates", "animations"}) {
+        std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    // The run's managers as the loader keeps them: a build with pad support, the pad state and the
+    // focus manager, with a pad plugged in.
+    GameObject* managers = GameObject::Create("Managers");
+    engine::Object::DontDestroyOnLoad(managers);
+    managers->AddComponent<quillory::BuildPreferences>()->gamePad = true;
+    auto* pads = managers->AddComponent<quillory::PadController>();
+    auto* focus = managers->AddComponent<quillory::Controller>();
+    script.PadConnect(0, 0);
+    Play();
+    StepFrames(2);
+    ASSERT_TRUE(quillory::Controller::IsEnabled());
+    Enter();
+    Settle();
+    // The HUD handed its screens and the popup canvas to the focus manager's highlight style.
+    ASSERT_FALSE(focus->canvasRootObjects.empty());
+    EXPECT_EQ(focus->canvasRootObjects.front().Get(), GameObject::Find("GameGUI"));
+    EXPECT_EQ(Find("Pause/Panel/Resume")
+                  ->GetComponent<engine::ui::Selectable>()
+                  ->animationTriggers.highlightedTrigger,
+              "Highlighted");
+    const auto selected = [] { return engine::ui::EventSystem::current()->currentSelectedGameObject(); };
+
+    // Start pauses; the resume button holds the focus and is what the manager keeps.
+    pads->mPadData[0].pause = true;
+    StepFrames(1);
+    pads->mPadData[0].pause = false;
+    ASSERT_EQ(gui->currentScreen, Screen::screenPause);
+    StepFrames(2);
+    EXPECT_EQ(selected(), Find("Pause/Panel/Resume"));
+    EXPECT_EQ(quillory::Controller::lastSelection(), Find("Pause/Panel/Resume"));
+    // The focus frame shows the player where the focus is: around the button, a little larger.
+    auto* frame = Find("FocusFrame")->GetComponent<engine::ui::Image>();
+    const auto worldOf = [](GameObject* go) {
+        return go->GetComponent<engine::ui::RectTransform>()->CurrentFrame().World();
+    };
+    EXPECT_TRUE(frame->enabled);
+    const engine::Rect around = worldOf(frame->gameObject);
+    const engine::Rect resume = worldOf(Find("Pause/Panel/Resume"));
+    EXPECT_NEAR(around.center().x, resume.center().x, 0.5f);
+    EXPECT_NEAR(around.center().y, resume.center().y, 0.5f);
+    EXPECT_GT(around.width, resume.width);
+    EXPECT_LT(around.width, resume.width * 1.2f);
+    // Pad A on it resumes, and back on the HUD nothing is focused, nor brought back a frame later.
+    ui.Input().Submit();
+    StepFrames(1);
+    EXPECT_EQ(gui->currentScreen, Screen::screenHud);
+    StepFrames(3);
+    EXPECT_EQ(selected(), nullptr);
+    EXPECT_FALSE(frame->enabled);
+
+    // The offer focuses its give-up control; when it goes, so does the focus.
+    auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    ASSERT_NE(offer, nullptr);
+    offer->Show();
+    StepFrames(2);
+    EXPECT_EQ(selected(), Find("UiScreenLastSave/Panel/GiveUp"));
+    offer->Hide(false);
+    StepFrames(3);
+    EXPECT_EQ(selected(), nullptr);
 }
 
 // A testbed level loads its own interface so that it also runs alone; played from the menu it still

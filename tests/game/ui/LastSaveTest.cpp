@@ -8,8 +8,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/online/AdsController.h"
+#include "game/settings/BuildPreferences.h"
 #include "game/ui/game/CarRevive.h"
 #include "game/ui/game/GUIGame.h"
+#include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenLastSave.h"
 #include "tests/game/round/LevelFixture.h"
 
@@ -44,6 +46,8 @@ protected:
         EnterLevel();
         engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
         ads = engine::GameObject::Create("Ads")->AddComponent<quillory::AdsController>();
+        // A build with pad support, so the offer's pad focus can be seen.
+        engine::GameObject::Create("Profile")->AddComponent<quillory::BuildPreferences>()->gamePad = true;
         StartRound();
         StepFrames(2);
         offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
@@ -214,6 +218,59 @@ TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
     RunDry();
     EXPECT_FALSE(Active("Bg2"));
     EXPECT_EQ(Shown("GiveUp/Label"), "FINISH");
+}
+
+TEST_F(LastSaveTest, TheOfferShowsTheMapsGoalsWithThoseReachedMarkedAndKeepsOneCardPerGoal) {
+    StartOnSecondMap();
+    hub->data.showedLastScreen = true;
+    // A coin-bonus goal in the middle: the fillers leave it out, but it keeps its card.
+    hub->levelPreferences->levelSettings[1].rewards[1].rewardType = quillory::Rewards::PercentualCoinBonus;
+    quillory::GuiManager::Gui()->UpdatePaint(40.0f);
+    RunDry();
+    ASSERT_TRUE(offer->isShowing);
+    ASSERT_NE(offer->uiRewards.Get(), nullptr);
+    const auto shown = [&](size_t goal, const std::string& child) {
+        engine::Transform* found = offer->uiRewards->rewards[goal]->transform->Find(child);
+        return found && found->gameObject->activeInHierarchy()
+                   ? found->gameObject->GetComponent<engine::ui::Text>()->DisplayedText()
+                   : std::string("<hidden>");
+    };
+    const auto starLit = [&](size_t goal) {
+        return offer->uiRewards->rewards[goal]->transform->Find("Star")->gameObject->activeInHierarchy();
+    };
+    const auto check = [&] {
+        ASSERT_EQ(offer->uiRewards->rewards.size(), 3u);
+        EXPECT_EQ(shown(0, "TextPercent"), "30%");
+        EXPECT_EQ(shown(0, "Layout/CoinValue"), "150");
+        EXPECT_EQ(shown(0, "Description"), "<hidden>");
+        EXPECT_EQ(shown(1, "TextPercent"), "55%");
+        EXPECT_EQ(shown(1, "Description"), "55% COIN BONUS");
+        EXPECT_EQ(shown(1, "Layout/CoinValue"), "<hidden>");
+        EXPECT_EQ(shown(2, "TextPercent"), "80%");
+        EXPECT_EQ(shown(2, "Description"), "UNLOCK NEXT MAP");
+        // The goal the round has passed wears its star; the others wait.
+        EXPECT_TRUE(starLit(0));
+        EXPECT_FALSE(starLit(1));
+        EXPECT_FALSE(starLit(2));
+    };
+    check();
+
+    // Offered again after a revive, it builds its cards afresh, not beside the old ones.
+    hub->data.freeSaves = 1;
+    controller->alreadyShowedLastSave = false;
+    Tap("GiveUp");
+    EnterLevel();
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    StartRound();
+    offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    quillory::GuiManager::Gui()->UpdatePaint(40.0f);
+    RunDry();
+    check();
+    Tap("Free");
+    EXPECT_FALSE(offer->isShowing);
+    controller->alreadyShowedLastSave = false;
+    RunDry();
+    check();
 }
 
 } // namespace

@@ -150,7 +150,7 @@ TEST_F(PadControllerTest, EachPadControlReadsAsItsButtonDownPressedOnceAndUpAfte
         {"d-pad right", GamepadButton::DpadRight, {}, B::DPAD_RIGHT},
         {"the left trigger is the left bumper", std::nullopt, GamepadAxis::LeftTrigger, B::LB},
         {"the right trigger is the right bumper", std::nullopt, GamepadAxis::RightTrigger, B::RB},
-        {"start is no button the game reads", GamepadButton::Start, {}, std::nullopt},
+        {"start is the pause button", GamepadButton::Start, {}, B::PAUSE},
         {"stick buttons are not read", GamepadButton::LeftStick, {}, std::nullopt},
         {"nor the right stick's", GamepadButton::RightStick, {}, std::nullopt},
         {"the shoulder buttons are not the bumpers", GamepadButton::LeftShoulder, {}, std::nullopt},

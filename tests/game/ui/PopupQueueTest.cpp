@@ -1,10 +1,17 @@
 // The popup queue as a player meets it: popups one at a time in request order, the dimmer, Back,
 // presses during a fade-out, and templates that are damaged or missing.
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Image.h"
+#include "game/menu/UiManagerMenu.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "tests/game/ui/PopupFixture.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace popup_tests {
@@ -34,14 +41,16 @@ TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut)
     EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
               Find("PopupCanvas/SimplePopup/Panel/Continue"));
 
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    const int focusRequests = menu->focusRequests;
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     EXPECT_EQ(continued, std::vector<std::string>{"first"});
     // Hiding: no longer showing, but still the popup on screen until its fade-out ends.
     EXPECT_FALSE(popups->IsShowingPopUp());
     ASSERT_NE(popups->GetActualPopup(), nullptr);
-    // Nothing had focus before, so nothing has it now: the pad does not stay on the hiding popup.
-    StepFrames(1);
-    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(), nullptr);
+    // The menu's current screen is asked to take the pad's focus back.
+    EXPECT_EQ(menu->focusRequests, focusRequests + 1);
     // A second press during the fade-out does nothing.
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     popups->GetActualPopup()->SendMessage("ExecuteContinue");
@@ -175,6 +184,73 @@ TEST_F(PopupQueueTest, ADamagedTemplateIsReportedByNameAndShowsWhatItCan) {
     EXPECT_EQ(Shown("PopupCanvas/SimplePopup/Panel/Title"), "NO SUCH TERM");
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     EXPECT_TRUE(WaitUntilNoPopup());
+}
+
+// Back on the menu as the player presses it: Escape on the keyboard, B on a pad.
+class MenuBackTest : public PopupFixture {
+protected:
+    MenuBackTest() {
+        auto actions = engine::InputActionAsset::Load(
+            std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "input.json", "config/input.json");
+        EXPECT_TRUE(actions) << actions.error();
+        engine::InputSystemOptions options;
+        options.actions = actions.value();
+        input.emplace(Engine(), options);
+    }
+    ~MenuBackTest() override { input.reset(); }
+    void Press(const std::function<void(engine::InputScript&)>& add) {
+        engine::InputScript script;
+        add(script);
+        input->Play(script);
+        StepFrames(script.Length() + 1);
+    }
+    void Escape() {
+        Press([](engine::InputScript& s) {
+            s.KeyDown(0, engine::KeyCode::Escape).KeyUp(1, engine::KeyCode::Escape);
+        });
+    }
+    void PadB() {
+        Press([](engine::InputScript& s) {
+            s.PadButtonDown(0, 0, engine::GamepadButton::East).PadButtonUp(2, 0, engine::GamepadButton::East);
+        });
+    }
+    std::optional<engine::InputSystem> input;
+};
+
+TEST_F(MenuBackTest, BackOnTheMainMenuAsksToQuitAndBackOnAPopupHidesIt) {
+    Start(ShippedLoaderOnTelevision());
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::MainMenu; }, 60));
+    Press([](engine::InputScript& s) { s.PadConnect(0, 0); });
+
+    // Escape twice before the popup shows asks once.
+    Escape();
+    Escape();
+    ASSERT_NE(WaitForPopup("QuitPopup"), nullptr);
+    EXPECT_TRUE(popups->popupPool.empty());
+    // On the popup, Back hides it and asks for nothing else.
+    Escape();
+    EXPECT_FALSE(popups->IsShowingPopUp());
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_TRUE(popups->popupPool.empty());
+    // The pad's B does the same.
+    PadB();
+    ASSERT_NE(WaitForPopup("QuitPopup"), nullptr);
+    PadB();
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_TRUE(popups->popupPool.empty());
+
+    // On the car store Back asks about leaving only while a car is on sale.
+    menu->CurrentScreen = quillory::Screens::StoreCars;
+    Escape();
+    StepFrames(10);
+    EXPECT_EQ(popups->GetActualPopup(), nullptr);
+    hub->data.carSale.foundCar = true;
+    hub->data.carSale.carIndex = 1;
+    ASSERT_TRUE(hub->carPreferences->carSaleManager.IsActive());
+    Escape();
+    EXPECT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
 }
 
 } // namespace

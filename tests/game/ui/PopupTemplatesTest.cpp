@@ -61,6 +61,12 @@ TEST(PopupTemplatesTerms, EveryShownTextIsATermInEveryLanguage) {
         ASSERT_TRUE(table["terms"].contains(term)) << term;
         EXPECT_EQ(table["terms"][term].size(), languages) << term;
     }
+    // The last-save offer's goal cards.
+    for (const char* term : {"UNLOCK NEXT MAP", "UNLOCK NEXT CAR", "FREE LAST SAVE", "REFILL BATTERIES",
+                             "+1 BATTERY SLOT", "FREE CAR", "PERCENT COINS BONUS"}) {
+        ASSERT_TRUE(table["terms"].contains(term)) << term;
+        EXPECT_EQ(table["terms"][term].size(), languages) << term;
+    }
 }
 
 class PopupLayoutTest : public PopupFixture {};

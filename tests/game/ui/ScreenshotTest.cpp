@@ -18,7 +18,11 @@
 #include "game/round/GameStateManager.h"
 #include "game/round/IGameGui.h"
 #include "game/settings/AESKrypto.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/LevelPreferences.h"
 #include "game/ui/game/GUIGame.h"
+#include "game/ui/game/UiRewards.h"
+#include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/ui/popups/PopupTemplate.h"
 #include "tests/game/GameFixture.h"
@@ -66,6 +70,9 @@ float Brightness(const engine::Image& image, const engine::Rect& area) {
 
 bool Pink(engine::Image::Rgba p) {
     return p.r > 180 && p.g < 140 && p.b > 90 && p.r > p.b;
+}
+bool Gold(engine::Image::Rgba p) {
+    return p.r > 200 && p.g > 150 && p.b < 110;
 }
 bool Blue(engine::Image::Rgba p) {
     return p.b > 170 && p.r < 120 && p.b > p.g + 40;
@@ -135,6 +142,9 @@ protected:
     engine::Rect OnImage(const std::string& path) {
         const GameObject* go = GameObject::Find(path);
         EXPECT_NE(go, nullptr) << path;
+        return OnImage(go);
+    }
+    engine::Rect OnImage(const GameObject* go) {
         const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
         if (!rect) {
             return {};
@@ -211,6 +221,66 @@ TEST_F(ScreenshotTest, APopupShowsItsPanelCentredOverTheDimmedRound) {
     ASSERT_GT(belowPanel.height, 10.0f);
     EXPECT_LT(Brightness(image, belowPanel), Brightness(before, belowPanel) * 0.8f);
     EXPECT_GT(Brightness(image, belowPanel), 2.0f) << "the round no longer shows through the dimmer";
+}
+
+TEST_F(ScreenshotTest, TheLastSaveOfferShowsTheMapsGoalsClearOfItsCountdownAndButtons) {
+    StartFirstRound();
+    // The first goal was reached in an earlier round; a later offer counts down.
+    quillory::GameSettings* hub = quillory::GameSettings::Instance();
+    ASSERT_NE(hub, nullptr);
+    hub->levelPreferences->CurrentLevel().percentCompleted = 35;
+    hub->data.showedLastScreen = true;
+    auto* offer = engine::Object::FindObjectOfType<quillory::UiScreenLastSave>();
+    ASSERT_NE(offer, nullptr);
+    offer->Show();
+    StepFrames(40);
+    const engine::Image image = Frame("quillory-last-save.png");
+
+    const std::string panel = "GameGUI/UiScreenLastSave/Panel";
+    const engine::Rect frame = OnImage(panel);
+    EXPECT_GT(frame.yMin(), 0.0f);
+    EXPECT_LT(frame.yMax(), static_cast<float>(kHeight));
+    ASSERT_NE(offer->uiRewards.Get(), nullptr);
+    const auto& goals = offer->uiRewards->rewards;
+    ASSERT_EQ(goals.size(), 3u);
+    const auto part = [&](size_t goal, const std::string& child) -> GameObject* {
+        engine::Transform* found = goals[goal]->transform->Find(child);
+        return found ? found->gameObject : nullptr;
+    };
+    std::vector<engine::Rect> placed;
+    for (size_t i = 0; i < goals.size(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect rect = OnImage(goals[i].Get());
+        // Inside the panel, beside its neighbours, clear of every other part of the offer.
+        EXPECT_GE(rect.xMin(), frame.xMin());
+        EXPECT_LE(rect.xMax(), frame.xMax());
+        EXPECT_GT(rect.width, kWidth * 0.12f);
+        for (const engine::Rect& other : placed) {
+            EXPECT_FALSE(rect.Overlaps(other));
+        }
+        for (const char* other : {"Title", "Text", "Coins", "Countdown", "Buy", "Bg2/Video", "GiveUp"}) {
+            EXPECT_FALSE(rect.Overlaps(OnImage(panel + "/" + other))) << other;
+        }
+        placed.push_back(rect);
+    }
+    // Left to right in goal order; the reached one wears a gold star, the others an empty one.
+    EXPECT_LT(placed[0].center().x, placed[1].center().x);
+    EXPECT_LT(placed[1].center().x, placed[2].center().x);
+    ASSERT_TRUE(part(0, "Star") && part(0, "Star")->activeInHierarchy());
+    EXPECT_GT(ShareOf(image, OnImage(part(0, "Star")), Gold), 0.1f);
+    EXPECT_FALSE(part(1, "Star")->activeInHierarchy());
+    EXPECT_LT(ShareOf(image, OnImage(part(1, "StarOutline")), Gold), 0.05f);
+    // Each goal's amount or reward reads in white on its card.
+    const auto whiteShare = [&](const engine::Rect& r) {
+        return ShareOf(image, r, [](engine::Image::Rgba p) { return p.r > 220 && p.g > 220 && p.b > 220; });
+    };
+    for (const engine::Rect& rect : placed) {
+        EXPECT_GT(whiteShare(rect), 0.01f);
+    }
+    // The ring's gold and the seconds' white.
+    EXPECT_GT(ShareOf(image, OnImage(panel + "/Countdown"),
+                      [](engine::Image::Rgba p) { return Gold(p) || (p.r > 220 && p.g > 220 && p.b > 220); }),
+              0.08f);
 }
 
 } // namespace

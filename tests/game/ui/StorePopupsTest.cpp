@@ -252,14 +252,13 @@ TEST_F(StorePopupsTest, LeavingTheCarSaleRejectsTheOfferAndOpensThePreRoundScree
     Start(ShippedLoaderOnTelevision());
     auto* menu = quillory::UiManagerMenu::Instance();
     ASSERT_NE(menu, nullptr);
-    // The player was on the main menu with focus on a control of it.
-    engine::GameObject* menuControl = engine::GameObject::Create("MenuControl");
-    engine::ui::EventSystem::current()->SetSelectedGameObject(menuControl);
     popups->ShowLeavingCarSalePopup();
     ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
     EXPECT_EQ(Selected(), Find("PopupCanvas/LeavingCarSalePopup/Panel/No"));
+    const int focusRequests = menu->focusRequests;
     Tap("PopupCanvas/LeavingCarSalePopup/Panel/No");
-    EXPECT_EQ(Selected(), menuControl);
+    // Staying on the offer hands the pad back to the menu's current screen.
+    EXPECT_EQ(menu->focusRequests, focusRequests + 1);
     ASSERT_TRUE(WaitUntilNoPopup());
 
     hub->data.carSale.foundCar = true;
