@@ -212,7 +212,6 @@ void NavMeshAgent::path(NavMeshPath& into) {
 }
 
 float NavMeshAgent::CorridorDistance() {
-    std::vector<Vector3> corners;
     NavigationWorld::Get().Crowd()->Corners(crowdId, corners);
     float distance = 0.0f;
     for (size_t i = 1; i < corners.size(); ++i) {

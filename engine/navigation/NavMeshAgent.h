@@ -6,6 +6,7 @@
 #include "engine/navigation/NavMeshTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -106,6 +107,8 @@ private:
     Vector3 currentVelocity;
     bool warnedDestination = false;
     bool warnedShape = false;
+    // The corridor's corners, kept so that measuring it every frame reuses the same room.
+    std::vector<Vector3> corners;
 };
 
 } // namespace engine
