@@ -155,7 +155,8 @@ void PathfindingRandomRoam::PickTarget() {
 void PathfindingRandomRoam::WarnUnplaced() {
     // The agent parks itself and tries again when the mesh or the car moves; the car stands.
     if (!warnedUnplaced) {
-        engine::Log::Warning("Roaming car '{}' is not on the navigation mesh; it is parked", gameObject->name);
+        engine::Log::Warning("Roaming car '{}' is not on the navigation mesh; it is parked",
+                             gameObject->name);
         warnedUnplaced = true;
     }
 }

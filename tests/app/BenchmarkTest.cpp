@@ -71,8 +71,8 @@ TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
     EXPECT_DOUBLE_EQ(a["simulatedSeconds"].get<double>(), 10.0);
     // Ten seconds from the tap: the zoom-in, then driving near the car's top speed.
     EXPECT_GT(a["distance"].get<int>(), 80);
-    for (const char* figure : {"paintedPercent", "coins", "blueprints", "fuelCans", "roamingCars", "pedestrians",
-                               "policeCars", "routeCars", "policeRams", "shellsFired"}) {
+    for (const char* figure : {"paintedPercent", "coins", "blueprints", "fuelCans", "roamingCars",
+                               "pedestrians", "policeCars", "routeCars", "policeRams", "shellsFired"}) {
         EXPECT_TRUE(a.contains(figure)) << figure;
     }
     EXPECT_FALSE(a.contains("renderFrameMicros"));
