@@ -561,8 +561,12 @@ void PhysicsSystem::State::Touch(Transform* t) {
             static_cast<Rigidbody*>(component)->link.poseChanged = true;
         }
     }
+    // An inactive object's colliders and bodies are out of the world and are synced afresh when it
+    // comes back, so its subtree (a car's spare bodies) needs no walk.
     for (Transform* child : *t) {
-        Touch(child);
+        if (child->gameObject->activeSelf()) {
+            Touch(child);
+        }
     }
 }
 

@@ -42,6 +42,31 @@ TEST_F(SyncTest, MovedTransformsReachTheNextQueryAndStep) {
     }
 }
 
+// A switched-off part of a moving object is not walked while it is off, and comes back where its
+// parent has taken it meanwhile, both a plain collider and a body of its own.
+TEST_F(SyncTest, APartSwitchedOffWhileItsParentMovesComesBackWhereTheParentIs) {
+    for (Body kind : {Body::None, Body::Kinematic}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        engine::GameObject* root = engine::GameObject::Create("Root");
+        engine::GameObject* spare = Box("Spare", {0, 0, 0}, kind);
+        spare->transform->SetParent(root->transform, false);
+        spare->transform->SetLocalPosition({2, 0, 0});
+        StepFrames(1);
+        ASSERT_TRUE(HitsAt(2));
+        spare->SetActive(false);
+        EXPECT_FALSE(HitsAt(2));
+        root->transform->SetPosition({10, 0, 0});
+        StepFrames(2);
+        root->transform->SetPosition({20, 0, 0});
+        StepFrames(1);
+        spare->SetActive(true);
+        EXPECT_TRUE(HitsAt(22));
+        EXPECT_FALSE(HitsAt(2));
+        EXPECT_FALSE(HitsAt(12));
+        engine::Object::DestroyImmediate(root);
+    }
+}
+
 // A collider follows its parents however far up the move is made: moving, turning or scaling an
 // ancestor, or putting the collider under another parent.
 TEST_F(SyncTest, ChildCollidersMoveWithTheirParents) {
