@@ -190,7 +190,12 @@ TEST_F(PoliceChaseTest, ARamShovesItAndARamInCopTimeDestroysIt) {
     engine::Ref<PathfindingCarFollow> ref(police);
     StepFrames(60 * 3);
     EXPECT_TRUE(ref.Get());
-    StepFrames(60 * 2);
+    StepFrames(48);
+    ASSERT_TRUE(ref.Get());
+    const float scale = police->civilGraphicsParent->transform->localScale().x;
+    EXPECT_GT(scale, 0.0f);
+    EXPECT_LT(scale, 0.9f) << "it shrinks away before it goes";
+    StepFrames(60 * 2 - 48);
     EXPECT_FALSE(ref.Get());
 }
 
