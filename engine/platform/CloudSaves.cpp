@@ -140,6 +140,17 @@ Result<SavedGame> ParseSavedGame(const std::string& name, const std::filesystem:
     return game;
 }
 
+// The saved game a commit leaves behind, stamped now.
+SavedGame Committed(const std::string& name, const SavedGameCommit& commit) {
+    SavedGame game;
+    game.name = name;
+    game.data = commit.data;
+    game.description = commit.description;
+    game.playedTime = commit.playedTime;
+    game.modified = DateTime::UtcNow();
+    return game;
+}
+
 } // namespace
 
 namespace {
@@ -276,12 +287,7 @@ Result<SavedGame> LocalCloudSaves::CommitGame(const std::string& name, const Sav
         return Error(fmt::format("cannot create the cloud folder {}: {}", Folder().string(), ec.message()));
     }
 
-    SavedGame game;
-    game.name = name;
-    game.data = commit.data;
-    game.description = commit.description;
-    game.playedTime = commit.playedTime;
-    game.modified = DateTime::UtcNow();
+    SavedGame game = Committed(name, commit);
 
     nlohmann::ordered_json root;
     root["format"] = kFormat;
@@ -337,12 +343,7 @@ Result<SavedGame> ScriptedCloudSaves::CommitGame(const std::string& name, const 
     if (!commitError.empty()) {
         return Error(commitError);
     }
-    SavedGame game;
-    game.name = name;
-    game.data = commit.data;
-    game.description = commit.description;
-    game.playedTime = commit.playedTime;
-    game.modified = DateTime::UtcNow();
+    SavedGame game = Committed(name, commit);
     versions[name] = {game};
     return game;
 }

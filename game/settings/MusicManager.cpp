@@ -332,6 +332,12 @@ const MusicManager::Sound* MusicManager::Row(SoundType type) {
     return row.audioClip ? &row : nullptr;
 }
 
+void MusicManager::OneShot(SoundType type) {
+    if (MusicManager* music = Instance()) {
+        music->PlayOneShotSound(type);
+    }
+}
+
 void MusicManager::PlayOneShotSound(SoundType type, float atTime, float volume) {
     EnsureCreated();
     PlayOneShotSound(soundAudioSource.Get(), type, atTime, volume);

@@ -166,6 +166,8 @@ public:
     // Once on the sound channel, mixing with what plays; volume 0 means the row's volume. atTime
     // above 0 then sets the channel's play position.
     void PlayOneShotSound(SoundType type, float atTime = 0.0f, float volume = 0.0f);
+    // PlayOneShotSound on the game's music manager, when there is one (nothing otherwise).
+    static void OneShot(SoundType type);
     // The same on a source of the caller's (a car's own 3D source).
     void PlayOneShotSound(engine::AudioSourceComponent* source, SoundType type, float atTime = 0.0f,
                           float volume = 0.0f);

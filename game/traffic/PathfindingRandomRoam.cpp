@@ -28,12 +28,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kFadeInSeconds = 3.0f;
 constexpr float kRestingSpeed = 0.05f;
 
-void PlaySound(MusicManager::SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 const engine::GameObject* ObjectOf(engine::Object* sender) {
     if (auto* component = dynamic_cast<engine::Component*>(sender)) {
         return component->gameObject;
@@ -204,7 +198,7 @@ void PathfindingRandomRoam::CollisionWithPlayer(engine::Object* sender) {
         myObjectCollider->tag = "ObjectCollider";
     }
     if (!GameStateManager::gamePaused) {
-        PlaySound(MusicManager::SoundType::Colorize);
+        MusicManager::OneShot(MusicManager::SoundType::Colorize);
     }
     ShowSideChange(true, particleBurst.Get());
 }
@@ -215,7 +209,7 @@ void PathfindingRandomRoam::CollisionWithEnemy() {
     }
     StartParticles();
     SetParticlesEnemy();
-    PlaySound(MusicManager::SoundType::CivilColorize);
+    MusicManager::OneShot(MusicManager::SoundType::CivilColorize);
     if (myObjectCollider) {
         myObjectCollider->tag = "EnemyTeamObjectCollider";
     }

@@ -29,12 +29,6 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kVanishSeconds = 0.5f;
 
-void PlaySound(MusicManager::SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 } // namespace
 
 void WaypointCarFollow::Describe(engine::FieldList<WaypointCarFollow>& f) {
@@ -268,7 +262,7 @@ void WaypointCarFollow::ChangeSide(bool friendly) {
     } else {
         SetParticlesEnemy();
     }
-    PlaySound(MusicManager::SoundType::CivilColorize);
+    MusicManager::OneShot(MusicManager::SoundType::CivilColorize);
     ShowSideChange(friendly, particleBurst.Get());
 }
 

@@ -13,9 +13,7 @@ void PlayOneShotSound::Describe(engine::FieldList<PlayOneShotSound>& f) {
 }
 
 void PlayOneShotSound::Play(MusicManager::SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
+    MusicManager::OneShot(type);
 }
 
 } // namespace quillory

@@ -115,12 +115,6 @@ namespace {
 
 using SoundType = MusicManager::SoundType;
 
-void Play(SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 void SetActive(const engine::Ref<engine::GameObject>& ref, bool value) {
     if (engine::GameObject* go = ref.Get()) {
         go->SetActive(value);
@@ -618,7 +612,7 @@ engine::Routine GUIGame::FuelCheckRoutine() {
                 if (lowFuel && red) {
                     icon->color = engine::Color(1, 1, 1, 1);
                 } else if (lowFuel) {
-                    Play(SoundType::LowGas);
+                    MusicManager::OneShot(SoundType::LowGas);
                     icon->color = engine::Color(1, 0, 0, 1);
                 } else {
                     icon->color = engine::Color(1, 1, 1, 1);
@@ -660,7 +654,7 @@ void GUIGame::ExecutePauseButton() {
     if (GameStateManager::gamePaused) {
         return;
     }
-    Play(SoundType::Click);
+    MusicManager::OneShot(SoundType::Click);
     if (GameController* controller = GameController::Instance()) {
         controller->PauseGame();
     } else {
@@ -674,7 +668,7 @@ void GUIGame::ExecuteResumeButton() {
     if (currentScreen != GameScreens::screenPause) {
         return;
     }
-    Play(SoundType::Click);
+    MusicManager::OneShot(SoundType::Click);
     if (GameController* controller = GameController::Instance()) {
         controller->ResumeGame();
     } else {
@@ -687,7 +681,7 @@ void GUIGame::ExecuteQuitButton() {
     if (currentScreen != GameScreens::screenPause) {
         return;
     }
-    Play(SoundType::Click);
+    MusicManager::OneShot(SoundType::Click);
     if (GameController* controller = GameController::Instance()) {
         controller->ResumeGame();
         controller->SetGameOver(true);

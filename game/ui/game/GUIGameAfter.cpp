@@ -23,12 +23,6 @@ namespace {
 
 using SoundType = MusicManager::SoundType;
 
-void Play(SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 void SetText(const engine::Ref<engine::ui::Text>& ref, const std::string& value) {
     if (engine::ui::Text* text = ref.Get()) {
         text->term.clear();
@@ -110,7 +104,7 @@ engine::Routine GUIGame::IE_UpdateBlueprints(int blueprints) {
         if (whole > shown) {
             shown = whole;
             if (coinRewardingAnimationFinished) {
-                Play(SoundType::CoinsLoop);
+                MusicManager::OneShot(SoundType::CoinsLoop);
             }
         }
         if (value >= static_cast<float>(blueprints)) {
@@ -145,7 +139,7 @@ engine::Routine GUIGame::CreateSnapshotRoutine() {
             co_await engine::NextFrame{};
         }
     }
-    Play(SoundType::SnapShot);
+    MusicManager::OneShot(SoundType::SnapShot);
     if (engine::ui::RawImage* image = snapshotImage.Get()) {
         if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
             image->texture = camera->targetTexture->name;
@@ -211,7 +205,7 @@ engine::Routine GUIGame::CarLightAnimation() {
     if (engine::Animation* animation = carScaleAnimation.Get()) {
         animation->Play();
     }
-    Play(SoundType::BuyCar);
+    MusicManager::OneShot(SoundType::BuyCar);
     co_await engine::WaitForSeconds(0.2f);
     auto lights = [this](bool on) {
         for (auto* light : {carLightLeft.Get(), carLightRight.Get()}) {
@@ -234,7 +228,7 @@ void GUIGame::CloseAfterscreen() {
     if (GameSettings* hub = GameSettings::Instance()) {
         hub->SaveAll();
     }
-    Play(SoundType::Click);
+    MusicManager::OneShot(SoundType::Click);
     if (MusicManager* music = MusicManager::Instance()) {
         music->AdjustVolume(music->defaultMusicVolume, 1.5f);
         music->StopSound();

@@ -48,18 +48,12 @@ void UiRewards::Describe(engine::FieldList<UiRewards>& f) {
 
 namespace {
 
-void Sound(MusicManager::SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 void StarSound(int goal) {
     static constexpr MusicManager::SoundType kStars[] = {MusicManager::SoundType::RewardStar1,
                                                          MusicManager::SoundType::RewardStar2,
                                                          MusicManager::SoundType::RewardStar3};
     if (goal >= 0 && goal < 3) {
-        Sound(kStars[goal]);
+        MusicManager::OneShot(kStars[goal]);
     }
 }
 

@@ -65,12 +65,6 @@ void UiScreenMeters::Describe(engine::FieldList<UiScreenMeters>& f) {
 
 namespace {
 
-void Sound(MusicManager::SoundType type) {
-    if (MusicManager* music = MusicManager::Instance()) {
-        music->PlayOneShotSound(type);
-    }
-}
-
 void Loop(bool play) {
     if (MusicManager* music = MusicManager::Instance()) {
         if (play) {
@@ -419,7 +413,7 @@ void UiScreenMeters::ExecuteButtonClaimDailyTask() {
 }
 
 engine::Routine UiScreenMeters::IE_ClaimDailyTask() {
-    Sound(MusicManager::SoundType::ClaimCoin);
+    MusicManager::OneShot(MusicManager::SoundType::ClaimCoin);
     co_await engine::WaitForSeconds(0.2f);
     ClaimDailyTask();
 }
@@ -447,7 +441,7 @@ void UiScreenMeters::ExecuteButtonClaimAchievement() {
 }
 
 engine::Routine UiScreenMeters::IE_ClaimAchievement() {
-    Sound(MusicManager::SoundType::ClaimCoin);
+    MusicManager::OneShot(MusicManager::SoundType::ClaimCoin);
     co_await engine::WaitForSeconds(0.2f);
     ClaimAchievement();
 }
@@ -510,7 +504,7 @@ void UiScreenMeters::ExecuteButtonOK() {
     if (!claimedAchievement && currentAchievementFinished) {
         ClaimAchievement();
     }
-    Sound(MusicManager::SoundType::Click);
+    MusicManager::OneShot(MusicManager::SoundType::Click);
     StartCoroutine("IE_GoToAfterscreen", IE_GoToAfterscreen());
 }
 
