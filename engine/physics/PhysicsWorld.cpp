@@ -98,6 +98,8 @@ struct BodyRec {
     btTransform moveTarget;
     // At the start of the last step: contacts report how fast things met, not what was left after.
     btVector3 startVelocity{0, 0, 0};
+    // The contact collection before which SetPose last placed the body (see Impl::collects).
+    uint64_t posedBefore = 0;
 };
 
 // The shape a contact or a hit on that object means; index is the compound child, if any.
@@ -232,6 +234,7 @@ struct PhysicsWorld::Impl {
     using ContactKey = std::pair<PhysicsShapeId, PhysicsShapeId>;
     // The pairs touching after the last step, sorted by key.
     std::vector<std::pair<ContactKey, PhysicsContact>> touching;
+    // This step's events are the first eventCount; the slots past them keep their points' room.
     std::vector<PhysicsContactEvent> events;
     // Reused by every step, so a steady set of contacts costs no heap: the touching points found,
     // and the pairs they make up (last step's list, whose points keep their room).
@@ -243,7 +246,27 @@ struct PhysicsWorld::Impl {
         PhysicsContactPoint point;
     };
     std::vector<FoundPoint> found;
-    std::vector<uint32_t> byPair;
+    // A found point's pair and its place in found: sorted, it groups the points by pair in order.
+    struct PointOrder {
+        PhysicsShapeId a = 0;
+        PhysicsShapeId b = 0;
+        uint32_t index = 0;
+        bool operator<(const PointOrder& o) const {
+            return a != o.a ? a < o.a : (b != o.b ? b < o.b : index < o.index);
+        }
+    };
+    std::vector<PointOrder> byPair;
+    // Resting props lie on the ground by the hundred, and their pairs can only change once something
+    // wakes or moves them: a pair of objects asleep at the last collection and still asleep and
+    // unmoved now keeps last step's contacts as they were, without measuring its points again.
+    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+    std::vector<ObjectPair> asleepBefore;
+    std::vector<ObjectPair> asleepNow;
+    std::vector<ObjectPair> quiet;
+    std::vector<int> asleepManifolds;
+    std::vector<size_t> carried;
+    // Collections so far, counted from 1; a body placed by SetPose records the next one.
+    uint64_t collects = 1;
     std::vector<std::pair<ContactKey, PhysicsContact>> collected;
     std::vector<bool> collectedAsleep;
     size_t eventCount = 0;
@@ -510,8 +533,50 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static ObjectPair Ordered(const btCollisionObject* x, const btCollisionObject* y) {
+        return std::less<const btCollisionObject*>()(x, y) ? ObjectPair(x, y) : ObjectPair(y, x);
+    }
+
+    const btCollisionObject* ObjectOf(const ShapeRec& s) const {
+        return s.desc.isTrigger ? s.triggerObject.get() : s.body->body.get();
+    }
+
+    // The touching points of manifold m, as found points.
+    void FindPoints(const btPersistentManifold* m, const ObjectInfo* ia, const ObjectInfo* ib, bool asleep) {
+        // Bullet measured the points before it moved the bodies; touching means touching now.
+        const btTransform& t0 = m->getBody0()->getWorldTransform();
+        const btTransform& t1 = m->getBody1()->getWorldTransform();
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            btVector3 onA = t0(pt.m_localPointA);
+            btVector3 onB = t1(pt.m_localPointB);
+            btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
+            if (distance > kContactOffset) {
+                continue;
+            }
+            ShapeRec* sa = ShapeAt(ia, pt.m_index0);
+            ShapeRec* sb = ShapeAt(ib, pt.m_index1);
+            if (!sa || !sb || !ChildPairAllowed(sa->shape.get(), sb->shape.get())) {
+                continue;
+            }
+            bool swapped = sa->id > sb->id;
+            if (swapped) {
+                std::swap(sa, sb);
+            }
+            btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            found.push_back({{sa->id, sb->id},
+                             sa,
+                             sb,
+                             asleep,
+                             {FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance}});
+        }
+    }
+
     void CollectContacts() {
+        const uint64_t collect = collects++;
         found.clear();
+        asleepNow.clear();
+        asleepManifolds.clear();
         int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -520,52 +585,73 @@ struct PhysicsWorld::Impl {
             if (!PairAllowed(ia, ib)) {
                 continue;
             }
-            // Bullet measured the points before it moved the bodies; touching means touching now.
-            const btTransform& t0 = m->getBody0()->getWorldTransform();
-            const btTransform& t1 = m->getBody1()->getWorldTransform();
             const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
-            for (int p = 0; p < m->getNumContacts(); ++p) {
-                const btManifoldPoint& pt = m->getContactPoint(p);
-                btVector3 onA = t0(pt.m_localPointA);
-                btVector3 onB = t1(pt.m_localPointB);
-                btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
-                if (distance > kContactOffset) {
-                    continue;
+            if (asleep && ia->body->posedBefore != collect && ib->body->posedBefore != collect) {
+                asleepNow.push_back(Ordered(m->getBody0(), m->getBody1()));
+                asleepManifolds.push_back(i);
+                continue;
+            }
+            FindPoints(m, ia, ib, asleep);
+        }
+        // An asleep pair that was awake (or moved) at the last collection is measured this once.
+        quiet.clear();
+        for (size_t k = 0; k < asleepNow.size(); ++k) {
+            if (std::binary_search(asleepBefore.begin(), asleepBefore.end(), asleepNow[k])) {
+                quiet.push_back(asleepNow[k]);
+            } else {
+                const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(asleepManifolds[k]);
+                FindPoints(m, InfoOf(m->getBody0()), InfoOf(m->getBody1()), true);
+            }
+        }
+        std::sort(asleepNow.begin(), asleepNow.end());
+        std::swap(asleepBefore, asleepNow);
+        std::sort(quiet.begin(), quiet.end());
+        // Last step's pairs between quiet objects, in key order as touching keeps them.
+        carried.clear();
+        if (!quiet.empty()) {
+            for (size_t k = 0; k < touching.size(); ++k) {
+                const ShapeRec* sa = Shape(touching[k].first.first);
+                const ShapeRec* sb = Shape(touching[k].first.second);
+                if (sa && sb &&
+                    std::binary_search(quiet.begin(), quiet.end(), Ordered(ObjectOf(*sa), ObjectOf(*sb)))) {
+                    carried.push_back(k);
                 }
-                ShapeRec* sa = ShapeAt(ia, pt.m_index0);
-                ShapeRec* sb = ShapeAt(ib, pt.m_index1);
-                if (!sa || !sb || !ChildPairAllowed(sa->shape.get(), sb->shape.get())) {
-                    continue;
-                }
-                bool swapped = sa->id > sb->id;
-                if (swapped) {
-                    std::swap(sa, sb);
-                }
-                btVector3 normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-                found.push_back({{sa->id, sb->id},
-                                 sa,
-                                 sb,
-                                 asleep,
-                                 {FromBt((onA + onB) * btScalar(0.5)), FromBt(normal), distance}});
             }
         }
         // By pair, and within a pair in the order Bullet gave the points; the points stay put.
         byPair.resize(found.size());
         for (size_t k = 0; k < found.size(); ++k) {
-            byPair[k] = static_cast<uint32_t>(k);
+            byPair[k] = {found[k].key.first, found[k].key.second, static_cast<uint32_t>(k)};
         }
-        std::sort(byPair.begin(), byPair.end(), [this](uint32_t x, uint32_t y) {
-            return found[x].key != found[y].key ? found[x].key < found[y].key : x < y;
-        });
+        std::sort(byPair.begin(), byPair.end());
         size_t pairs = 0;
-        for (size_t k = 0; k < byPair.size();) {
-            const FoundPoint& first = found[byPair[k]];
+        auto nextSlot = [&]() -> std::pair<ContactKey, PhysicsContact>& {
             if (pairs == collected.size()) {
                 collected.emplace_back();
                 collectedAsleep.push_back(false);
             }
             collectedAsleep[pairs] = false;
-            auto& [key, c] = collected[pairs++];
+            return collected[pairs++];
+        };
+        size_t q = 0;
+        for (size_t k = 0; k < byPair.size() || q < carried.size();) {
+            const bool measured =
+                q == carried.size() ||
+                (k < byPair.size() && !(touching[carried[q]].first < found[byPair[k].index].key));
+            if (!measured) {
+                // Its pair stays asleep and sends no event, so last step's entry is not read again.
+                auto& [key, c] = nextSlot();
+                collectedAsleep[pairs - 1] = true;
+                key = touching[carried[q]].first;
+                std::swap(c, touching[carried[q]].second);
+                ++q;
+                continue;
+            }
+            const FoundPoint& first = found[byPair[k].index];
+            if (q < carried.size() && touching[carried[q]].first == first.key) {
+                ++q;
+            }
+            auto& [key, c] = nextSlot();
             key = first.key;
             c.shapeA = first.a->id;
             c.shapeB = first.b->id;
@@ -574,8 +660,8 @@ struct PhysicsWorld::Impl {
             c.trigger = first.a->desc.isTrigger || first.b->desc.isTrigger;
             c.relativeVelocity = FromBt(first.b->body->startVelocity - first.a->body->startVelocity);
             c.points.clear();
-            for (; k < byPair.size() && found[byPair[k]].key == key; ++k) {
-                const FoundPoint& f = found[byPair[k]];
+            for (; k < byPair.size() && found[byPair[k].index].key == key; ++k) {
+                const FoundPoint& f = found[byPair[k].index];
                 if (f.asleep) {
                     collectedAsleep[pairs - 1] = true;
                 }
@@ -613,7 +699,6 @@ struct PhysicsWorld::Impl {
         for (; was != touching.end(); ++was) {
             emit(PhysicsContactPhase::Exit, was->second);
         }
-        events.resize(eventCount);
         // This step's pairs are the touching ones now; last step's list keeps its room for the next.
         std::swap(touching, collected);
     }
@@ -876,6 +961,7 @@ void PhysicsWorld::SetPose(PhysicsBodyId id, Vector3 position, Quaternion rotati
     b->body->setWorldTransform(t);
     b->body->setInterpolationWorldTransform(t);
     b->hasMoveTarget = false;
+    b->posedBefore = impl->collects;
     if (b->body->getBroadphaseHandle()) {
         impl->world.updateSingleAabb(b->body.get());
     }
@@ -1045,8 +1131,8 @@ void PhysicsWorld::Step(float seconds) {
     impl->CollectContacts();
 }
 
-const std::vector<PhysicsContactEvent>& PhysicsWorld::Events() const {
-    return impl->events;
+std::span<const PhysicsContactEvent> PhysicsWorld::Events() const {
+    return {impl->events.data(), impl->eventCount};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -78,7 +79,7 @@ public:
 
     void Step(float seconds);
     // What the last Step found, ordered by the pair's shape ids.
-    const std::vector<PhysicsContactEvent>& Events() const;
+    std::span<const PhysicsContactEvent> Events() const;
 
     // Hits along the ray up to maxDistance on the layers of layerMask, nearest first; with all
     // false, at most the nearest one. One hit per shape.

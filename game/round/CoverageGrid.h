@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quillory {
@@ -44,17 +45,33 @@ public:
 
 private:
     // The one way cells change, so the count always matches them: cells j0..j1 of row x take
-    // state, and the count moves by the cells that actually changed.
+    // state, and the count moves by the cells that actually changed. A car stamps a few thousand
+    // cells a frame, so the row is counted and written eight cells (one word) at a time.
     void SetCellStates(int x, int j0, int j1, bool state) {
         uint8_t* row = cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(n);
-        const int value = static_cast<int>(state);
-        // Counted locally: the cells are bytes, which the compiler must assume alias the count.
-        int delta = 0;
-        for (int j = j0; j <= j1; ++j) {
-            delta += value - static_cast<int>(row[j]);
-            row[j] = static_cast<uint8_t>(value);
+        const int count = j1 - j0 + 1;
+        if (count <= 0) {
+            return;
         }
-        cellsActiveCount += delta;
+        uint8_t* first = row + j0;
+        const int painted = CountPainted(first, count);
+        std::memset(first, state ? 1 : 0, static_cast<std::size_t>(count));
+        cellsActiveCount += state ? count - painted : -painted;
+    }
+    // How many of the count cells from first are painted (each cell holds 0 or 1).
+    static int CountPainted(const uint8_t* first, int count) {
+        int painted = 0;
+        int j = 0;
+        for (; j + 8 <= count; j += 8) {
+            uint64_t word;
+            std::memcpy(&word, first + j, sizeof word);
+            // Bytes of 0 or 1: a multiply by 0x0101...01 sums them into the top byte.
+            painted += static_cast<int>((word * 0x0101010101010101ull) >> 56);
+        }
+        for (; j < count; ++j) {
+            painted += first[j];
+        }
+        return painted;
     }
     void UpdatePercent();
 

@@ -312,6 +312,58 @@ TEST_F(ContactsTest, AKinematicBodyLeftStillSleepsUntilItMoves) {
     EXPECT_EQ(log->Count("TriggerExit Wall"), 1);
 }
 
+// Crates resting on the ground fall asleep and go on touching it without a word, step after step;
+// what ends a sleeping pair still ends it: the ground dropped from under one crate, another crate
+// woken and lifted off, the last one's collider removed.
+TEST_F(ContactsTest, SleepingPairsStayQuietUntilMovedWokenOrRemoved) {
+    engine::GameObject* ground = Box("Ground", {0, -0.5f, 0}, Body::None, {20, 1, 20});
+    engine::GameObject* pad = Box("Pad", {0, -0.5f, 12}, Body::None, {4, 1, 4});
+    std::vector<engine::GameObject*> crates;
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* crate =
+            Box("Crate", {static_cast<float>(i) * 3 - 3, 0.5f, 0}, Body::Dynamic, {1, 1, 1});
+        crate->GetComponent<engine::Rigidbody>()->useGravity = true;
+        crates.push_back(crate);
+        logs.push_back(Listen(crate));
+    }
+    engine::GameObject* onPad = Box("Crate", {0, 0.5f, 12}, Body::Dynamic, {1, 1, 1});
+    onPad->GetComponent<engine::Rigidbody>()->useGravity = true;
+    ContactLog* padLog = Listen(onPad);
+    // Well past the two seconds a resting body takes to sleep.
+    StepFrames(200);
+    for (ContactLog* log : logs) {
+        EXPECT_EQ(log->Count("CollisionEnter Ground"), 1);
+        EXPECT_EQ(log->Count("CollisionExit Ground"), 0);
+    }
+    const int stays = logs[0]->Count("CollisionStay Ground");
+    StepFrames(100);
+    for (ContactLog* log : logs) {
+        EXPECT_EQ(log->Count("CollisionStay Ground"), stays) << "a sleeping pair reports no stays";
+        EXPECT_EQ(log->Count("CollisionExit Ground"), 0);
+    }
+    EXPECT_EQ(padLog->Count("CollisionExit Pad"), 0);
+
+    pad->transform->SetPosition({0, -3, 12});
+    StepFrames(2);
+    EXPECT_EQ(padLog->Count("CollisionExit Pad"), 1) << "the ground dropped from under a sleeping crate";
+
+    auto* lifted = crates[1]->GetComponent<engine::Rigidbody>();
+    lifted->WakeUp();
+    lifted->useGravity = false;
+    lifted->velocity = Vector3(0, 5, 0);
+    StepFrames(10);
+    EXPECT_EQ(logs[1]->Count("CollisionExit Ground"), 1) << "a woken crate lifted off";
+    EXPECT_EQ(logs[0]->Count("CollisionExit Ground"), 0);
+
+    ContactLog* groundLog = Listen(ground);
+    engine::Object::DestroyImmediate(crates[2]->GetComponent<engine::BoxCollider>());
+    StepFrames(2);
+    EXPECT_EQ(groundLog->Count("CollisionExit Crate"), 1) << "a sleeping crate's collider removed";
+    EXPECT_EQ(logs[0]->Count("CollisionExit Ground"), 0);
+    EXPECT_EQ(logs[0]->Count("CollisionStay Ground"), stays);
+}
+
 // Counts what it hears, and keeps nothing.
 class ContactCounter : public engine::Component {
 public:
