@@ -80,11 +80,21 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->transform = transform;
     raw->attachOrder = ++attachCounter;
     components.push_back(std::move(component));
+    RecountLayerKinds();
     if (!staging) {
         owner->world().Enter(raw);
         owner->world().RefreshComponent(raw);
     }
     return raw;
+}
+
+void GameObject::RecountLayerKinds() {
+    layerKinds = 0;
+    for (const auto& c : components) {
+        if (c->LayerKind() < 32) {
+            layerKinds |= 1u << c->LayerKind();
+        }
+    }
 }
 
 void GameObject::RememberFactory(const std::type_info& type, std::unique_ptr<Component> (*factory)()) {

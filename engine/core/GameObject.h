@@ -67,6 +67,9 @@ public:
     // Self first, then each parent; only active objects unless includeInactive.
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
     size_t ComponentCount() const { return components.size(); }
+    // Whether a component of that layer kind (Component::LayerKind, below 32) is on the object:
+    // lets a layer's per-frame walks pass objects without reading their components.
+    bool HasLayerKind(uint8_t kind) const { return kind < 32 && ((layerKinds >> kind) & 1u) != 0; }
     Component* GetComponentAtIndex(size_t index) const {
         return index < components.size() ? components[index].get() : nullptr;
     }
@@ -115,6 +118,9 @@ private:
 
     Engine* owner;
     std::vector<std::unique_ptr<Component>> components;
+    // Bit k set while a component of layer kind k is on the object.
+    uint32_t layerKinds = 0;
+    void RecountLayerKinds();
     bool active = true;
     bool keepAlive = false;
     // Built by a loader and not yet part of the world: no callbacks, not found.

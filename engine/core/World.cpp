@@ -510,6 +510,7 @@ void World::DestroyComponentNow(Component* c) {
     if (it != list.end()) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
+        go->RecountLayerKinds();
     }
 }
 

@@ -536,7 +536,7 @@ bool PhysicsSystem::State::EngineAlive() const {
 
 void PhysicsSystem::State::TouchColliders(Transform* t) {
     GameObject* go = t->gameObject;
-    for (size_t i = 0; i < go->ComponentCount(); ++i) {
+    for (size_t i = 0; go->HasLayerKind(physics_detail::kColliderKind) && i < go->ComponentCount(); ++i) {
         Component* component = go->GetComponentAtIndex(i);
         if (component->LayerKind() == physics_detail::kColliderKind) {
             static_cast<Collider*>(component)->MarkChanged();
@@ -549,16 +549,15 @@ void PhysicsSystem::State::TouchColliders(Transform* t) {
 
 void PhysicsSystem::State::Touch(Transform* t) {
     GameObject* go = t->gameObject;
-    for (size_t i = 0; i < go->ComponentCount(); ++i) {
-        Component* component = go->GetComponentAtIndex(i);
-        if (component == t) {
-            continue;
-        }
-        // Marked by their constructors, so no cast is needed on this per-frame walk.
-        if (component->LayerKind() == physics_detail::kColliderKind) {
-            static_cast<Collider*>(component)->MarkChanged();
-        } else if (component->LayerKind() == physics_detail::kRigidbodyKind) {
-            static_cast<Rigidbody*>(component)->link.poseChanged = true;
+    // Most of a moving car is meshes and lights: only objects with a body or a collider are read.
+    if (go->HasLayerKind(physics_detail::kColliderKind) || go->HasLayerKind(physics_detail::kRigidbodyKind)) {
+        for (size_t i = 0; i < go->ComponentCount(); ++i) {
+            Component* component = go->GetComponentAtIndex(i);
+            if (component->LayerKind() == physics_detail::kColliderKind) {
+                static_cast<Collider*>(component)->MarkChanged();
+            } else if (component->LayerKind() == physics_detail::kRigidbodyKind) {
+                static_cast<Rigidbody*>(component)->link.poseChanged = true;
+            }
         }
     }
     // An inactive object's colliders and bodies are out of the world and are synced afresh when it

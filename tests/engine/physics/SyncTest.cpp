@@ -105,6 +105,31 @@ TEST_F(SyncTest, ChildCollidersMoveWithTheirParents) {
     EXPECT_FALSE(Physics::Raycast({-20, 10, 3}, Vector3::down, 20.0f));
 }
 
+// The walk from a moved parent passes objects with no collider or body; a collider added to one later,
+// or added again after one was removed, is found by it.
+TEST_F(SyncTest, CollidersAddedLaterUnderAMovingParentFollowIt) {
+    engine::GameObject* root = engine::GameObject::Create("Root");
+    engine::GameObject* part = engine::GameObject::Create("Part");
+    part->transform->SetParent(root->transform, false);
+    part->transform->SetLocalPosition({2, 0, 0});
+    StepFrames(1);
+    EXPECT_FALSE(part->HasLayerKind(engine::physics_detail::kColliderKind));
+    part->AddComponent<engine::BoxCollider>();
+    EXPECT_TRUE(part->HasLayerKind(engine::physics_detail::kColliderKind));
+    root->transform->SetPosition({10, 0, 0});
+    EXPECT_TRUE(HitsAt(12));
+    engine::Object::DestroyImmediate(part->GetComponent<engine::BoxCollider>());
+    EXPECT_FALSE(part->HasLayerKind(engine::physics_detail::kColliderKind));
+    EXPECT_FALSE(HitsAt(12));
+    root->transform->SetPosition({20, 0, 0});
+    StepFrames(1);
+    part->AddComponent<engine::BoxCollider>();
+    StepFrames(1);
+    root->transform->SetPosition({30, 0, 0});
+    EXPECT_TRUE(HitsAt(32));
+    EXPECT_FALSE(HitsAt(22));
+}
+
 // Changes a layer from FixedUpdate, just before the step.
 class LayerSwitch : public engine::Component {
 public:
