@@ -66,6 +66,8 @@ struct ObjectInfo {
     ShapeRec* trigger = nullptr;
     uint32_t layers = 0;
     uint32_t meets = 0;
+    // The last contact collection that found the object awake (see PhysicsWorld::Impl::collects).
+    uint64_t awakeAt = 0;
 };
 
 struct ShapeRec {
@@ -98,7 +100,7 @@ struct BodyRec {
     btTransform moveTarget;
     // At the start of the last step: contacts report how fast things met, not what was left after.
     btVector3 startVelocity{0, 0, 0};
-    // The contact collection before which SetPose last placed the body (see Impl::collects).
+    // The contact collection before which the body was last placed or put into the world.
     uint64_t posedBefore = 0;
 };
 
@@ -257,15 +259,10 @@ struct PhysicsWorld::Impl {
     };
     std::vector<PointOrder> byPair;
     // Resting props lie on the ground by the hundred, and their pairs can only change once something
-    // wakes or moves them: a pair of objects asleep at the last collection and still asleep and
-    // unmoved now keeps last step's contacts as they were, without measuring its points again.
-    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-    std::vector<ObjectPair> asleepBefore;
-    std::vector<ObjectPair> asleepNow;
-    std::vector<ObjectPair> quiet;
-    std::vector<int> asleepManifolds;
+    // wakes or moves them: a pair of objects that slept through the last collection and were neither
+    // moved nor put into the world since keeps last step's contacts as they were, unmeasured.
     std::vector<size_t> carried;
-    // Collections so far, counted from 1; a body placed by SetPose records the next one.
+    // Contact collections so far, counted from 1.
     uint64_t collects = 1;
     std::vector<std::pair<ContactKey, PhysicsContact>> collected;
     std::vector<bool> collectedAsleep;
@@ -313,6 +310,7 @@ struct PhysicsWorld::Impl {
     }
 
     void AddToWorld(BodyRec& b) {
+        b.posedBefore = collects;
         world.addRigidBody(b.body.get());
         if (b.desc.kind != PhysicsBodyKind::Static && !b.desc.useGravity) {
             b.body->setGravity(btVector3(0, 0, 0));
@@ -533,12 +531,13 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    static ObjectPair Ordered(const btCollisionObject* x, const btCollisionObject* y) {
-        return std::less<const btCollisionObject*>()(x, y) ? ObjectPair(x, y) : ObjectPair(y, x);
+    // Asleep now, asleep at the last collection, and not placed since.
+    static bool Quiet(const btCollisionObject* o, const ObjectInfo* info, uint64_t collect) {
+        return !o->isActive() && info->awakeAt + 1 < collect && info->body->posedBefore != collect;
     }
-
-    const btCollisionObject* ObjectOf(const ShapeRec& s) const {
-        return s.desc.isTrigger ? s.triggerObject.get() : s.body->body.get();
+    static bool Quiet(const ShapeRec& s, uint64_t collect) {
+        return s.desc.isTrigger ? Quiet(s.triggerObject.get(), &s.triggerInfo, collect)
+                                : Quiet(s.body->body.get(), &s.body->info, collect);
     }
 
     // The touching points of manifold m, as found points.
@@ -574,9 +573,17 @@ struct PhysicsWorld::Impl {
 
     void CollectContacts() {
         const uint64_t collect = collects++;
+        for (BodyRec* b : moving) {
+            if (b->body->isActive()) {
+                b->info.awakeAt = collect;
+            }
+            for (ShapeRec* t : b->triggers) {
+                if (t->triggerObject->isActive()) {
+                    t->triggerInfo.awakeAt = collect;
+                }
+            }
+        }
         found.clear();
-        asleepNow.clear();
-        asleepManifolds.clear();
         int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -585,37 +592,18 @@ struct PhysicsWorld::Impl {
             if (!PairAllowed(ia, ib)) {
                 continue;
             }
-            const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
-            if (asleep && ia->body->posedBefore != collect && ib->body->posedBefore != collect) {
-                asleepNow.push_back(Ordered(m->getBody0(), m->getBody1()));
-                asleepManifolds.push_back(i);
+            if (Quiet(m->getBody0(), ia, collect) && Quiet(m->getBody1(), ib, collect)) {
                 continue;
             }
-            FindPoints(m, ia, ib, asleep);
+            FindPoints(m, ia, ib, !m->getBody0()->isActive() && !m->getBody1()->isActive());
         }
-        // An asleep pair that was awake (or moved) at the last collection is measured this once.
-        quiet.clear();
-        for (size_t k = 0; k < asleepNow.size(); ++k) {
-            if (std::binary_search(asleepBefore.begin(), asleepBefore.end(), asleepNow[k])) {
-                quiet.push_back(asleepNow[k]);
-            } else {
-                const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(asleepManifolds[k]);
-                FindPoints(m, InfoOf(m->getBody0()), InfoOf(m->getBody1()), true);
-            }
-        }
-        std::sort(asleepNow.begin(), asleepNow.end());
-        std::swap(asleepBefore, asleepNow);
-        std::sort(quiet.begin(), quiet.end());
         // Last step's pairs between quiet objects, in key order as touching keeps them.
         carried.clear();
-        if (!quiet.empty()) {
-            for (size_t k = 0; k < touching.size(); ++k) {
-                const ShapeRec* sa = Shape(touching[k].first.first);
-                const ShapeRec* sb = Shape(touching[k].first.second);
-                if (sa && sb &&
-                    std::binary_search(quiet.begin(), quiet.end(), Ordered(ObjectOf(*sa), ObjectOf(*sb)))) {
-                    carried.push_back(k);
-                }
+        for (size_t k = 0; k < touching.size(); ++k) {
+            const ShapeRec* sa = Shape(touching[k].first.first);
+            const ShapeRec* sb = Shape(touching[k].first.second);
+            if (sa && sb && Quiet(*sa, collect) && Quiet(*sb, collect)) {
+                carried.push_back(k);
             }
         }
         // By pair, and within a pair in the order Bullet gave the points; the points stay put.
