@@ -81,6 +81,9 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->attachOrder = ++attachCounter;
     components.push_back(std::move(component));
     RecountLayerKinds();
+    if (raw->LayerKind() != 0) {
+        transform->AddKinded(1);
+    }
     if (!staging) {
         owner->world().Enter(raw);
         owner->world().RefreshComponent(raw);

@@ -166,8 +166,15 @@ void Transform::SetAsLastSibling() {
     SetSiblingIndex(1 << 30);
 }
 
+void Transform::AddKinded(int64_t delta) {
+    for (Transform* t = this; t; t = t->parentTransform) {
+        t->kindedBelow = static_cast<uint32_t>(static_cast<int64_t>(t->kindedBelow) + delta);
+    }
+}
+
 void Transform::Detach() {
     if (parentTransform) {
+        parentTransform->AddKinded(-static_cast<int64_t>(kindedBelow));
         std::erase(parentTransform->children, this);
         parentTransform = nullptr;
     } else if (!gameObject->staging) {
@@ -182,6 +189,7 @@ void Transform::Attach(Transform* newParent, int index) {
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
     parentTransform = newParent;
+    newParent->AddKinded(kindedBelow);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

@@ -58,6 +58,9 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return static_cast<int>(children.size()); }
+    // Components with a layer kind (Component::LayerKind) on this object and all below it: a layer
+    // walking the subtree of a moved object passes the branches that have none.
+    uint32_t LayerKindedBelow() const { return kindedBelow; }
     Transform* GetChild(int index) const;
     std::vector<Transform*>::const_iterator begin() const { return children.begin(); }
     std::vector<Transform*>::const_iterator end() const { return children.end(); }
@@ -106,12 +109,15 @@ private:
     }
     void Attach(Transform* newParent, int index);
     void Detach();
+    // Adds delta to the kinded count of this transform and every one above it.
+    void AddKinded(int64_t delta);
 
     Vector3 localPos;
     Quaternion localRot;
     Vector3 localScl{1.0f, 1.0f, 1.0f};
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
+    uint32_t kindedBelow = 0;
     // Set while the object is in the world; its place in that list, from 1, while listed.
     TransformChanges* changes = nullptr;
     uint32_t changeSlot = 0;

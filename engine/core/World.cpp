@@ -511,6 +511,9 @@ void World::DestroyComponentNow(Component* c) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
         go->RecountLayerKinds();
+        if (c->LayerKind() != 0 && go->transform) {
+            go->transform->AddKinded(-1);
+        }
     }
 }
 

@@ -561,9 +561,9 @@ void PhysicsSystem::State::Touch(Transform* t) {
         }
     }
     // An inactive object's colliders and bodies are out of the world and are synced afresh when it
-    // comes back, so its subtree (a car's spare bodies) needs no walk.
+    // comes back, so its subtree (a car's spare bodies) needs no walk; nor does a branch without any.
     for (Transform* child : *t) {
-        if (child->gameObject->activeSelf()) {
+        if (child->LayerKindedBelow() != 0 && child->gameObject->activeSelf()) {
             Touch(child);
         }
     }

@@ -266,4 +266,40 @@ TEST_F(TransformTest, HierarchyFindSiblingsAndCycles) {
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 3);
 }
 
+// A component of some engine layer's kind, as a collider or a body is to physics.
+class Kinded : public engine::Component {
+public:
+    Kinded() { layerKind = 7; }
+};
+
+// Every transform counts the kinded components on it and below it, through adding and destroying
+// components, moving branches between parents and destroying a branch.
+TEST_F(TransformTest, KindedCountsFollowComponentsAndBranches) {
+    Transform* root = GameObject::Create("Root")->transform;
+    Transform* arm = GameObject::Create("Arm")->transform;
+    Transform* hand = GameObject::Create("Hand")->transform;
+    Transform* other = GameObject::Create("Other")->transform;
+    arm->SetParent(root);
+    hand->SetParent(arm);
+    Kinded* grip = hand->gameObject->AddComponent<Kinded>();
+    arm->gameObject->AddComponent<Kinded>();
+    EXPECT_TRUE(hand->gameObject->HasLayerKind(7));
+    EXPECT_FALSE(root->gameObject->HasLayerKind(7));
+    auto counts = [&] {
+        return std::vector<uint32_t>{root->LayerKindedBelow(), arm->LayerKindedBelow(),
+                                     hand->LayerKindedBelow(), other->LayerKindedBelow()};
+    };
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{2, 2, 1, 0}));
+    hand->SetParent(other);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{1, 1, 1, 1}));
+    engine::Object::DestroyImmediate(grip);
+    EXPECT_FALSE(hand->gameObject->HasLayerKind(7));
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{1, 1, 0, 0}));
+    hand->gameObject->AddComponent<Kinded>();
+    hand->SetParent(arm);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{2, 2, 1, 0}));
+    engine::Object::DestroyImmediate(arm->gameObject);
+    EXPECT_EQ(root->LayerKindedBelow(), 0u);
+}
+
 } // namespace
