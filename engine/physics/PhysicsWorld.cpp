@@ -275,9 +275,10 @@ struct PhysicsWorld::Impl {
         // Static bodies keep their bounds until moved (SetPose and rebuilds update them); only awake
         // bodies need new ones each step.
         world.setForceUpdateAllAabbs(false);
-        // A moved proxy finds its new pairs in the next step, not at once: game code may move many
-        // between two steps, and queries do not need pairs.
-        broadphase.m_deferedcollide = true;
+        // A moved proxy finds its new pairs as it moves, against the two trees, and only once it has
+        // left its bounds' margin: far cheaper in a city than pairing every recently moved proxy
+        // with the whole static tree on each step.
+        broadphase.m_deferedcollide = false;
         gCompoundChildShapePairCallback = &ChildPairAllowed;
         gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     }
