@@ -50,14 +50,30 @@ std::string GroupName(const std::shared_ptr<AudioMixerGroup>& group) {
 
 } // namespace
 
-void AudioSource::ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale) {
-    alSourcef(id, AL_GAIN, params.gain * volumeScale);
-    alSourcef(id, AL_PITCH, params.pitch);
-    alSourcei(id, AL_SOURCE_RELATIVE, params.relative ? AL_TRUE : AL_FALSE);
-    alSource3f(id, AL_POSITION, params.at.x, params.at.y, params.at.z);
-    alSourcef(id, AL_REFERENCE_DISTANCE, params.minDistance);
-    alSourcef(id, AL_MAX_DISTANCE, params.maxDistance);
-    alSourcef(id, AL_ROLLOFF_FACTOR, params.rolloff);
+void AudioSource::ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale,
+                              const VoiceParams* onVoice) {
+    // Each call takes the device's lock; a moving source changes only its position most frames.
+    if (!onVoice || params.gain != onVoice->gain) {
+        alSourcef(id, AL_GAIN, params.gain * volumeScale);
+    }
+    if (!onVoice || params.pitch != onVoice->pitch) {
+        alSourcef(id, AL_PITCH, params.pitch);
+    }
+    if (!onVoice || params.relative != onVoice->relative) {
+        alSourcei(id, AL_SOURCE_RELATIVE, params.relative ? AL_TRUE : AL_FALSE);
+    }
+    if (!onVoice || params.at != onVoice->at) {
+        alSource3f(id, AL_POSITION, params.at.x, params.at.y, params.at.z);
+    }
+    if (!onVoice || params.minDistance != onVoice->minDistance) {
+        alSourcef(id, AL_REFERENCE_DISTANCE, params.minDistance);
+    }
+    if (!onVoice || params.maxDistance != onVoice->maxDistance) {
+        alSourcef(id, AL_MAX_DISTANCE, params.maxDistance);
+    }
+    if (!onVoice || params.rolloff != onVoice->rolloff) {
+        alSourcef(id, AL_ROLLOFF_FACTOR, params.rolloff);
+    }
 }
 
 AudioSource::AudioSource() {
@@ -261,7 +277,7 @@ void AudioSource::ApplyVoice(const VoiceParams& params, bool halted) {
         return;
     }
     if (params != appliedParams) {
-        ApplyParams(voice, params, 1.0f);
+        ApplyParams(voice, params, 1.0f, &appliedParams);
         appliedParams = params;
     }
     if (loop != appliedLoop) {
@@ -279,7 +295,7 @@ void AudioSource::ApplyVoice(const VoiceParams& params, bool halted) {
 
 void AudioBackend::ApplyOneShot(OneShot& shot, const AudioSource::VoiceParams& params, bool halted) {
     if (params != shot.applied) {
-        AudioSource::ApplyParams(shot.id, params, shot.volumeScale);
+        AudioSource::ApplyParams(shot.id, params, shot.volumeScale, &shot.applied);
         shot.applied = params;
     }
     // One-shots never loop: each frame asks whether this one has played out.

@@ -79,7 +79,9 @@ private:
 
         bool operator==(const VoiceParams&) const = default;
     };
-    static void ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale);
+    // Sets the voice's fields; with onVoice (what the voice holds now), only those that differ.
+    static void ApplyParams(unsigned int id, const VoiceParams& params, float volumeScale,
+                            const VoiceParams* onVoice = nullptr);
     VoiceParams Params() const;
     bool Halted() const;
     int64_t PlayingFrames() const;

@@ -14,11 +14,14 @@ namespace engine {
 
 namespace detail {
 
-// Bits for the per-frame hooks a component type overrides.
+// Bits for the per-frame and contact hooks a component type overrides.
 inline constexpr uint8_t kFixedUpdateHook = 1;
 inline constexpr uint8_t kUpdateHook = 2;
 inline constexpr uint8_t kLateUpdateHook = 4;
+inline constexpr uint8_t kTriggerHooks = 8;
+inline constexpr uint8_t kCollisionHooks = 16;
 inline constexpr uint8_t kAllFrameHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+inline constexpr uint8_t kAllHooks = kAllFrameHooks | kTriggerHooks | kCollisionHooks;
 
 template <typename T> constexpr uint8_t FrameHooksOf();
 
@@ -68,6 +71,11 @@ public:
     // A mark an engine layer sets on its own component kinds, so its system can pick them out of an
     // object's components every frame without a cast; 0 for every other component.
     uint8_t LayerKind() const { return layerKind; }
+    // Whether its type has its own trigger hooks (trigger true) or collision hooks: contacts are
+    // told only to components that may listen.
+    bool HasContactHooks(bool trigger) const {
+        return (frameHooks & (trigger ? detail::kTriggerHooks : detail::kCollisionHooks)) != 0;
+    }
 
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
@@ -125,8 +133,9 @@ private:
 
     void SetEnabled(bool value);
 
-    // The per-frame hooks its type overrides; every hook unless the factory that made it knew the type.
-    uint8_t frameHooks = detail::kAllFrameHooks;
+    // The per-frame and contact hooks its type overrides; every hook unless the factory that made it
+    // knew the type.
+    uint8_t frameHooks = detail::kAllHooks;
     // Member of the world's phase lists: from entering the world until destroyed.
     bool inPhaseLists = false;
     // Rises with each component added to any object: a component's place among its object's ones.
@@ -152,6 +161,15 @@ template <typename T>
 concept InheritsUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
 template <typename T>
 concept InheritsLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+template <typename T>
+concept InheritsTriggerHooks = std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider*)> &&
+    std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider*)> &&
+    std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider*)>;
+template <typename T>
+concept InheritsCollisionHooks =
+    std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(Collision&)> &&
+    std::is_same_v<decltype(&T::OnCollisionStay), void (Component::*)(Collision&)> &&
+    std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(Collision&)>;
 
 template <typename T> constexpr uint8_t FrameHooksOf() {
     uint8_t hooks = 0;
@@ -163,6 +181,12 @@ template <typename T> constexpr uint8_t FrameHooksOf() {
     }
     if constexpr (!InheritsLateUpdate<T>) {
         hooks |= kLateUpdateHook;
+    }
+    if constexpr (!InheritsTriggerHooks<T>) {
+        hooks |= kTriggerHooks;
+    }
+    if constexpr (!InheritsCollisionHooks<T>) {
+        hooks |= kCollisionHooks;
     }
     return hooks;
 }

@@ -761,7 +761,9 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
             std::vector<Ref<Component>>& components = mine.components;
             components.clear();
             for (size_t i = 0; i < go->ComponentCount(); ++i) {
-                components.emplace_back(go->GetComponentAtIndex(i));
+                if (Component* c = go->GetComponentAtIndex(i); c->HasContactHooks(p.trigger)) {
+                    components.emplace_back(c);
+                }
             }
             for (const Ref<Component>& ref : components) {
                 Component* c = ref.Get();

@@ -364,6 +364,31 @@ TEST_F(ContactsTest, SleepingPairsStayQuietUntilMovedWokenOrRemoved) {
     EXPECT_EQ(logs[0]->Count("CollisionStay Ground"), stays);
 }
 
+// Listens through hooks its base class has.
+class HeardByBase : public engine::Component {
+public:
+    int triggers = 0;
+    int collisions = 0;
+    void OnTriggerEnter(engine::Collider*) override { ++triggers; }
+    void OnCollisionEnter(engine::Collision&) override { ++collisions; }
+};
+class DerivedListener : public HeardByBase {};
+
+// Contacts go only to components whose type has contact hooks, including hooks it inherits.
+TEST_F(ContactsTest, InheritedContactHooksAreHeard) {
+    EXPECT_FALSE(Box("Plain", {50, 0, 0})->GetComponent<engine::BoxCollider>()->HasContactHooks(true));
+    engine::GameObject* zone = Box("Zone", {0, 0, 0}, Body::None, {4, 1, 4}, true);
+    engine::GameObject* crate = Box("Crate", {0, 0, 0}, Body::Dynamic, {1, 1, 1});
+    Box("Wall", {0.9f, 0, 0}, Body::None, {1, 1, 1});
+    auto* listener = crate->AddComponent<DerivedListener>();
+    EXPECT_TRUE(listener->HasContactHooks(true));
+    EXPECT_TRUE(listener->HasContactHooks(false));
+    StepFrames(2);
+    EXPECT_EQ(listener->triggers, 1);
+    EXPECT_EQ(listener->collisions, 1);
+    (void)zone;
+}
+
 // Counts what it hears, and keeps nothing.
 class ContactCounter : public engine::Component {
 public:
