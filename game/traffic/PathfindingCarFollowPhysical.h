@@ -102,6 +102,9 @@ private:
 
     // The agent's path, kept so that reading it every frame allocates nothing.
     engine::NavMeshPath path;
+    // The goal the agent's path was last asked for.
+    bool asked = false;
+    engine::Vector3 lastAsked;
 };
 
 } // namespace quillory

@@ -115,6 +115,21 @@ TEST_F(PathfindingCarFollowPhysicalTest, AFrameOfPursuitAllocatesNothing) {
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u) << "reading the path reuses its storage";
 }
 
+// The player car creeping about keeps the path it has; a metre or more away asks for a new one.
+TEST_F(PathfindingCarFollowPhysicalTest, ItAsksForANewPathOnlyOnceTheCarHasMovedAMetre) {
+    Build({0, 0, -10}, {0, 0, 10}, true);
+    quillory::GameStateManager::gameStarted = true;
+    StepFrames(5);
+    const Vector3 planned = agent->destination();
+    EXPECT_LT(Flat(planned, player->transform->position()), 0.5f);
+    player->transform->SetPosition(player->transform->position() + Vector3(0.6f, 0, 0));
+    StepFrames(2);
+    EXPECT_EQ(agent->destination().x, planned.x) << "a small move keeps the path";
+    player->transform->SetPosition(player->transform->position() + Vector3(1.5f, 0, 0));
+    StepFrames(2);
+    EXPECT_LT(Flat(agent->destination(), player->transform->position()), 0.5f);
+}
+
 TEST_F(PathfindingCarFollowPhysicalTest, AnObstacleHitIsADamageWindowThatCloses) {
     Build({0, 0, -10}, {0, 0, 10}, false);
     GameObject* cone = GameObject::Create("Cone");
