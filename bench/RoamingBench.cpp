@@ -4,6 +4,7 @@
 // the roaming cars and pedestrians alive and heap allocations per frame ("allocs/frame"). Run from
 // the release build:
 //   build/release/bench/bench_roaming
+// It also times the first frame after the map is loaded.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -56,5 +58,33 @@ void RoamingFrame(benchmark::State& state) {
     quillory::GameStateManager::ResetStatesToDefault();
 }
 BENCHMARK(RoamingFrame)->ArgNames({"roaming"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The first frame of the largest map once it is loaded (not counted): every object's Start, the
+// roaming cars and pedestrians placed and sent off, the first physics and navigation steps. A mesh
+// still to be built would be built here.
+void FirstFrameAfterLoad(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<engine::Engine>();
+        auto physics = std::make_unique<engine::PhysicsSystem>(*engine);
+        auto navigation = std::make_unique<engine::NavigationSystem>(*engine);
+        quillory::GameStateManager::ResetStatesToDefault();
+        quillory::GameStateManager::gameStarted = true;
+        if (!engine::SceneManager::LoadScene("Level_24")) {
+            state.SkipWithError("the map does not load");
+            return;
+        }
+        state.ResumeTiming();
+        engine->Step();
+        state.PauseTiming();
+        navigation.reset();
+        physics.reset();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    quillory::GameStateManager::ResetStatesToDefault();
+}
+BENCHMARK(FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace

@@ -315,6 +315,29 @@ void NavCrowd::Corners(int id, std::vector<Vector3>& corners) {
     }
 }
 
+bool NavCrowd::CornersLongerThan(int id, float length) const {
+    // Corners closer than this to the corridor's start are dropped, so a target that near gives
+    // no corners at all; ends may also sit a hair off the target once clamped to its polygon.
+    constexpr float DroppedNear = 0.02f;
+    constexpr float EndSlack = 0.05f;
+    const Slot* slot = impl->Find(id);
+    if (!slot || !slot->hasTarget) {
+        return false;
+    }
+    const dtCrowdAgent* agent = impl->crowd->getAgent(slot->index);
+    // A corridor of as many polygons as corners kept may have its corners cut short.
+    const int polygons = agent->corridor.getPathCount();
+    if (agent->targetState != DT_CROWDAGENT_TARGET_VALID || polygons == 0 || polygons >= MaxCorners - 1) {
+        return false;
+    }
+    const float* end = agent->corridor.getTarget();
+    if (dtVdist2D(agent->corridor.getPos(), end) <= DroppedNear) {
+        return false;
+    }
+    const float across = dtVdist2D(agent->npos, end);
+    return across * (1.0f - 1e-4f) - EndSlack > length;
+}
+
 int NavCrowd::AgentCount() const {
     return impl->count;
 }

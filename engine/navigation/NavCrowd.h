@@ -55,6 +55,9 @@ public:
     bool PathPartial(int id) const;
     // The agent's position, then the corners of its corridor up to its end.
     void Corners(int id, std::vector<Vector3>& corners);
+    // Whether the length of those corners is surely above length, told without finding them (the
+    // corridor is never shorter than the straight line to its end). False says nothing.
+    bool CornersLongerThan(int id, float length) const;
     int AgentCount() const;
     const NavMeshData& Mesh() const;
 

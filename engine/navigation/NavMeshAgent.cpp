@@ -299,13 +299,19 @@ void NavMeshAgent::BeforeCrowd() {
     float topSpeed = std::max(speed, 0.0f);
     if (isStopped) {
         topSpeed = 0.0f;
-    } else if (hasDestination && !crowd.PathPending(crowdId)) {
-        const float left = CorridorDistance() - std::max(stoppingDistance, 0.0f);
-        if (left <= 0.0f) {
-            topSpeed = 0.0f;
-        } else if (autoBraking) {
-            // The speed from which it can still brake to a stop within what is left.
-            topSpeed = std::min(topSpeed, std::sqrt(2.0f * params.maxAcceleration * left));
+    } else if (hasDestination && topSpeed != 0.0f && !crowd.PathPending(crowdId)) {
+        const float stop = std::max(stoppingDistance, 0.0f);
+        // Only the last stretch of a corridor, within braking distance of the stop, slows the agent;
+        // farther away, measuring the corridor (finding its corners) would leave the speed as it is.
+        const float braking = autoBraking ? topSpeed * topSpeed / (2.0f * params.maxAcceleration) : 0.0f;
+        if (!crowd.CornersLongerThan(crowdId, (stop + braking) * 1.001f + 1e-3f)) {
+            const float left = CorridorDistance() - stop;
+            if (left <= 0.0f) {
+                topSpeed = 0.0f;
+            } else if (autoBraking) {
+                // The speed from which it can still brake to a stop within what is left.
+                topSpeed = std::min(topSpeed, std::sqrt(2.0f * params.maxAcceleration * left));
+            }
         }
     }
     params.maxSpeed = topSpeed;

@@ -273,6 +273,9 @@ Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBu
         !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *build.solid, *build.compact)) {
         return Built::Fail("could not build the compact height field");
     }
+    // Each stage needs only the one before it: freeing as it goes keeps the build's peak memory down.
+    rcFreeHeightField(build.solid);
+    build.solid = nullptr;
     // Carve first, so that the erosion below keeps the agent's radius from carved edges too.
     for (const NavMeshBox& box : input.markers) {
         if (box.area == NavMeshAreas::NotWalkable) {
@@ -300,6 +303,8 @@ Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBu
     if (!build.polygons || !rcBuildPolyMesh(&ctx, *build.contours, VerticesPerPolygon, *build.polygons)) {
         return Built::Fail("could not build the polygons");
     }
+    rcFreeContourSet(build.contours);
+    build.contours = nullptr;
     rcPolyMesh& pmesh = *build.polygons;
     if (pmesh.npolys == 0) {
         return Built::Fail("nothing walkable is left (no upward ground, or obstacles cover all of it)");

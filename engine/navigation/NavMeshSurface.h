@@ -29,9 +29,10 @@ struct NavMeshSurfaceBox {
 //   boxes         the ground: records {center, size, area}, scaled, turned and placed by the
 //                 object's transform; the top of each box is walked on
 // The mesh of a scene is built from every active surface's boxes, carved by every active
-// NavMeshObstacle, with the settings of the surface enabled first. It is built when first needed
-// after a surface or obstacle is enabled or disabled (so a loaded scene's agents find it in
-// their Start); moving a surface later does not rebuild it.
+// NavMeshObstacle, with the settings of the surface enabled first. A running NavigationSystem
+// builds it as soon as a scene is loaded; otherwise, and after a surface or obstacle is enabled or
+// disabled, it is built when first needed (so a loaded scene's agents find it in their Start);
+// moving a surface later does not rebuild it.
 class NavMeshSurface : public Component {
 public:
     float agentRadius = 0.5f;

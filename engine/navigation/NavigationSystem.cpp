@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshWalker.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -12,11 +13,19 @@ struct NavigationSystem::State {
     Engine* engine = nullptr;
     uint64_t generation = 0;
     int hookId = 0;
+    int loadedId = 0;
     bool running = false;
 
     void Frame() {
         if (running) {
             NavigationWorld::Get().Step(Time::deltaTime);
+        }
+    }
+    // The scene's surfaces and obstacles are enabled by now; a mesh built later would be built the
+    // same way, only inside a frame.
+    void Loaded() {
+        if (running) {
+            NavigationWorld::Get().Refresh();
         }
     }
 };
@@ -30,6 +39,7 @@ NavigationSystem::NavigationSystem(Engine& engine) : state(std::make_shared<Stat
     state->running = true;
     // The hook holds the state, not this object, so it stays harmless if it outlives the system.
     state->hookId = engine.AddHook(EnginePhase::Animation, [s = state] { s->Frame(); });
+    state->loadedId = SceneManager::sceneLoaded.Add([s = state](Scene, LoadSceneMode) { s->Loaded(); });
 }
 
 NavigationSystem::~NavigationSystem() {
@@ -43,6 +53,7 @@ void NavigationSystem::Shutdown() {
     state->running = false;
     if (Engine::Current() == state->engine && Engine::Generation() == state->generation) {
         state->engine->RemoveHook(state->hookId);
+        SceneManager::sceneLoaded.Remove(state->loadedId);
     }
 }
 

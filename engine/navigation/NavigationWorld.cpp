@@ -55,9 +55,10 @@ void NavigationWorld::Refresh() {
 
 void NavigationWorld::Step(float deltaTime) {
     Refresh();
-    // Copied: a log listener or a transform write must not disturb the walk.
-    const std::vector<NavMeshAgent*> active = agents;
-    for (NavMeshAgent* agent : active) {
+    // Copied: a log listener or a transform write must not disturb the walk. The copy keeps its
+    // room from frame to frame.
+    stepping.assign(agents.begin(), agents.end());
+    for (NavMeshAgent* agent : stepping) {
         if (agent->gameObject && agent->isActiveAndEnabled()) {
             agent->BeforeCrowd();
         }
@@ -65,7 +66,7 @@ void NavigationWorld::Step(float deltaTime) {
     if (crowd) {
         crowd->Update(deltaTime);
     }
-    for (NavMeshAgent* agent : active) {
+    for (NavMeshAgent* agent : stepping) {
         if (agent->gameObject && agent->isActiveAndEnabled()) {
             agent->AfterCrowd(deltaTime);
         }

@@ -52,6 +52,7 @@ private:
     uint64_t version = 0;
     std::shared_ptr<const NavMeshData> mesh;
     std::unique_ptr<NavCrowd> crowd;
+    std::vector<NavMeshAgent*> stepping;
 };
 
 } // namespace engine

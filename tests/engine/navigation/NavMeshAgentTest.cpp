@@ -306,6 +306,46 @@ TEST_F(NavMeshAgentTest, StaticQueriesUseTheScenesMesh) {
     EXPECT_EQ(path.corners.size(), 2u);
 }
 
+TEST_F(NavMeshAgentTest, ALoadedScenesMeshIsBuiltWithTheLoadNotInItsFirstFrame) {
+    int builds = 0;
+    const int buildLog = engine::Log::AddListener([&builds](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Info && line.find("Navigation mesh:") != std::string_view::npos) {
+            ++builds;
+        }
+    });
+    const std::string yard = R"({"objects": [
+        {"name": "Ground", "components": [{"type": "NavMeshSurface", "cellSize": 0.25,
+            "boxes": [{"center": [0, -0.5, 0], "size": [30, 1, 30], "area": 0}]}]},
+        {"name": "Wall", "components": [{"type": "NavMeshObstacle", "center": [0, 1, 0], "size": [14, 2, 1]}]},
+        {"name": "Walker", "transform": {"position": [0, 0, -6]},
+            "components": [{"type": "NavMeshAgent", "speed": 4}]}]})";
+    ASSERT_TRUE(LoadSceneJson("Yard", yard));
+    EXPECT_EQ(builds, 1) << "built as the scene came in";
+
+    // The first frame's queries and agents find the mesh ready.
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({3, 0, 3}, hit, 1.0f, NavMesh::AllAreas));
+    auto* walker = GameObject::Find("Walker")->GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(walker->SetDestination({0, 0, 6}));
+    StepFrames(30);
+    EXPECT_EQ(builds, 1);
+    EXPECT_GT(Flat(walker->transform->position(), {0, 0, -6}), 1.0f) << "it set off";
+
+    // A change after the load is still built when next needed.
+    GameObject::Find("Wall")->SetActive(false);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas)) << "no longer carved";
+    EXPECT_EQ(builds, 2);
+
+    // A stopped system leaves the build to the first query again.
+    navigation->Shutdown();
+    ASSERT_TRUE(LoadSceneJson("Yard", yard));
+    EXPECT_EQ(builds, 2);
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.5f, NavMesh::AllAreas)) << "carved";
+    EXPECT_EQ(builds, 3);
+    engine::Log::RemoveListener(buildLog);
+}
+
 TEST_F(NavMeshAgentTest, BadSurfacesLeaveAgentsParkedWithAClearError) {
     struct Case {
         const char* what;
