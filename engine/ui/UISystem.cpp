@@ -24,6 +24,7 @@
 #include "engine/ui/UIInputReader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::ui {
 
@@ -243,8 +244,13 @@ struct UISystem::State {
                 roots.push_back(c);
             }
         }
-        std::stable_sort(roots.begin(), roots.end(),
-                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // By sorting order, in enabling order among equals; an insertion sort, as std::stable_sort
+        // would take a buffer from the heap every frame for a handful of canvases.
+        for (size_t i = 1; i < roots.size(); ++i) {
+            for (size_t j = i; j > 0 && roots[j - 1]->sortingOrder > roots[j]->sortingOrder; --j) {
+                std::swap(roots[j - 1], roots[j]);
+            }
+        }
         for (Canvas* canvas : roots) {
             CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>();
             if (scaler && !scaler->enabled) {
