@@ -24,8 +24,21 @@ void Image::Describe(FieldList<Image>& f) {
         .Field("fillClockwise", &Image::fillClockwise);
 }
 
+uint32_t Image::SpriteIdNow() {
+    if (sprite.empty()) {
+        return 0;
+    }
+    if (idGeneration != UISprites::Generation() || idSprite != sprite) {
+        idOfSprite = UISprites::SpriteId(sprite);
+        // A first miss may load the built-in art, which moves the generation on.
+        idGeneration = UISprites::Generation();
+        idSprite = sprite;
+    }
+    return idOfSprite;
+}
+
 Vector2 Image::PreferredSize(float) {
-    const Sprite* s = sprite.empty() ? nullptr : UISprites::Find(sprite);
+    const Sprite* s = UISprites::Get(SpriteIdNow());
     if (!s || type == ImageType::Sliced) {
         return {};
     }
@@ -34,20 +47,18 @@ Vector2 Image::PreferredSize(float) {
 }
 
 void Image::Populate(const GraphicBuild& build) {
-    const Sprite* s = nullptr;
-    if (!sprite.empty()) {
-        s = UISprites::Find(sprite);
-        if (!s && warnedSprite != sprite) {
-            warnedSprite = sprite;
-            Log::Warning("UI: image '{}' names the unknown sprite '{}'; it shows plain colour",
-                         gameObject->name, sprite);
-        }
+    const uint32_t spriteId = SpriteIdNow();
+    const Sprite* s = UISprites::Get(spriteId);
+    if (!s && !sprite.empty() && warnedSprite != sprite) {
+        warnedSprite = sprite;
+        Log::Warning("UI: image '{}' names the unknown sprite '{}'; it shows plain colour", gameObject->name,
+                     sprite);
     }
     UITextureRef texture;
     Rect uv(0.0f, 0.0f, 1.0f, 1.0f);
     if (s) {
         texture.kind = UITextureRef::Kind::Sprite;
-        texture.id = UISprites::SpriteId(sprite);
+        texture.id = spriteId;
         uv = s->uv;
     }
     const QuadStyle style = build.Style(DrawColor(), texture);

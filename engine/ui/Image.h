@@ -34,7 +34,13 @@ public:
     static void Describe(FieldList<Image>& f);
 
 private:
+    // The sprite's id, looked up by name only when the name or the sprite table changed.
+    uint32_t SpriteIdNow();
+
     std::string warnedSprite;
+    std::string idSprite;
+    uint32_t idOfSprite = 0;
+    uint64_t idGeneration = 0;
 };
 
 } // namespace engine::ui

@@ -20,8 +20,13 @@ public:
         KindScrollRect = 64,
     };
     uint8_t uiKind() const { return kind; }
-    // The UI part of a component, or null for any other component.
-    static UIBehaviour* Of(const Component* component);
+    // The UI part of a component, or null for any other component: a look at the component's layer
+    // mark, no lookup.
+    static UIBehaviour* Of(const Component* component) {
+        return component && component->LayerKind() == kLayerKind
+                   ? static_cast<UIBehaviour*>(const_cast<Component*>(component))
+                   : nullptr;
+    }
 
     ~UIBehaviour() override;
 
@@ -29,6 +34,8 @@ protected:
     explicit UIBehaviour(uint8_t kind);
 
 private:
+    // Component::LayerKind of every UI component; apart from the other layers' small marks.
+    static constexpr uint8_t kLayerKind = 0x80;
     uint8_t kind;
 };
 

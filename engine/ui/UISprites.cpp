@@ -28,6 +28,11 @@ Table& table() {
     return t;
 }
 
+uint64_t& generation() {
+    static uint64_t g = 1;
+    return g;
+}
+
 } // namespace
 
 uint32_t UISprites::TextureId(std::string_view texture) {
@@ -50,6 +55,7 @@ std::string_view UISprites::TextureName(uint32_t textureId) {
 
 uint32_t UISprites::Add(Sprite sprite) {
     Table& t = table();
+    ++generation();
     sprite.textureId = TextureId(sprite.texture.empty() ? sprite.name : sprite.texture);
     auto it = t.spriteIds.find(sprite.name);
     if (it != t.spriteIds.end()) {
@@ -140,6 +146,11 @@ const Sprite* UISprites::Get(uint32_t spriteId) {
 
 void UISprites::Clear() {
     table() = Table{};
+    ++generation();
+}
+
+uint64_t UISprites::Generation() {
+    return generation();
 }
 
 } // namespace engine::ui

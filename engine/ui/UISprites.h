@@ -42,6 +42,9 @@ public:
     static std::string_view TextureName(uint32_t textureId);
     static uint32_t SpriteId(std::string_view name);
     static void Clear();
+    // Rises whenever a sprite is added or replaced or the table is cleared, so a name's id can be
+    // kept until then.
+    static uint64_t Generation();
 };
 
 } // namespace engine::ui

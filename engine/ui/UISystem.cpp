@@ -24,6 +24,7 @@
 #include "engine/ui/UIInputReader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::ui {
 
@@ -102,6 +103,7 @@ struct UISystem::State {
     UIInputReader reader;
     std::vector<UIDrawList> lists;
     std::vector<CanvasTargets> targets; // beside lists
+    std::vector<Canvas*> roots;         // this build's root canvases
     float referencePixelsPerUnit = 100.0f;
 
     // The UI parts of one element, found in one pass over its components.
@@ -217,17 +219,38 @@ struct UISystem::State {
         }
     }
 
+    // The next list of this build, with its targets: the slot of the previous frame's list at that
+    // place when there is one, so its quads reuse their storage.
+    UIDrawList& NextList(size_t& used) {
+        if (used == lists.size()) {
+            lists.emplace_back();
+            targets.emplace_back();
+        } else {
+            std::vector<UIQuad> quads = std::move(lists[used].quads);
+            quads.clear();
+            lists[used] = UIDrawList{};
+            lists[used].quads = std::move(quads);
+            targets[used].worldSpace = false;
+            targets[used].entries.clear();
+        }
+        return lists[used++];
+    }
+
     void Rebuild() {
-        lists.clear();
-        targets.clear();
-        std::vector<Canvas*> roots;
+        size_t used = 0;
+        roots.clear();
         for (Canvas* c : Canvas::All()) {
             if (c->isActiveAndEnabled() && c->IsRootCanvas()) {
                 roots.push_back(c);
             }
         }
-        std::stable_sort(roots.begin(), roots.end(),
-                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // By sorting order, in enabling order among equals; an insertion sort, as std::stable_sort
+        // would take a buffer from the heap every frame for a handful of canvases.
+        for (size_t i = 1; i < roots.size(); ++i) {
+            for (size_t j = i; j > 0 && roots[j - 1]->sortingOrder > roots[j]->sortingOrder; --j) {
+                std::swap(roots[j - 1], roots[j]);
+            }
+        }
         for (Canvas* canvas : roots) {
             CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>();
             if (scaler && !scaler->enabled) {
@@ -239,7 +262,8 @@ struct UISystem::State {
             Transform* t = canvas->transform;
             RectFrame frame;
             float k = 1.0f;
-            UIDrawList list;
+            UIDrawList& list = NextList(used);
+            CanvasTargets& hits = targets[used - 1];
             list.sortingOrder = canvas->sortingOrder;
             list.canvas = canvas->gameObject;
             list.layer = canvas->gameObject->layer;
@@ -290,19 +314,17 @@ struct UISystem::State {
             if (rt) {
                 rt->SetLaidOutFrame(frame);
             }
-            CanvasTargets hits;
             hits.worldSpace = list.worldSpace;
             Visit(canvas->gameObject, PartsOf(canvas->gameObject), frame, VisitState{}, list, hits);
-            lists.push_back(std::move(list));
-            targets.push_back(std::move(hits));
         }
         if (ImmediateGui::HasDrawers()) {
             UIDrawList drawn = immediate.RunDrawers(screen);
             if (!drawn.quads.empty()) {
-                lists.push_back(std::move(drawn));
-                targets.emplace_back();
+                NextList(used) = std::move(drawn);
             }
         }
+        lists.resize(used);
+        targets.resize(used);
         built = true;
     }
 

@@ -108,4 +108,79 @@ TEST_F(DrawListTest, SpritesTexturesFillsAndClippingReachTheQuads) {
     UISprites::Clear();
 }
 
+// Lists are rebuilt in place frame after frame: a slot that passes to another canvas keeps nothing
+// of the one it held, and pointers hit what the latest lists show.
+TEST_F(DrawListTest, ListsFollowCanvasesThatComeAndGo) {
+    GameObject* world = MakeCanvas("World", 0);
+    world->GetComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    MakeImage("Sign", world, {0, 0, 10, 10}, Color::red);
+    MakeImage("Plate", world, {0, 0, 10, 10}, Color::red);
+    GameObject* hud = MakeCanvas("Hud", 1);
+    Image* button = MakeImage("Button", hud, {0, 0, 100, 100}, Color::green);
+    StepFrames(1);
+    ASSERT_EQ(Ui().DrawLists().size(), 2u);
+    EXPECT_TRUE(List(0).worldSpace);
+    EXPECT_EQ(Ui().Raycast({50, 50}), button->gameObject);
+
+    world->SetActive(false);
+    StepFrames(1);
+    ASSERT_EQ(Ui().DrawLists().size(), 1u);
+    EXPECT_FALSE(List(0).worldSpace);
+    EXPECT_EQ(List(0).space, UIDrawList::Space::Overlay);
+    EXPECT_EQ(List(0).canvas.Get(), hud);
+    ASSERT_EQ(List(0).quads.size(), 1u);
+    EXPECT_EQ(List(0).quads[0].color, Color::green);
+    EXPECT_EQ(Ui().Raycast({50, 50}), button->gameObject);
+
+    // A canvas that comes back takes a slot again; one that empties draws nothing.
+    world->SetActive(true);
+    button->gameObject->SetActive(false);
+    StepFrames(1);
+    ASSERT_EQ(Ui().DrawLists().size(), 2u);
+    EXPECT_EQ(List(0).quads.size(), 2u);
+    EXPECT_TRUE(List(1).quads.empty());
+    EXPECT_EQ(Ui().Raycast({50, 50}), nullptr);
+}
+
+// An image keeps its sprite's id between frames, and looks again when its name or the table changes.
+TEST_F(DrawListTest, AnImageFollowsItsSpriteNameAndTheSpriteTable) {
+    auto sprite = [](std::string name, std::string texture) {
+        Sprite s;
+        s.name = std::move(name);
+        s.texture = std::move(texture);
+        return s;
+    };
+    UISprites::Add(sprite("coin", "atlas_a"));
+    LogCapture log;
+    GameObject* canvas = MakeCanvas("Canvas");
+    Image* icon = MakeImage("Icon", canvas, {0, 0, 64, 64}, Color::white);
+    icon->sprite = "coin";
+    StepFrames(1);
+    auto textureOfIcon = [&]() -> std::string {
+        const UIQuad& q = List(0).quads.at(0);
+        return q.texture.kind == UITextureRef::Kind::Sprite
+                   ? std::string(UISprites::TextureName(UISprites::Get(q.texture.id)->textureId))
+                   : std::string();
+    };
+    EXPECT_EQ(textureOfIcon(), "atlas_a");
+
+    icon->sprite = "gem"; // not in the table yet
+    StepFrames(1);
+    EXPECT_EQ(textureOfIcon(), "");
+    UISprites::Add(sprite("gem", "atlas_b"));
+    StepFrames(1);
+    EXPECT_EQ(textureOfIcon(), "atlas_b");
+
+    // Cleared, the old id names nothing; added again, the name is found under its new id.
+    UISprites::Clear();
+    UISprites::Add(sprite("spacer", "atlas_c"));
+    StepFrames(1);
+    EXPECT_EQ(textureOfIcon(), "");
+    UISprites::Add(sprite("gem", "atlas_d"));
+    StepFrames(1);
+    EXPECT_EQ(textureOfIcon(), "atlas_d");
+    EXPECT_EQ(log.Count("image 'Icon' names the unknown sprite 'gem'"), 1u);
+    UISprites::Clear();
+}
+
 } // namespace
