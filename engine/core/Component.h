@@ -69,7 +69,9 @@ public:
     bool CompareTag(std::string_view tag) const;
 
     // A mark an engine layer sets on its own component kinds, so its system can pick them out of an
-    // object's components every frame without a cast; 0 for every other component.
+    // object's components every frame without a cast; 0 for every other component. Kinds 1 to 31
+    // are also counted per object and subtree (GameObject::HasLayerKind, LayerKindedBelow), for
+    // layers that walk the objects below a moved one; a layer that never does marks 32 or above.
     uint8_t LayerKind() const { return layerKind; }
     // Whether its type has its own trigger hooks (trigger true) or collision hooks: contacts are
     // told only to components that may listen.

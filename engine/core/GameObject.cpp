@@ -81,7 +81,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->attachOrder = ++attachCounter;
     components.push_back(std::move(component));
     RecountLayerKinds();
-    if (raw->LayerKind() != 0) {
+    if (raw->LayerKind() != 0 && raw->LayerKind() < 32) {
         transform->AddKinded(1);
     }
     if (!staging) {

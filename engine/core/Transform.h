@@ -58,8 +58,8 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return static_cast<int>(children.size()); }
-    // Components with a layer kind (Component::LayerKind) on this object and all below it: a layer
-    // walking the subtree of a moved object passes the branches that have none.
+    // Components with a layer kind from 1 to 31 (Component::LayerKind) on this object and all below
+    // it: a layer walking the subtree of a moved object passes the branches that have none.
     uint32_t LayerKindedBelow() const { return kindedBelow; }
     Transform* GetChild(int index) const;
     std::vector<Transform*>::const_iterator begin() const { return children.begin(); }

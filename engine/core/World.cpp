@@ -511,7 +511,7 @@ void World::DestroyComponentNow(Component* c) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
         go->RecountLayerKinds();
-        if (c->LayerKind() != 0 && go->transform) {
+        if (c->LayerKind() != 0 && c->LayerKind() < 32 && go->transform) {
             go->transform->AddKinded(-1);
         }
     }

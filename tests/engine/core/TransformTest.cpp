@@ -271,6 +271,11 @@ class Kinded : public engine::Component {
 public:
     Kinded() { layerKind = 7; }
 };
+// A layer's mark outside the counted kinds.
+class Uncounted : public engine::Component {
+public:
+    Uncounted() { layerKind = 0x80; }
+};
 
 // Every transform counts the kinded components on it and below it, through adding and destroying
 // components, moving branches between parents and destroying a branch.
@@ -290,6 +295,8 @@ TEST_F(TransformTest, KindedCountsFollowComponentsAndBranches) {
                                      hand->LayerKindedBelow(), other->LayerKindedBelow()};
     };
     EXPECT_EQ(counts(), (std::vector<uint32_t>{2, 2, 1, 0}));
+    other->gameObject->AddComponent<Uncounted>();
+    EXPECT_EQ(other->LayerKindedBelow(), 0u);
     hand->SetParent(other);
     EXPECT_EQ(counts(), (std::vector<uint32_t>{1, 1, 1, 1}));
     engine::Object::DestroyImmediate(grip);
