@@ -14,12 +14,21 @@ using engine::NavCrowd;
 using engine::NavCrowdAgentParams;
 using engine::Vector3;
 
-std::shared_ptr<const engine::NavMeshData> OpenFloor() {
+// A 60 x 60 floor; with walls, a comb of walls across it, so that most corridors bend around their
+// ends.
+std::shared_ptr<const engine::NavMeshData> Floor(bool walls = false) {
     engine::NavMeshBuildInput input;
     engine::NavMeshBox floor;
     floor.center = {0, -0.5f, 0};
     floor.size = {60, 1, 60};
     input.AddSolidBox(floor);
+    for (int i = 0; walls && i < 5; ++i) {
+        engine::NavMeshBox wall;
+        wall.center = {-20.0f + 10.0f * static_cast<float>(i), 1, i % 2 == 0 ? -6.0f : 6.0f};
+        wall.size = {1, 2, 48};
+        wall.area = engine::NavMeshAreas::NotWalkable;
+        input.markers.push_back(wall);
+    }
     engine::NavMeshBuildSettings s;
     s.agentRadius = 0.5f;
     s.cellSize = 0.3f;
@@ -32,7 +41,7 @@ float Flat(Vector3 a, Vector3 b) {
 }
 
 TEST(NavCrowd, MembersKeepTheirIdsPlacesAndTargetsWhenTheCrowdGrows) {
-    NavCrowd crowd(OpenFloor());
+    NavCrowd crowd(Floor());
     NavCrowdAgentParams params;
     params.maxSpeed = 5.0f;
     params.maxAcceleration = 20.0f;
@@ -75,27 +84,6 @@ TEST(NavCrowd, MembersKeepTheirIdsPlacesAndTargetsWhenTheCrowdGrows) {
     EXPECT_EQ(crowd.Add({100, 0, 100}, params), -1);
 }
 
-// The open floor with a comb of walls across it, so that most corridors bend around their ends.
-std::shared_ptr<const engine::NavMeshData> WalledFloor() {
-    engine::NavMeshBuildInput input;
-    engine::NavMeshBox floor;
-    floor.center = {0, -0.5f, 0};
-    floor.size = {60, 1, 60};
-    input.AddSolidBox(floor);
-    for (int i = 0; i < 5; ++i) {
-        engine::NavMeshBox wall;
-        wall.center = {-20.0f + 10.0f * static_cast<float>(i), 1, i % 2 == 0 ? -6.0f : 6.0f};
-        wall.size = {1, 2, 48};
-        wall.area = engine::NavMeshAreas::NotWalkable;
-        input.markers.push_back(wall);
-    }
-    engine::NavMeshBuildSettings s;
-    s.agentRadius = 0.5f;
-    s.cellSize = 0.3f;
-    s.cellHeight = 0.15f;
-    return engine::NavMeshBuilder::Build(s, input).value();
-}
-
 float CornersLength(NavCrowd& crowd, int id) {
     std::vector<Vector3> corners;
     crowd.Corners(id, corners);
@@ -109,7 +97,7 @@ float CornersLength(NavCrowd& crowd, int id) {
 // Agents skip measuring their corridor on the strength of this bound, so it must never claim more
 // than the corners' length, while still telling a far target from a near one.
 TEST(NavCrowd, CornersLongerThanNeverOverstatesTheCorridor) {
-    NavCrowd crowd(WalledFloor());
+    NavCrowd crowd(Floor(true));
     NavCrowdAgentParams params;
     params.maxSpeed = 6.0f;
     params.maxAcceleration = 12.0f;
