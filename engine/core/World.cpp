@@ -650,7 +650,7 @@ Result<> World::LoadScene(std::string_view name, LoadSceneMode mode) {
     if (inFrame) {
         switches.push_back(std::move(pending));
     } else {
-        Activate(pending);
+        Activate(pending, false);
     }
     return result;
 }
@@ -713,7 +713,7 @@ void World::StepAsyncOperations() {
     if (head.operation->allowSceneActivation) {
         PendingSwitch pending = std::move(head);
         asyncOperations.erase(asyncOperations.begin());
-        Activate(pending);
+        Activate(pending, true);
     }
 }
 
@@ -721,7 +721,7 @@ void World::ApplyPendingSwitches() {
     auto pending = std::move(switches);
     switches.clear();
     for (auto& p : pending) {
-        Activate(p);
+        Activate(p, true);
     }
 }
 
@@ -743,7 +743,7 @@ void World::UnloadRecord(int handle) {
     SceneManager::sceneUnloaded.Invoke(Scene(handle));
 }
 
-void World::Activate(PendingSwitch& pending) {
+void World::Activate(PendingSwitch& pending, bool fromFrameLoop) {
     if (pending.mode == LoadSceneMode::Single) {
         std::vector<int> handles;
         for (const SceneRecord& s : scenes) {
@@ -751,6 +751,11 @@ void World::Activate(PendingSwitch& pending) {
         }
         for (int h : handles) {
             UnloadRecord(h);
+        }
+        // The old scenes' memory goes before the new scene's loaded handlers (a navigation mesh
+        // build among them) need theirs.
+        if (fromFrameLoop) {
+            FreeGraveyard();
         }
     }
     SceneRecord record;

@@ -136,7 +136,9 @@ private:
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Release(const std::vector<GameObject*>& dead);
-    void Activate(PendingSwitch& pending);
+    // fromFrameLoop: called by the frame loop itself, with no game code on the stack, so the old
+    // scenes' objects can be freed before the new scene comes in.
+    void Activate(PendingSwitch& pending, bool fromFrameLoop);
     void UnloadRecord(int handle);
     Result<> Stage(std::string_view name, Staging& staging);
     void MarkForDestroy(Object* object);

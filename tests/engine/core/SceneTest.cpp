@@ -367,6 +367,38 @@ TEST_F(SceneTest, AsyncLoadFinishesOverTheFollowingFramesAndWaitsForActivation) 
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Game");
 }
 
+// Counts its frees, so a test sees when a destroyed object's memory goes.
+class FreedProbe : public Component {
+public:
+    static inline int freed = 0;
+    ~FreedProbe() override { ++freed; }
+};
+
+// A scene the frame loop switches to finds the old scene's memory already freed when its loaded
+// handlers run; a load called from outside a frame (game or test code on the stack) keeps it until
+// the frame loop frees it.
+TEST_F(SceneTest, TheOldScenesMemoryGoesBeforeTheLoadedHandlersOnlyInTheFrameLoop) {
+    ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
+    GameObject::Find("First")->AddComponent<FreedProbe>();
+    FreedProbe::freed = 0;
+    int freedWhenLoaded = -1;
+    const int handler =
+        SceneManager::sceneLoaded.Add([&](Scene, LoadSceneMode) { freedWhenLoaded = FreedProbe::freed; });
+    WriteScene("Game", R"({"objects": [ {"name": "Track"} ]})");
+    auto op = SceneManager::LoadSceneAsync("Game");
+    StepFrames(5);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(freedWhenLoaded, 1);
+
+    GameObject::Find("Track")->AddComponent<FreedProbe>();
+    FreedProbe::freed = 0;
+    ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
+    EXPECT_EQ(freedWhenLoaded, 0) << "the caller may still hold the old objects";
+    StepFrames(1);
+    EXPECT_EQ(FreedProbe::freed, 1);
+    SceneManager::sceneLoaded.Remove(handler);
+}
+
 TEST_F(SceneTest, AsyncLoadOfABadSceneEndsWithAnErrorAndChangesNothing) {
     ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
     LogCapture log;
