@@ -80,10 +80,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->transform = transform;
     raw->attachOrder = ++attachCounter;
     components.push_back(std::move(component));
-    RecountLayerKinds();
-    if (raw->LayerKind() != 0 && raw->LayerKind() < 32) {
-        transform->AddKinded(1);
-    }
+    CountLayerKind(*raw, 1);
     if (!staging) {
         owner->world().Enter(raw);
         owner->world().RefreshComponent(raw);
@@ -91,12 +88,15 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
-void GameObject::RecountLayerKinds() {
+void GameObject::CountLayerKind(const Component& component, int delta) {
     layerKinds = 0;
     for (const auto& c : components) {
         if (c->LayerKind() < 32) {
             layerKinds |= 1u << c->LayerKind();
         }
+    }
+    if (component.LayerKind() != 0 && component.LayerKind() < 32 && transform) {
+        transform->AddKinded(delta);
     }
 }
 

@@ -120,7 +120,8 @@ private:
     std::vector<std::unique_ptr<Component>> components;
     // Bit k set while a component of layer kind k is on the object.
     uint32_t layerKinds = 0;
-    void RecountLayerKinds();
+    // After component joined (delta 1) or left (-1) the list: the kinds and the transforms' counts.
+    void CountLayerKind(const Component& component, int delta);
     bool active = true;
     bool keepAlive = false;
     // Built by a loader and not yet part of the world: no callbacks, not found.

@@ -510,10 +510,7 @@ void World::DestroyComponentNow(Component* c) {
     if (it != list.end()) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
-        go->RecountLayerKinds();
-        if (c->LayerKind() != 0 && c->LayerKind() < 32 && go->transform) {
-            go->transform->AddKinded(-1);
-        }
+        go->CountLayerKind(*c, -1);
     }
 }
 

@@ -536,10 +536,12 @@ bool PhysicsSystem::State::EngineAlive() const {
 
 void PhysicsSystem::State::TouchColliders(Transform* t) {
     GameObject* go = t->gameObject;
-    for (size_t i = 0; go->HasLayerKind(physics_detail::kColliderKind) && i < go->ComponentCount(); ++i) {
-        Component* component = go->GetComponentAtIndex(i);
-        if (component->LayerKind() == physics_detail::kColliderKind) {
-            static_cast<Collider*>(component)->MarkChanged();
+    if (go->HasLayerKind(physics_detail::kColliderKind)) {
+        for (size_t i = 0; i < go->ComponentCount(); ++i) {
+            Component* component = go->GetComponentAtIndex(i);
+            if (component->LayerKind() == physics_detail::kColliderKind) {
+                static_cast<Collider*>(component)->MarkChanged();
+            }
         }
     }
     for (Transform* child : *t) {

@@ -50,6 +50,9 @@ struct LeanHistory {
     }
 };
 
+// Degrees a wheel rolls per unit of speed, as the civil and police cars turn their wheels.
+inline constexpr float kWheelSpinDegrees = 57.29578f;
+
 // Rolls a hand-moved car's wheels by spin degrees about their axles and sets its front pivots to
 // steer degrees about the vertical; any part may be missing.
 inline void RollAndSteerWheels(engine::Transform* wheelsRear, engine::Transform* wheelFL,

@@ -36,7 +36,6 @@ ENGINE_COMPONENT(PathfindingCarFollow);
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 constexpr float kRamImpulse = 20.0f;
 constexpr float kShellFreezeSeconds = 2.0f;
 constexpr float kCopTimeStamp = 8.0f;
@@ -510,7 +509,7 @@ void PathfindingCarFollow::UpdateWheels() {
     }
     currentAngularSpeed = engine::Mathf::Clamp(25 * motion.angularSpeed, -30.0f, 30.0f);
     RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
-                       GetVelocity().magnitude() * kRadToDeg, currentAngularSpeed);
+                       GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void PathfindingCarFollow::EnableAgent(bool on) {

@@ -24,7 +24,6 @@ ENGINE_COMPONENT(PathfindingRandomRoam);
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 constexpr float kFadeInSeconds = 3.0f;
 constexpr float kRestingSpeed = 0.05f;
 
@@ -178,7 +177,7 @@ void PathfindingRandomRoam::TurnWheels() {
     }
     currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
     RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
-                       GetVelocity().magnitude() * kRadToDeg, currentAngularSpeed);
+                       GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void PathfindingRandomRoam::CollisionWithPlayer(engine::Object* sender) {

@@ -26,7 +26,6 @@ ENGINE_COMPONENT(WaypointCarFollow);
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 constexpr float kVanishSeconds = 0.5f;
 
 } // namespace
@@ -224,8 +223,8 @@ void WaypointCarFollow::TurnWheels() {
         return;
     }
     currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
-    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot, actualCarSpeed * kRadToDeg,
-                       currentAngularSpeed);
+    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
+                       actualCarSpeed * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void WaypointCarFollow::Settle(float dt) {

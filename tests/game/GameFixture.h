@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/InputSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/AESKrypto.h"
 #include "tests/support/EngineFixture.h"
@@ -32,6 +34,18 @@ protected:
             engine::SettingsStore::CloseShared();
         }
     }
+    // Input system options with the game's own actions (config/input.json of the shipped assets).
+    static engine::InputSystemOptions ShippedInputOptions() {
+        auto actions = engine::InputActionAsset::Load(
+            std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "input.json", "config/input.json");
+        EXPECT_TRUE(actions) << actions.error();
+        engine::InputSystemOptions options;
+        if (actions) {
+            options.actions = actions.value();
+        }
+        return options;
+    }
+
     ~GameFixture() override {
         engine::SettingsStore::CloseShared();
         (void)quillory::AESKrypto::ReloadConfig();

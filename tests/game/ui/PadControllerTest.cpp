@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
-#include "engine/input/InputActionAsset.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/PlayerInput.h"
@@ -63,14 +62,7 @@ constexpr const char* kScene = R"({"objects": [
 
 class PadControllerTest : public testing_support::GameFixture {
 protected:
-    PadControllerTest() {
-        auto actions = engine::InputActionAsset::Load(
-            std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "input.json", "config/input.json");
-        EXPECT_TRUE(actions) << actions.error();
-        engine::InputSystemOptions options;
-        options.actions = actions.value();
-        input.emplace(Engine(), options);
-    }
+    PadControllerTest() { input.emplace(Engine(), ShippedInputOptions()); }
     // The input system goes before the engine and its objects, as it does when the game ends.
     ~PadControllerTest() override {
         engine::Time::timeScale = 1.0f;

@@ -1,6 +1,5 @@
 // The popup queue as a player meets it: popups one at a time in request order, the dimmer, Back,
 // presses during a fade-out, and templates that are damaged or missing.
-#include "engine/input/InputActionAsset.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Image.h"
@@ -189,14 +188,7 @@ TEST_F(PopupQueueTest, ADamagedTemplateIsReportedByNameAndShowsWhatItCan) {
 // Back on the menu as the player presses it: Escape on the keyboard, B on a pad.
 class MenuBackTest : public PopupFixture {
 protected:
-    MenuBackTest() {
-        auto actions = engine::InputActionAsset::Load(
-            std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "input.json", "config/input.json");
-        EXPECT_TRUE(actions) << actions.error();
-        engine::InputSystemOptions options;
-        options.actions = actions.value();
-        input.emplace(Engine(), options);
-    }
+    MenuBackTest() { input.emplace(Engine(), ShippedInputOptions()); }
     ~MenuBackTest() override { input.reset(); }
     void Press(const std::function<void(engine::InputScript&)>& add) {
         engine::InputScript script;

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "engine/input/InputActionAsset.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/EventSystem.h"
@@ -29,12 +28,7 @@ using quillory::PadController;
 class UiFrameFixture : public testing_support::GameFixture {
 protected:
     UiFrameFixture() {
-        auto actions = engine::InputActionAsset::Load(
-            std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "input.json", "config/input.json");
-        EXPECT_TRUE(actions) << actions.error();
-        engine::InputSystemOptions options;
-        options.actions = actions.value();
-        input.emplace(Engine(), options);
+        input.emplace(Engine(), ShippedInputOptions());
         ui.emplace(Engine(), engine::ui::UISystemOptions{{800.0f, 600.0f}});
     }
     ~UiFrameFixture() override {
