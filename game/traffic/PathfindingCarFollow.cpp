@@ -44,7 +44,6 @@ constexpr float kRoamSampleDistance = 60.0f;
 constexpr int kRoamAreaMask = 1;
 constexpr float kDoomedSeconds = 3.5f;
 constexpr float kFadeInSeconds = 3.0f;
-constexpr float kRetarget = 1.0f;
 
 MusicManager::Sound SoundOf(MusicManager::SoundType type) {
     if (MusicManager* music = MusicManager::Instance()) {
@@ -481,10 +480,8 @@ void PathfindingCarFollow::Update() {
                     warnedUnplaced = true;
                 }
             } else if (isFrozen) {
-                if (!frozenHeld && nmAgent->SetDestination(myTransform->position())) {
+                if (!frozenHeld && goal.Ask(*nmAgent, myTransform->position())) {
                     frozenHeld = true;
-                    asked = true;
-                    lastAsked = myTransform->position();
                 }
             } else if (followPlayer) {
                 HeadFor(target->transform->position());
@@ -518,20 +515,12 @@ void PathfindingCarFollow::EnableAgent(bool on) {
     }
     nmAgent->enabled = on;
     // A disabled agent forgets its path.
-    asked = false;
+    goal.Forget();
     frozenHeld = false;
 }
 
 void PathfindingCarFollow::HeadFor(engine::Vector3 where) {
-    // The agent keeps its path while the goal stays near the one it plans for; only a goal that
-    // has moved further asks for a new path.
-    if (asked && (where - lastAsked).sqrMagnitude() < kRetarget * kRetarget) {
-        return;
-    }
-    if (nmAgent->SetDestination(where)) {
-        asked = true;
-        lastAsked = where;
-    }
+    goal.HeadFor(*nmAgent, where);
 }
 
 void PathfindingCarFollow::StartPhysics() {

@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
 #include "game/traffic/LeanHistory.h"
+#include "game/traffic/PathGoal.h"
 
 #include <array>
 #include <cstdint>
@@ -146,8 +147,7 @@ private:
 
     bool warnedUnplaced = false;
     // The goal of the agent's current path, asked for since it was last enabled.
-    bool asked = false;
-    engine::Vector3 lastAsked;
+    PathGoal goal;
     bool frozenHeld = false;
     float sirenVolume = 1;
     float hornVolume = 1;

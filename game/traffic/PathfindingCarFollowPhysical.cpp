@@ -24,8 +24,6 @@ ENGINE_COMPONENT(PathfindingCarFollowPhysical);
 namespace {
 
 constexpr float kTuningScale = 0.03f;
-// How far the player car may move from the goal of the current path before a new one is asked for.
-constexpr float kRetarget = 1.0f;
 
 engine::Vector3 SafeNormalized(engine::Vector3 v) {
     const float m = v.magnitude();
@@ -133,16 +131,10 @@ void PathfindingCarFollowPhysical::Update() {
         if (path.corners.size() >= 2) {
             destination = path.corners[1];
         }
-        // The car moves a little every frame; the path is planned again only once it is a metre or
-        // more from the goal of the current one (or the agent has lost its path).
-        const engine::Vector3 goal = target->transform->position();
-        const bool planned = asked && (nmAgent->hasPath() || nmAgent->pathPending());
-        if (!planned || (goal - lastAsked).sqrMagnitude() >= kRetarget * kRetarget) {
-            if (nmAgent->SetDestination(goal)) {
-                asked = true;
-                lastAsked = goal;
-            }
+        if (!nmAgent->hasPath() && !nmAgent->pathPending()) {
+            goal.Forget();
         }
+        goal.HeadFor(*nmAgent, target->transform->position());
     }
 
     const engine::Vector3 position = myTransform->position();

@@ -8,6 +8,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/navigation/NavMeshTypes.h"
 #include "engine/physics/Physics.h"
+#include "game/traffic/PathGoal.h"
 
 #include <array>
 
@@ -103,8 +104,7 @@ private:
     // The agent's path, kept so that reading it every frame allocates nothing.
     engine::NavMeshPath path;
     // The goal the agent's path was last asked for.
-    bool asked = false;
-    engine::Vector3 lastAsked;
+    PathGoal goal;
 };
 
 } // namespace quillory

@@ -56,15 +56,8 @@ engine::GameObject* SimplePedestrian::Player() {
 }
 
 void SimplePedestrian::HeadFor(engine::Vector3 where) {
-    if (asked && (where - lastAsked).sqrMagnitude() < kRetarget * kRetarget) {
-        return;
-    }
-    if (!nmAgent->isActiveAndEnabled() || !nmAgent->isOnNavMesh()) {
-        return;
-    }
-    if (nmAgent->SetDestination(where)) {
-        asked = true;
-        lastAsked = where;
+    if (nmAgent->isActiveAndEnabled() && nmAgent->isOnNavMesh()) {
+        goal.HeadFor(*nmAgent, where);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "game/traffic/PathGoal.h"
 
 #include <cstdint>
 
@@ -22,7 +23,6 @@ namespace quillory {
 class SimplePedestrian : public engine::Component {
 public:
     static constexpr float kWanderRadius = 10.0f;
-    static constexpr float kRetarget = 1.0f;
 
     engine::NavMeshAgent* nmAgent = nullptr;
     float timeToRepath = 5;
@@ -40,8 +40,7 @@ private:
     // The find generation at which the last search for the player found none.
     uint64_t missedAt = 0;
     bool missed = false;
-    bool asked = false;
-    engine::Vector3 lastAsked;
+    PathGoal goal;
 };
 
 } // namespace quillory
