@@ -8,12 +8,12 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "game/car/Car.h"
-#include "game/round/GameController.h"
-#include "game/round/GameControllerManager.h"
-#include "game/round/GameStateManager.h"
-#include "game/round/IGameController.h"
-#include "game/round/IGameGui.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/GameControllerManager.h"
+#include "game/core/GameStateManager.h"
+#include "game/core/IGameController.h"
+#include "game/core/IGameGui.h"
+#include "game/modes/GameController.h"
+#include "game/paint/MaskCamera.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

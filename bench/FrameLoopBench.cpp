@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <atomic>

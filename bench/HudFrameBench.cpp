@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/UISystem.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "game/ui/game/GUIGame.h"
 
 #include <benchmark/benchmark.h>

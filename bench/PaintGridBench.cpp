@@ -7,9 +7,9 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Camera.h"
-#include "game/round/CoverageGrid.h"
-#include "game/round/IGameGui.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/IGameGui.h"
+#include "game/paint/CoverageGrid.h"
+#include "game/paint/MaskCamera.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <algorithm>

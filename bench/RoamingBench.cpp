@@ -11,7 +11,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "game/traffic/PathfindingRandomRoam.h"
 #include "game/traffic/SimplePedestrian.h"
 #include "tests/support/allocations/HeapAllocations.h"

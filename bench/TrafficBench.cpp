@@ -7,7 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/TrafficTestbed.h"

@@ -17,12 +17,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
-#include "game/round/GameControllerManager.h"
-#include "game/round/GameStateManager.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/GameControllerManager.h"
+#include "game/core/GameStateManager.h"
+#include "game/paint/MaskCamera.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 
 #include <cmath>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "game/car/Car.h"
-#include "game/round/MaskCamera.h"
+#include "game/paint/MaskCamera.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 

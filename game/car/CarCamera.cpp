@@ -11,10 +11,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
 #include "game/car/Car.h"
-#include "game/round/GameControllerManager.h"
-#include "game/round/GameStateManager.h"
-#include "game/round/IGameGui.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/GameControllerManager.h"
+#include "game/core/GameStateManager.h"
+#include "game/core/IGameGui.h"
+#include "game/paint/MaskCamera.h"
 #include "game/settings/GameSettings.h"
 
 #include <cmath>

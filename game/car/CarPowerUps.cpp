@@ -12,13 +12,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
-#include "game/collectable/Collectable.h"
+#include "game/core/GameControllerManager.h"
 #include "game/fx/ScaleObject.h"
-#include "game/round/GameControllerManager.h"
+#include "game/pickups/Collectable.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 
 #include <cmath>
 #include <filesystem>

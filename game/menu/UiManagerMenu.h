@@ -3,10 +3,10 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "game/menu/Screens.h"
+#include "game/core/Screens.h"
+#include "game/core/Singleton.h"
 #include "game/menu/UiCarSelector.h"
-#include "game/menu/UiMainBar.h"
-#include "game/utility/Singleton.h"
+#include "game/ui/UiMainBar.h"
 
 #include <string>
 

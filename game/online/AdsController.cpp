@@ -6,11 +6,11 @@
 #include "engine/core/Object.h"
 #include "engine/platform/Adverts.h"
 #include "engine/render/Camera.h"
+#include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/round/GameController.h"
+#include "game/modes/GameController.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/CarRevive.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Routine.h"
 #include "engine/platform/Adverts.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/utility/InternetConnectionStatus.h"
+#include "game/online/InternetConnectionStatus.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Routine.h"
+#include "game/core/Singleton.h"
 #include "game/online/Operations.h"
-#include "game/utility/Singleton.h"
 
 #include <array>
 #include <optional>

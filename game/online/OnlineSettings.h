@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
-#include "game/utility/InternetConnectionStatus.h"
+#include "game/online/InternetConnectionStatus.h"
 
 #include <string>
 

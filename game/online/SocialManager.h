@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/FieldList.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <array>
 #include <cstdint>

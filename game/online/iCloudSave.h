@@ -3,7 +3,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Result.h"
 #include "engine/platform/CloudSaves.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <functional>
 #include <optional>

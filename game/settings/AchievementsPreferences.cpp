@@ -4,10 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
+#include "game/audio/MusicManager.h"
 #include "game/online/SocialManager.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
-#include "game/settings/MusicManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/FieldList.h"
+#include "game/core/Singleton.h"
 #include "game/settings/SaveData.h"
-#include "game/utility/Singleton.h"
 
 #include <array>
 #include <cstdint>

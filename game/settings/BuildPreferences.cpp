@@ -3,8 +3,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputActivity.h"
+#include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/round/IGameGui.h"
 #include "game/ui/UiLoader.h"
 
 #include <array>

@@ -3,12 +3,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/menu/Screens.h"
+#include "game/core/SceneType.h"
+#include "game/core/Screens.h"
 #include "game/menu/UiCarSelector.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/RateAppManager.h"
-#include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
 
 #include <algorithm>

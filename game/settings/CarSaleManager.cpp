@@ -1,13 +1,13 @@
 #include "game/settings/CarSaleManager.h"
 
 #include "engine/core/Mathf.h"
-#include "game/menu/UiMainBar.h"
+#include "game/core/SceneType.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/UiMainBar.h"
 
 #include <cstddef>
 

@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 #include "game/ui/popups/PopupManager.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "game/core/Singleton.h"
 #include "game/settings/Rewards.h"
-#include "game/utility/Singleton.h"
 
 #include <array>
 #include <string>

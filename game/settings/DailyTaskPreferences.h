@@ -3,7 +3,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/TimeSpan.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <cstdint>
 #include <vector>

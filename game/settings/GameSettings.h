@@ -5,9 +5,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Result.h"
 #include "engine/core/Routine.h"
+#include "game/core/Singleton.h"
 #include "game/settings/Rewards.h"
 #include "game/settings/SaveData.h"
-#include "game/utility/Singleton.h"
 
 #include <string>
 #include <vector>

@@ -3,14 +3,14 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/TimeSpan.h"
-#include "game/menu/UiMainBar.h"
+#include "game/core/IGameGui.h"
+#include "game/core/SceneType.h"
+#include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/multiplayer/LocalLobbyController.h"
-#include "game/round/IGameGui.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/SceneType.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/UiMainBar.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/text/Localization.h"
-#include "game/powerups/PowerUpManager.h"
+#include "game/pickups/PowerUpManager.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldList.h"
-#include "game/powerups/PowerUpType.h"
+#include "game/core/PowerUpType.h"
 #include "game/settings/Rewards.h"
 #include "game/settings/SaveData.h"
 

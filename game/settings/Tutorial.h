@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/core/Singleton.h"
 #include "game/settings/SaveData.h"
-#include "game/utility/Singleton.h"
 
 namespace quillory {
 

@@ -19,13 +19,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
+#include "game/core/GameStateManager.h"
 #include "game/fx/ScaleObject.h"
-#include "game/round/GameController.h"
-#include "game/round/GameStateManager.h"
-#include "game/round/MaskCamera.h"
+#include "game/modes/GameController.h"
+#include "game/paint/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
-#include "game/settings/MusicManager.h"
 #include "game/utility/InterleavedAlphaBlinking.h"
 
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/car/Car.h"
-#include "game/round/GameController.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
+#include "game/modes/GameController.h"
 
 #include <algorithm>
 

@@ -14,9 +14,9 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/audio/MusicManager.h"
+#include "game/core/GameStateManager.h"
 #include "game/fx/ScaleObject.h"
-#include "game/round/GameStateManager.h"
-#include "game/settings/MusicManager.h"
 
 namespace quillory {
 

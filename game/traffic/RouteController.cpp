@@ -9,11 +9,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/round/GameStateManager.h"
+#include "game/city/Waypoint.h"
+#include "game/core/GameStateManager.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/traffic/WaypointCarFollow.h"
-#include "game/waypoints/Waypoint.h"
 
 #include <algorithm>
 

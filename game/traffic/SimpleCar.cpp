@@ -10,11 +10,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/car/Car.h"
-#include "game/round/GameController.h"
-#include "game/round/GameControllerManager.h"
-#include "game/round/IGameController.h"
-#include "game/round/IGameGui.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/GameControllerManager.h"
+#include "game/core/IGameController.h"
+#include "game/core/IGameGui.h"
+#include "game/modes/GameController.h"
+#include "game/paint/MaskCamera.h"
 
 #include <string_view>
 

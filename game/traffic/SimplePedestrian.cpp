@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/round/MaskCamera.h"
+#include "game/paint/MaskCamera.h"
 #include "game/settings/GameSettings.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/TankProjectile.h"
 #include "game/traffic/WaypointCarFollow.h"

@@ -11,11 +11,11 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/round/GameStateManager.h"
+#include "game/audio/MusicManager.h"
+#include "game/city/Waypoint.h"
+#include "game/core/GameStateManager.h"
 #include "game/settings/AchievementsPreferences.h"
-#include "game/settings/MusicManager.h"
 #include "game/traffic/RouteController.h"
-#include "game/waypoints/Waypoint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
-#include "game/utility/Singleton.h"
+#include "game/core/Singleton.h"
 
 #include <vector>
 

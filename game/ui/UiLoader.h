@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Ref.h"
-#include "game/menu/Screens.h"
-#include "game/ui/SceneType.h"
-#include "game/utility/Singleton.h"
+#include "game/core/SceneType.h"
+#include "game/core/Screens.h"
+#include "game/core/Singleton.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "engine/ui/Image.h"
-#include "game/settings/MusicManager.h"
+#include "game/audio/MusicManager.h"
 
 #include <functional>
 #include <vector>

@@ -15,8 +15,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/round/IGameGui.h"
-#include "game/utility/Singleton.h"
+#include "game/core/IGameGui.h"
+#include "game/core/Singleton.h"
 
 #include <string>
 #include <vector>

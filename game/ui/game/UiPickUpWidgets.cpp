@@ -4,9 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "game/collectable/Collectable.h"
-#include "game/powerups/PowerUpManager.h"
-#include "game/round/IGameGui.h"
+#include "game/core/IGameGui.h"
+#include "game/pickups/Collectable.h"
+#include "game/pickups/PowerUpManager.h"
 
 #include <cmath>
 

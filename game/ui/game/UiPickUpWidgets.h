@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/powerups/PowerUpType.h"
+#include "game/core/PowerUpType.h"
 
 #include <functional>
 #include <string>

@@ -5,8 +5,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/DailyBonusPreferences.h"
-#include "game/settings/MusicManager.h"
 
 #include <fmt/format.h>
 

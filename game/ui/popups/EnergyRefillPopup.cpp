@@ -7,11 +7,11 @@
 #include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/online/AdsController.h"
 #include "game/online/OnlineSettings.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/utility/LinkSettings.h"
 

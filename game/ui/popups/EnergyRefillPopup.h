@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/online/InternetConnectionStatus.h"
 #include "game/ui/popups/PopupTemplate.h"
-#include "game/utility/InternetConnectionStatus.h"
 
 namespace quillory {
 

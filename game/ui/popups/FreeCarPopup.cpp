@@ -3,9 +3,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Image.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 
 namespace quillory {
 

@@ -3,8 +3,8 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/core/Singleton.h"
 #include "game/ui/popups/PopupData.h"
-#include "game/utility/Singleton.h"
 
 #include <deque>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/settings/MusicManager.h"
+#include "game/audio/MusicManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/popups/PopupManager.h"
 

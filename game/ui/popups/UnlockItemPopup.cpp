@@ -2,9 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 
 namespace quillory {
 

@@ -4,7 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 
 #include <cmath>
 

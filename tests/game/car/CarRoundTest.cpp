@@ -5,9 +5,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "game/car/CarCamera.h"
-#include "game/round/MaskCamera.h"
+#include "game/paint/MaskCamera.h"
 #include "game/traffic/TankProjectile.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "game/car/Car.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "tests/game/GameFixture.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 
 #include <cmath>
 

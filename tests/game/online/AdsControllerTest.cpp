@@ -6,13 +6,13 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/Adverts.h"
+#include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/AchievementsPreferences.h"
-#include "game/settings/MusicManager.h"
 #include "game/settings/SaveRecordStore.h"
 #include "game/ui/game/CarRevive.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/NativePlugin.h"
-#include "game/utility/InternetConnectionStatus.h"
+#include "game/online/InternetConnectionStatus.h"
 #include "tests/game/GameFixture.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "engine/core/WallClock.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/online/Mixpanel.h"
 #include "game/online/NewsManager.h"
 #include "game/online/OnlineSettings.h"
 #include "game/online/ServiceAddresses.h"
 #include "game/online/UtilityFunctions.h"
-#include "game/utility/Mixpanel.h"
 #include "tests/game/online/WebServiceFixture.h"
 
 #include <filesystem>

@@ -4,11 +4,11 @@
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/NativePlugin.h"
 #include "game/online/AndroidPlugin.h"
+#include "game/online/InternetConnectionStatus.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/MultiplayerData.h"
 #include "game/online/Operations.h"
 #include "game/online/WebAccount.h"
-#include "game/utility/InternetConnectionStatus.h"
 #include "tests/game/GameFixture.h"
 #include "tools/webservice/WebService.h"
 

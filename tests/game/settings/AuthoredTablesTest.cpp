@@ -2,6 +2,7 @@
 // playable.
 #include "engine/core/Paths.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/CarPreferences.h"
@@ -9,7 +10,6 @@
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
-#include "game/settings/MusicManager.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
-#include "game/round/IGameGui.h"
 #include "game/ui/UiLoader.h"
 #include "tests/support/EngineFixture.h"
 

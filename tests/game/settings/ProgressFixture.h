@@ -16,6 +16,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Culture.h"
 #include "engine/text/Localization.h"
+#include "game/audio/MusicManager.h"
 #include "game/online/SocialManager.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/AchievementsPreferences.h"
@@ -23,7 +24,6 @@
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/MusicManager.h"
 #include "game/ui/popups/PopupManager.h"
 #include "tests/support/EngineFixture.h"
 

@@ -10,7 +10,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/car/Car.h"
-#include "game/round/GameStateManager.h"
+#include "game/core/GameStateManager.h"
 #include "tests/game/traffic/TrafficFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 

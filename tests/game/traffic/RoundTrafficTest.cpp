@@ -1,10 +1,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "game/round/IGameGui.h"
+#include "game/core/IGameGui.h"
 #include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/WaypointCarFollow.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 #include "tests/game/traffic/TrafficFixture.h"
 
 #include <filesystem>

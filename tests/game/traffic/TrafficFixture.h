@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/round/GameStateManager.h"
-#include "game/round/MaskCamera.h"
+#include "game/core/GameStateManager.h"
+#include "game/paint/MaskCamera.h"
 #include "tests/game/GameFixture.h"
-#include "tests/game/round/PaintFixture.h"
+#include "tests/game/paint/PaintFixture.h"
 #include "tests/support/AuthoredScene.h"
 
 #include <algorithm>

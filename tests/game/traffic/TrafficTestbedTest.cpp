@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/props/ObstacleRigidbodyController.h"
+#include "game/city/ObstacleRigidbodyController.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/TankProjectile.h"
 #include "game/traffic/WaypointCarFollow.h"

@@ -15,19 +15,19 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/menu/UiMainBar.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
+#include "game/ui/UiMainBar.h"
 #include "game/ui/UiParticleEmitter.h"
 #include "game/ui/game/UiPickUpWidgets.h"
 #include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenLastSave.h"
 #include "game/ui/game/UiScreenMeters.h"
 #include "game/utility/Functions.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 
 #include <cmath>
 #include <filesystem>

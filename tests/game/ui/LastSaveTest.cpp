@@ -13,7 +13,7 @@
 #include "game/ui/game/GUIGame.h"
 #include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenLastSave.h"
-#include "tests/game/round/LevelFixture.h"
+#include "tests/game/modes/LevelFixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/online/InternetConnectionStatus.h"
 #include "game/settings/CarPreferences.h"
 #include "game/ui/RateAppManager.h"
 #include "game/ui/UiLoader.h"
-#include "game/utility/InternetConnectionStatus.h"
 #include "tests/game/ui/PopupFixture.h"
 
 namespace popup_tests {

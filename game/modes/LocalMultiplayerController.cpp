@@ -1,0 +1,77 @@
+#include "game/modes/LocalMultiplayerController.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/audio/MusicManager.h"
+#include "game/car/Car.h"
+#include "game/pickups/Collectable.h"
+#include "game/pickups/CollectableManager.h"
+#include "game/settings/GameSettings.h"
+
+#include <cmath>
+
+namespace quillory {
+
+ENGINE_COMPONENT(LocalMultiplayerController);
+
+namespace {
+
+void Play(MusicManager::SoundType sound) {
+    if (MusicManager* music = MusicManager::Instance()) {
+        music->PlaySound(sound);
+    }
+}
+
+} // namespace
+
+void LocalMultiplayerController::CollectCoin(int value) {
+    GameSettings* hub = GameSettings::Instance();
+    const float factor = hub ? hub->GetCoinBonusPercentage() : 0.0f;
+    coinsCollected += value + static_cast<int>(std::floor(static_cast<float>(value) * factor));
+    Play(MusicManager::SoundType::ClaimCoin);
+}
+
+void LocalMultiplayerController::CollectFuel(float value, int playerID) {
+    (void)value;
+    (void)playerID;
+    Play(MusicManager::SoundType::ClaimGas);
+}
+
+void LocalMultiplayerController::CollectBlueprint(float value) {
+    blueprintsCollected += static_cast<int>(value);
+    Play(MusicManager::SoundType::RewardStar2);
+}
+
+void LocalMultiplayerController::OutOfFuel(Car* car) {
+    if (car) {
+        car->slowingDown = true;
+    }
+}
+
+std::array<LocalMultiplayerController::PlayerInfo, 2>
+LocalMultiplayerController::GetTeamPlayerInfo(int team) const {
+    std::array<PlayerInfo, 2> found{};
+    size_t n = 0;
+    for (const PlayerInfo& slot : players) {
+        if (slot.team == team && n < found.size()) {
+            found[n++] = slot;
+        }
+    }
+    return found;
+}
+
+void LocalMultiplayerController::UpdateCachedCollectables(const std::vector<Collectable*>& cached) {
+    for (const PlayerInfo& slot : players) {
+        if (Car* car = slot.carScript.Get()) {
+            car->CacheAllCollectables(cached);
+        }
+    }
+}
+
+void LocalMultiplayerController::RequestGeneratePowerups(int team, int groupIndex,
+                                                         const std::vector<engine::Vector2>& positions) {
+    if (CollectableManager* manager = CollectableManager::Instance()) {
+        manager->GeneratePowerUpsForTeam(team, groupIndex, positions);
+    }
+}
+
+} // namespace quillory

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "game/core/IGameController.h"
+#include "game/core/Singleton.h"
+
+#include <array>
+#include <vector>
+
+namespace quillory {
+
+class Car;
+class Collectable;
+
+// The round controller of a local team match, on the team map's object tagged "GameController":
+// four player slots (0-1 the colour team, 2-3 the grey team). Here only what the cars, pick-ups
+// and power-ups ask of it.
+class LocalMultiplayerController : public Singleton<LocalMultiplayerController>, public IGameController {
+public:
+    struct PlayerInfo {
+        engine::Ref<Car> carScript;
+        // 1 colour, 2 grey.
+        int team = 0;
+    };
+
+    std::array<PlayerInfo, 4> players{};
+    int coinsCollected = 0;
+    int blueprintsCollected = 0;
+
+    void CollectCoin(int value) override;
+    void CollectFuel(float value, int playerID) override;
+    void CollectBlueprint(float value) override;
+    void OutOfFuel(Car* car) override;
+    Car* CarScript() override { return nullptr; }
+    bool SnapshotsEnabled() override { return false; }
+    bool IsMultiplayer() override { return true; }
+
+    // The slots of that team in slot order; slots left over have no car.
+    std::array<PlayerInfo, 2> GetTeamPlayerInfo(int team) const;
+    // Every match car's magnet pulls these.
+    void UpdateCachedCollectables(const std::vector<Collectable*>& cached);
+    void RequestGeneratePowerups(int team, int groupIndex, const std::vector<engine::Vector2>& positions);
+};
+
+} // namespace quillory
