@@ -1,6 +1,7 @@
 #include "tools/webservice/WebService.h"
 
 #include "engine/net/Url.h"
+#include "tools/webservice/GrowingThreadPool.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,18 @@
 namespace quillory::webservice {
 
 namespace {
+
+// At most this many requests wait behind the hang and reverse faults at once; the next is refused
+// with 503, so held requests can never take every worker.
+constexpr int MaxHeldRequests = 128;
+// Workers: enough for every held request, the control path and the game's own requests beside them.
+constexpr size_t InitialWorkers = 8;
+constexpr size_t MaxWorkers = 512;
+// The game's requests are small forms; anything larger is refused before it is read.
+constexpr size_t MaxBodyBytes = 64 * 1024;
+// A client that sends nothing for this long (between header lines, say) is dropped, so slow
+// clients cannot keep workers for ever.
+constexpr int ReadTimeoutSeconds = 1;
 
 std::vector<std::string> SplitFields(std::string_view line) {
     std::vector<std::string> fields;
@@ -135,6 +148,7 @@ struct WebService::Impl {
     uint64_t batch = 0;
     int arrived = 0;
     int turn = -1;
+    int held = 0;
     std::chrono::steady_clock::time_point lastRelease;
 
     explicit Impl(WebServiceOptions opts) : options(std::move(opts)), league(options.league) {
@@ -163,8 +177,20 @@ struct WebService::Impl {
     }
 
     // Holds the request as the hang and reverse faults ask; returns the faults to answer with.
+    // When MaxHeldRequests already wait, the request is not held but answered as unavailable.
     Faults Hold() {
         std::unique_lock lock(faultMutex);
+        if (!stopping && (faults.hang || faults.reverseBatch >= 2) && held >= MaxHeldRequests) {
+            Faults refused = faults;
+            refused.status = 503;
+            refused.notOk = true;
+            return refused;
+        }
+        ++held;
+        struct Release {
+            int& count;
+            ~Release() { --count; }
+        } release{held};
         faultChanged.wait(lock, [&] { return stopping || !faults.hang; });
         if (stopping || faults.reverseBatch < 2) {
             return faults;
@@ -278,8 +304,10 @@ bool WebService::Start() {
         return false;
     }
     impl->Routes();
-    // Each in-flight request holds a worker (held ones too), so there are plenty.
-    impl->server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Each in-flight request holds a worker (held ones too): the pool grows as they arrive.
+    impl->server.new_task_queue = [] { return new GrowingThreadPool(InitialWorkers, MaxWorkers); };
+    impl->server.set_payload_max_length(MaxBodyBytes);
+    impl->server.set_read_timeout(ReadTimeoutSeconds, 0);
     impl->server.set_keep_alive_max_count(1000);
     // Stopping waits for every idle kept-alive connection to time out; a second, not the library's five.
     impl->server.set_keep_alive_timeout(1);

@@ -52,7 +52,9 @@ struct WebServiceOptions {
 //   GET  /news.json                        an empty news list
 //   GET  /track/                           "1", accepting analytics events
 //   POST /control  (form: faults=...)      switches the faults (ParseFaults) at run time
-// Every answer carries a Date header (unless the no-date fault is on).
+// Every answer carries a Date header (unless the no-date fault is on). Request bodies over 64 KiB
+// are refused (413), a client silent for a second is dropped, and at most 128 requests are held
+// by the faults at once (the next gets 503), so the control path always answers.
 class WebService {
 public:
     explicit WebService(WebServiceOptions options = {});

@@ -1,11 +1,16 @@
 #include "engine/net/Url.h"
 #include "tests/tools/webservice/ServiceFixture.h"
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +129,97 @@ TEST_F(FaultsTest, TheControlPathSwitchesFaultsWhileRunning) {
     EXPECT_EQ(service->CurrentFaults().status, 500);
     EXPECT_EQ(control("none").status, 200);
     EXPECT_EQ(Post("CommonLeaderboard", "load_settings", player.Pairs()).status, 200);
+}
+
+// A raw connection to the service, for clients that misbehave on the wire.
+int Connect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    return fd;
+}
+
+// True when the service closed the connection (after whatever it answered) within the time given.
+bool ClosedWithin(int fd, int milliseconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd entry{fd, POLLIN, 0};
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (poll(&entry, 1, static_cast<int>(left.count()) + 1) <= 0) {
+            return false;
+        }
+        char buffer[512];
+        if (recv(fd, buffer, sizeof(buffer), 0) <= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(FaultsTest, ManyHeldRequestsLeaveTheControlPathAndOtherClientsAnswered) {
+    service->SetFaults({.hang = true});
+    constexpr int heldCount = 150;
+    std::atomic<int> answered = 0;
+    for (int i = 0; i < heldCount; ++i) {
+        client.Send(Request("CommonLeaderboard", "load_settings", player.Pairs(), 30.0),
+                    [&](const engine::HttpResponse& r) { answered += r.status == 200 ? 1 : 0; });
+    }
+    for (int i = 0; i < 50; ++i) {
+        client.Step();
+        client.Wait(10);
+    }
+    // Past the bound a held request is refused at once rather than taking a worker.
+    engine::HttpClient other;
+    engine::HttpResponse refused;
+    other.Send(Request("CommonLeaderboard", "load_settings", player.Pairs(), 5.0),
+               [&](const engine::HttpResponse& r) { refused = r; });
+    ASSERT_TRUE(other.StepUntilIdle(10000));
+    EXPECT_EQ(refused.status, 503);
+    engine::HttpRequest control = engine::HttpRequest::Post(service->Origin() + "/control", "faults=none");
+    control.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    control.timeoutSeconds = 5.0;
+    engine::HttpResponse cleared;
+    other.Send(control, [&](const engine::HttpResponse& r) { cleared = r; });
+    ASSERT_TRUE(other.StepUntilIdle(10000));
+    EXPECT_EQ(cleared.status, 200);
+    ASSERT_TRUE(client.StepUntilIdle(30000));
+    EXPECT_GE(answered.load(), 100);
+    EXPECT_THAT(Settings(), StartsWith("OK: settings"));
+}
+
+TEST_F(FaultsTest, ABodyOverTheLimitIsRefusedWhateverItsType) {
+    // The library bounds form bodies itself; a body of any other type was read whole and stored.
+    for (const char* type : {"application/x-www-form-urlencoded", "text/plain", "application/octet-stream"}) {
+        engine::HttpRequest request =
+            Request("player", "register_gcmid", player.Pairs() + "&gcmid=" + std::string(1 << 20, 'g'));
+        request.headers = {{"Content-Type", type}};
+        engine::HttpResponse r;
+        client.Send(request, [&](const engine::HttpResponse& answer) { r = answer; });
+        ASSERT_TRUE(client.StepUntilIdle(20000));
+        EXPECT_EQ(r.status, 413) << type;
+    }
+    EXPECT_THAT(Settings(), StartsWith("OK: settings"));
+}
+
+TEST_F(FaultsTest, ClientsThatTrickleTheirHeadersAreDroppedAndStarveNobody) {
+    std::vector<int> slow;
+    for (int i = 0; i < 60; ++i) {
+        int fd = Connect(service->Port());
+        const char line[] = "GET /probe HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        EXPECT_EQ(send(fd, line, sizeof(line) - 1, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(line) - 1));
+        slow.push_back(fd);
+    }
+    // While they hang on, the game is answered.
+    EXPECT_THAT(Settings(), StartsWith("OK: settings"));
+    // Their next header line would come after two seconds; by then each was dropped.
+    for (int fd : slow) {
+        EXPECT_TRUE(ClosedWithin(fd, 3000));
+        close(fd);
+    }
 }
 
 TEST(ParseFaults, ReadsTheListsTheProgramAndControlPathTake) {
