@@ -91,7 +91,7 @@ void CarPreferences::Describe(engine::FieldList<CarPreferences>& f) {
 }
 
 void CarPreferences::Awake() {
-    ValidateTable();
+    tableIntact = ValidateTable();
     if (GameSettings* hub = Hub()) {
         hub->carPreferences = this;
     } else {
@@ -325,8 +325,12 @@ void CarPreferences::Load() {
         data.carSale.foundCar = false;
     }
 
-    // Once per record: cars skipped on the way to the last owned one become reachable.
-    if (!data.isUnlockedAllCarsToLastBought) {
+    // Once per record: cars skipped on the way to the last owned one become reachable. A mended
+    // table's order is a guess, so the step waits for an intact one rather than opening cars for good.
+    if (!data.isUnlockedAllCarsToLastBought && !tableIntact) {
+        engine::Log::Warning("CarPreferences: the car table was mended; opening the cars skipped on the "
+                             "way to the last owned one waits for an intact table");
+    } else if (!data.isUnlockedAllCarsToLastBought) {
         data.isUnlockedAllCarsToLastBought = true;
         const int last = LastBoughtPosition();
         for (int pos = 0; pos < last; ++pos) {

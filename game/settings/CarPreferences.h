@@ -113,6 +113,9 @@ public:
     bool ValidateTable();
 
 private:
+    // False once ValidateTable had to mend the authored table.
+    bool tableIntact = true;
+
     GameSettings* Hub() const;
     // Bought, plus the try-old-levels hint cleared and the new-car flag raised.
     void GiveCar(int carIndex);

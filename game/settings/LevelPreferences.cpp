@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace quillory {
 
@@ -185,6 +186,18 @@ bool LevelPreferences::ValidateTable() {
                     "nothing",
                     where, i, k, static_cast<int>(level.rewards[k].rewardType));
                 level.rewards[k].rewardType = Rewards::none;
+                valid = false;
+            }
+        }
+        // Every pick-up is placed before the round starts: a huge count would never let it start.
+        for (auto [field, count] : {std::pair{"coinsCount", &level.coinsCount},
+                                    std::pair{"fuelCanistersCount", &level.fuelCanistersCount}}) {
+            if (*count < 0 || *count > LevelSettings::kMaxPickupsPerMap) {
+                const int bounded = std::clamp(*count, 0, LevelSettings::kMaxPickupsPerMap);
+                engine::Log::Error("LevelPreferences ({}): map {} \"{}\" asks for {} {} (0 to {}); using {}",
+                                   where, i, level.name, *count, field, LevelSettings::kMaxPickupsPerMap,
+                                   bounded);
+                *count = bounded;
                 valid = false;
             }
         }

@@ -44,6 +44,8 @@ struct RewardStruct {
 // everywhere, the save record's `levels` included.
 struct LevelSettings {
     static constexpr int REWARDS_PER_LEVEL = 3;
+    // The most coins or fuel cans one map may place (the shipped maps place under a hundred).
+    static constexpr int kMaxPickupsPerMap = 1000;
 
     std::string name = "Level Name";
     std::string resourceName = "bla"; // the map's scene

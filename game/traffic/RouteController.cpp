@@ -47,6 +47,13 @@ void RouteController::Describe(engine::FieldList<RouteController>& f) {
 }
 
 void RouteController::Awake() {
+    if (maximumCars < 0 || maximumCars > kMaxCarsPerRoute) {
+        const int bounded = std::clamp(maximumCars, 0, kMaxCarsPerRoute);
+        engine::Log::Error("Scene \"{}\": route spawner \"{}\" asks for maximumCars {} (0 to {}); using {}",
+                           gameObject->scene().name(), gameObject->name, maximumCars, kMaxCarsPerRoute,
+                           bounded);
+        maximumCars = bounded;
+    }
     myRoute = GetComponent<WaypointRoute>();
     spawnWaitingPool.clear();
     spawnedCars.clear();

@@ -50,6 +50,8 @@ public:
     static std::vector<engine::Ref<WaypointCarFollow>> trafficLimbo;
     bool internalPause = false;
     int maximumCars = 1;
+    // The most cars one route keeps; a larger authored count is bounded when the spawner wakes.
+    static constexpr int kMaxCarsPerRoute = 64;
     int minDelay = 5;
     int maxDelay = 10;
     std::vector<SpawnPoolData> spawnWaitingPool;

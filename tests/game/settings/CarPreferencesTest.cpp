@@ -476,6 +476,20 @@ TEST_F(CarPreferencesTest, TheFirstLoadOpensEveryCarSkippedOnTheWayToTheLastOwne
     EXPECT_THAT(StatesInOrder(), ElementsAre(B, L, L, B, L, L));
 }
 
+TEST_F(CarPreferencesTest, AMendedTableLeavesTheOnceOnlyOpeningForAnIntactOne) {
+    engine::LogCapture log;
+    // Car 2 is missing from the order: it is appended, so the walk would see another order.
+    StartGame(LevelTable(PlainMaps(3), 3), CarTable(PlainCars(6), {3, 0, 5, 1, 4}, 6));
+    SetStatesInOrder({B, L, L, B, L, L});
+    cars->Save();
+    SaveData record = hub->data;
+    record.isUnlockedAllCarsToLastBought = false;
+    LoadRecord(record);
+    EXPECT_THAT(StatesInOrder(), ElementsAre(B, L, L, B, L, L));
+    EXPECT_FALSE(hub->data.isUnlockedAllCarsToLastBought);
+    EXPECT_TRUE(log.Contains("waits for an intact table"));
+}
+
 // ---- the authored table
 
 TEST_F(CarPreferencesTest, AFaultyTableIsMendedAndReported) {

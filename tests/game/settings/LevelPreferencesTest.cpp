@@ -567,6 +567,24 @@ TEST_F(LevelPreferencesTest, ATableWhoseCountDiffersFromItsRowsIsMendedAndReport
     EXPECT_EQ(hub->lastReceivedStars, 1);
 }
 
+TEST_F(LevelPreferencesTest, PickupCountsOutsideTheirBoundAreBoundedAndReported) {
+    engine::LogCapture log;
+    auto row = [](const std::string& name, const std::string& counts) {
+        std::string map = Map(name, {Reward("Coins", 30), Reward("Blueprint", 55), Reward("UnlockMap", 80)});
+        return map.substr(0, map.size() - 1) + ", " + counts + "}";
+    };
+    StartGame(LevelTable(Join({row("Huge", R"("coinsCount": 2147483647, "fuelCanistersCount": 5000)"),
+                               row("Negative", R"("coinsCount": -3, "fuelCanistersCount": 4)")}),
+                         2));
+    EXPECT_TRUE(log.Contains("map 0 \"Huge\" asks for 2147483647 coinsCount (0 to 1000); using 1000"));
+    EXPECT_TRUE(log.Contains("map 0 \"Huge\" asks for 5000 fuelCanistersCount"));
+    EXPECT_TRUE(log.Contains("map 1 \"Negative\" asks for -3 coinsCount"));
+    EXPECT_EQ(levels->levelSettings[0].coinsCount, 1000);
+    EXPECT_EQ(levels->levelSettings[0].fuelCanistersCount, 1000);
+    EXPECT_EQ(levels->levelSettings[1].coinsCount, 0);
+    EXPECT_EQ(levels->levelSettings[1].fuelCanistersCount, 4);
+}
+
 TEST_F(LevelPreferencesTest, TheAuthoredMapTableIsCompleteAndPlayable) {
     engine::LogCapture log;
     StartGame(FragmentComponent("LevelPreferences"), FragmentComponent("CarPreferences"));

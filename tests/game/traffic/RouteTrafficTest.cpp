@@ -119,6 +119,19 @@ TEST_F(RouteTrafficTest, TheSpawnerMakesEveryCarBeforeTheRoundAndPlacesTheFirstW
     EXPECT_FALSE(car->particlesFriendly) << "a civil car starts as an enemy";
 }
 
+TEST_F(RouteTrafficTest, AnAuthoredCarCountOutsideItsBoundIsBoundedWhenTheSpawnerWakes) {
+    for (auto [authored, used] :
+         {std::pair{2147483647, RouteController::kMaxCarsPerRoute}, std::pair{-5, 0}}) {
+        engine::LogCapture log;
+        RouteController* spawner = Level(kLine, false, Spawner(authored, 5, 10));
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_EQ(spawner->maximumCars, used);
+        EXPECT_TRUE(log.Contains("asks for maximumCars " + std::to_string(authored))) << authored;
+        StepFrames(2);
+        EXPECT_LE(RouteController::trafficLimbo.size(), static_cast<size_t>(2 * used + 2));
+    }
+}
+
 TEST_F(RouteTrafficTest, ACarDrivesAtItsSpeedAndAtTheEndOfItsRoadIsParkedAndReplacedAtOnce) {
     RouteController* spawner = Level(kLine, false, Spawner(1, 1, 1));
     GameStateManager::gameStarted = true;
