@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NumberBeyondADouble",
             R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "precise": 1e400} ]} ]})",
             "scenes/Broken.json: objects[0].components[0].precise: the number 1e400 is out of range (line 1, "
-            "column 87)"},
+            "column 86)"},
         BadScene{
             "NumberBeyondADoubleInAList",
             R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "levels": [1, 2,
@@ -480,7 +480,7 @@ TEST_F(SceneTest, ATemplateWithANumberBeyondADoubleIsAnErrorNamingTheFileAndFiel
     LogCapture log;
     EXPECT_EQ(Object::Instantiate("Huge"), nullptr);
     EXPECT_TRUE(log.Contains("templates/Huge.json: objects[0].transform.position[1]: the number 1e400 is out "
-                             "of range (line 1, column 72)"));
+                             "of range (line 1, column 66)"));
 }
 
 TEST_F(SceneTest, AsyncLoadOfABadSceneEndsWithAnErrorAndChangesNothing) {

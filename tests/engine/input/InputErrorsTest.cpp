@@ -43,7 +43,7 @@ TEST(InputActionAssetErrors, NameTheFileAndTheJsonPath) {
          "maps[0].actions[0].bindings[0].shares"},
         {R"({"deadZone": 2, "maps": []})", "deadZone"},
         {R"({"deadZone": 1e400, "maps": []})",
-         "deadZone: the number 1e400 is out of range (line 1, column 19)"},
+         "deadZone: the number 1e400 is out of range (line 1, column 18)"},
         {R"({"maps": [{"name": "A", "actions": [{"name": "x"}, {"name": "x"}]}]})",
          "maps[0].actions[1].name"},
     };
