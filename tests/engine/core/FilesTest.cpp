@@ -174,16 +174,16 @@ protected:
 };
 
 TEST_F(PathsFind, AuthoredComesFirstThenGeneratedAndAMissingAssetNamesBothFolders) {
-    // The interface art exists only as the build generated it.
-    Result<std::filesystem::path> art = Paths::Find("ui", "sprites.json");
-    ASSERT_TRUE(art) << art.error();
-    EXPECT_EQ(art.value(), Paths::GeneratedDir() / "ui" / "sprites.json");
+    // The city maps exist only as the build generated them (engine/core builds after them).
+    Result<std::filesystem::path> map = Paths::Find("scenes", "Level_01.json");
+    ASSERT_TRUE(map) << map.error();
+    EXPECT_EQ(map.value(), Paths::GeneratedDir() / "scenes" / "Level_01.json");
 
-    std::filesystem::create_directories(dir.Path() / "ui");
-    WriteFile(dir.Path() / "ui" / "sprites.json", R"({"sprites": []})");
-    art = Paths::Find("ui", "sprites.json");
-    ASSERT_TRUE(art) << art.error();
-    EXPECT_EQ(art.value(), dir.Path() / "ui" / "sprites.json");
+    std::filesystem::create_directories(dir.Path() / "scenes");
+    WriteFile(dir.Path() / "scenes" / "Level_01.json", R"({"objects": []})");
+    map = Paths::Find("scenes", "Level_01.json");
+    ASSERT_TRUE(map) << map.error();
+    EXPECT_EQ(map.value(), dir.Path() / "scenes" / "Level_01.json");
 
     Result<std::filesystem::path> missing = Paths::Find("scenes", "Nowhere.json");
     ASSERT_FALSE(missing);
