@@ -6,9 +6,7 @@
 #include "engine/core/Paths.h"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace engine {
@@ -33,14 +31,12 @@ Library& Assets() {
 }
 
 bool ReadText(const std::string& label, std::string& out) {
-    std::ifstream file(Paths::AssetsDir() / label, std::ios::binary);
-    if (!file) {
-        Log::Error("{}: file not found", label);
+    Result<std::string> text = ReadFile(Paths::AssetsDir() / label, label);
+    if (!text) {
+        Log::Error("{}", text.error());
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    out = text.str();
+    out = std::move(text).value();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/animation/AnimationClip.h"
 
 #include "engine/animation/AnimationJson.h"
+#include "engine/core/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,12 +325,12 @@ AnimationClip::ParseResult AnimationClip::Parse(std::string name, std::string_vi
                                                 std::string_view label) {
     ParseResult result;
     Report report{std::string(label), {}};
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        report.Add("", "malformed JSON");
-        result.errors = std::move(report.errors);
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        result.errors.push_back(parsed.error());
         return result;
     }
+    const json& doc = parsed.value();
     if (!doc.is_object()) {
         report.Add("", "a clip is an object");
         result.errors = std::move(report.errors);

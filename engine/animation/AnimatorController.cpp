@@ -1,6 +1,7 @@
 #include "engine/animation/AnimatorController.h"
 
 #include "engine/animation/AnimationJson.h"
+#include "engine/core/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,10 +228,12 @@ AnimatorController::ParseResult AnimatorController::Parse(std::string name, std:
         result.errors = std::move(report.errors);
         return std::move(result);
     };
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        return fail("", "malformed JSON");
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        result.errors.push_back(parsed.error());
+        return std::move(result);
     }
+    const json& doc = parsed.value();
     if (!doc.is_object()) {
         return fail("", "a controller is an object");
     }

@@ -1,12 +1,10 @@
 #include "engine/audio/AudioAssets.h"
 
+#include "engine/core/Paths.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#ifndef QUILLORY_GENERATED_DIR
-#define QUILLORY_GENERATED_DIR "generated"
-#endif
 
 namespace engine {
 
@@ -26,7 +24,7 @@ std::filesystem::path AudioAssets::SoundsDir() {
     if (const char* dir = std::getenv("QUILLORY_SOUNDS_DIR"); dir && *dir) {
         return dir;
     }
-    return std::filesystem::path(QUILLORY_GENERATED_DIR) / "sounds";
+    return Paths::GeneratedDir() / "sounds";
 }
 
 void AudioAssets::SetSoundsDir(const std::filesystem::path& dir) {

@@ -1,15 +1,14 @@
 #include "engine/audio/AudioMixers.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 
@@ -34,23 +33,22 @@ Library& Mixers() {
 
 Result<std::shared_ptr<AudioMixer>> Load(std::string_view name) {
     std::string label = fmt::format("mixers/{}.json", name);
-    std::ifstream file(Paths::AssetsDir() / label, std::ios::binary);
-    if (!file) {
-        return Error(fmt::format("{}: file not found", label));
+    Result<std::string> text = ReadFile(Paths::AssetsDir() / label, label);
+    if (!text) {
+        return Error(text.error());
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return AudioMixers::Parse(std::string(name), text.str(), label);
+    return AudioMixers::Parse(std::string(name), text.value(), label);
 }
 
 } // namespace
 
 Result<std::shared_ptr<AudioMixer>> AudioMixers::Parse(std::string name, std::string_view text,
                                                        std::string_view label) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        return Error(fmt::format("{}: malformed JSON", label));
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        return Error(parsed.error());
     }
+    const json& doc = parsed.value();
     if (!doc.is_object()) {
         return Error(fmt::format("{}: a mixer is an object", label));
     }

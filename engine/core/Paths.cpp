@@ -1,6 +1,7 @@
 #include "engine/core/Paths.h"
 
 #include <cstdlib>
+#include <fmt/format.h>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -68,18 +69,32 @@ void Paths::SetAssetsDir(const std::filesystem::path& dir) {
     AssetsOverride() = dir;
 }
 
+std::filesystem::path Paths::GeneratedDir() {
+    return QUILLORY_GENERATED_DIR;
+}
+
+std::filesystem::path Paths::BuiltInAssetsDir() {
+    return QUILLORY_ASSETS_DIR;
+}
+
+Result<std::filesystem::path> Paths::Find(std::string_view kind, std::string_view name) {
+    const std::filesystem::path authored = AssetsDir() / kind;
+    const std::filesystem::path generated = GeneratedDir() / kind;
+    std::error_code ec;
+    for (const std::filesystem::path* folder : {&authored, &generated}) {
+        std::filesystem::path file = *folder / name;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return Error(fmt::format("{}/{}: file not found (neither in {} nor in {})", kind, name, authored.string(),
+                             generated.string()));
+}
+
 std::filesystem::path Paths::SceneFile(std::string_view name) {
     const std::string file = std::string(name) + ".json";
-    std::filesystem::path authored = AssetsDir() / "scenes" / file;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(authored, ec)) {
-        return authored;
-    }
-    std::filesystem::path generated = std::filesystem::path(QUILLORY_GENERATED_DIR) / "scenes" / file;
-    if (std::filesystem::is_regular_file(generated, ec)) {
-        return generated;
-    }
-    return authored;
+    Result<std::filesystem::path> found = Find("scenes", file);
+    return found ? found.value() : AssetsDir() / "scenes" / file;
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -19,8 +21,17 @@ public:
     static std::filesystem::path AssetsDir();
     static void SetAssetsDir(const std::filesystem::path& dir);
 
-    // The file of scene NAME: scenes/NAME.json among the authored data, else the one the map
-    // generator wrote into the build tree; when neither exists, the authored path (for the error).
+    // The content the build generates (city maps, sounds, pictures, interface art).
+    static std::filesystem::path GeneratedDir();
+    // The asset file NAME of a KIND ("scenes", "Menu.json"): authored under AssetsDir()/KIND, else
+    // generated under GeneratedDir()/KIND. When neither exists the error names both folders, so a
+    // binary moved away from its build says where it looked.
+    static Result<std::filesystem::path> Find(std::string_view kind, std::string_view name);
+    // The engine's own authored data as the build was configured, for what a game's assets folder
+    // need not copy (the engine's shaders).
+    static std::filesystem::path BuiltInAssetsDir();
+
+    // The file of scene NAME as Find gives it; when neither exists, the authored path (for the error).
     static std::filesystem::path SceneFile(std::string_view name);
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Files.h"
 #include "engine/core/HexDigit.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
@@ -8,16 +9,18 @@
 
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 
 using nlohmann::json;
 
 namespace {
+
+// How deep objects may sit below a root. The game's scenes stay within a dozen levels; the bound keeps
+// a hostile file from taking the reader (a recursion) and the transform tree past the stack's edge.
+constexpr int kMaxChildDepth = 64;
 
 std::string KindOf(const json& j) {
     switch (j.type()) {
@@ -277,6 +280,10 @@ bool ReadValue(const json& j, const TypeDesc& type, void* dst, const std::string
             return ctx.Expected(path, "template name", j);
         }
         std::string name = j.get<std::string>();
+        // A plain name only: a path could open any JSON file on the disk as a template.
+        if (!IsPlainFileName(name, 128)) {
+            return ctx.Fail(path, fmt::format("\"{}\" is not a plain template name", name));
+        }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(Paths::AssetsDir() / "templates" / (name + ".json"), ec)) {
             return ctx.Fail(path, fmt::format("no template named \"{}\"", name));
@@ -381,7 +388,14 @@ struct SceneLoader::Impl {
         return true;
     }
 
-    static GameObject* ReadObject(const json& j, Transform* parent, const std::string& path, Context& ctx) {
+    static GameObject* ReadObject(const json& j, Transform* parent, const std::string& path, Context& ctx,
+                                  int depth) {
+        if (depth > kMaxChildDepth) {
+            // Named by its root: the full path would be as long as the nesting is deep.
+            ctx.Fail(path.substr(0, path.find('.')),
+                     fmt::format("children nested deeper than {} levels", kMaxChildDepth));
+            return nullptr;
+        }
         if (!j.is_object()) {
             ctx.Expected(path, "object", j);
             return nullptr;
@@ -474,7 +488,8 @@ struct SceneLoader::Impl {
         }
         if (children) {
             for (size_t i = 0; i < children->size(); ++i) {
-                if (!ReadObject((*children)[i], go->transform, Index(Join(path, "children"), i), ctx)) {
+                if (!ReadObject((*children)[i], go->transform, Index(Join(path, "children"), i), ctx,
+                                depth + 1)) {
                     return nullptr;
                 }
             }
@@ -521,17 +536,23 @@ struct SceneLoader::Impl {
 };
 
 Result<> SceneLoader::ReadFile(const std::filesystem::path& file, std::string_view label, json& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Result<>::Fail(fmt::format("{}: file not found", label));
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        // The label is KIND/NAME: say every folder the file was looked for in.
+        const size_t slash = label.find('/');
+        if (slash != std::string_view::npos) {
+            Result<std::filesystem::path> found =
+                Paths::Find(label.substr(0, slash), label.substr(slash + 1));
+            if (!found) {
+                return Result<>::Fail(found.error());
+            }
+        }
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        return Result<>::Fail(fmt::format("{}: malformed JSON: {}", label, e.what()));
+    Result<json> read = ReadJsonFile(file, label);
+    if (!read) {
+        return Result<>::Fail(read.error());
     }
+    out = std::move(read).value();
     return Result<>::Ok();
 }
 
@@ -570,7 +591,7 @@ Result<> SceneLoader::Build(World& world, const json& doc, std::string_view labe
     }
     try {
         for (size_t i = 0; i < objects->size(); ++i) {
-            if (!Impl::ReadObject((*objects)[i], nullptr, Index("objects", i), ctx)) {
+            if (!Impl::ReadObject((*objects)[i], nullptr, Index("objects", i), ctx, 0)) {
                 return fail();
             }
         }

@@ -20,7 +20,8 @@ struct Staging;
 
 class SceneLoader {
 public:
-    // label names the file in messages ("scenes/Menu.json").
+    // label names the file in messages as KIND/NAME ("scenes/Menu.json"); a missing file is reported
+    // with the folders Paths::Find looked in. Every JSON error is reported, none thrown.
     static Result<> ReadFile(const std::filesystem::path& file, std::string_view label, nlohmann::json& out);
     // Builds every object the document lists, sets authored fields and resolves references. On an
     // error the staging is left empty and the message names the file and the JSON path.

@@ -1,24 +1,12 @@
 #include "engine/input/Gamepad.h"
 
-#include <cctype>
+#include "engine/core/IgnoringCase.h"
+
 #include <utility>
 
 namespace engine {
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 constexpr std::pair<std::string_view, GamepadButton> kButtons[] = {
     {"buttonSouth", GamepadButton::South},
@@ -49,7 +37,7 @@ constexpr std::pair<std::string_view, GamepadAxis> kAxes[] = {
 
 std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
     for (const auto& [n, button] : kButtons) {
-        if (SameIgnoringCase(n, name)) {
+        if (EqualsIgnoringCase(n, name)) {
             return button;
         }
     }
@@ -58,7 +46,7 @@ std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
 
 std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) {
     for (const auto& [n, axis] : kAxes) {
-        if (SameIgnoringCase(n, name)) {
+        if (EqualsIgnoringCase(n, name)) {
             return axis;
         }
     }

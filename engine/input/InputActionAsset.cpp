@@ -1,5 +1,7 @@
 #include "engine/input/InputActionAsset.h"
 
+#include "engine/core/Files.h"
+#include "engine/core/IgnoringCase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Gamepad.h"
@@ -7,10 +9,8 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 
@@ -18,26 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-bool Is(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<int> PartFromName(std::string_view name) {
     constexpr std::pair<std::string_view, int> parts[] = {
         {"x", InputControl::X},       {"y", InputControl::Y},       {"up", InputControl::Up},
         {"down", InputControl::Down}, {"left", InputControl::Left}, {"right", InputControl::Right},
     };
     for (const auto& [n, part] : parts) {
-        if (Is(n, name)) {
+        if (EqualsIgnoringCase(n, name)) {
             return part;
         }
     }
@@ -271,7 +258,7 @@ Result<InputControl> InputControl::Parse(std::string_view path) {
     std::string_view device = path.substr(0, slash);
     std::string_view rest = path.substr(slash + 1);
     InputControl c;
-    if (Is(device, "Keyboard")) {
+    if (EqualsIgnoringCase(device, "Keyboard")) {
         auto key = KeyCodeFromName(rest);
         if (!key) {
             return bad("names no key");
@@ -280,10 +267,10 @@ Result<InputControl> InputControl::Parse(std::string_view path) {
         c.index = static_cast<int>(*key);
         return c;
     }
-    if (Is(device, "Mouse")) {
+    if (EqualsIgnoringCase(device, "Mouse")) {
         constexpr std::string_view buttons[] = {"leftButton", "rightButton", "middleButton"};
         for (int i = 0; i < 3; ++i) {
-            if (Is(rest, buttons[i])) {
+            if (EqualsIgnoringCase(rest, buttons[i])) {
                 c.kind = Kind::MouseButton;
                 c.index = i;
                 return c;
@@ -291,7 +278,7 @@ Result<InputControl> InputControl::Parse(std::string_view path) {
         }
         return bad("names no mouse button");
     }
-    if (!Is(device, "Gamepad")) {
+    if (!EqualsIgnoringCase(device, "Gamepad")) {
         return bad("names no device: expected Keyboard, Gamepad or Mouse");
     }
     std::string_view part;
@@ -299,10 +286,10 @@ Result<InputControl> InputControl::Parse(std::string_view path) {
         part = rest.substr(sub + 1);
         rest = rest.substr(0, sub);
     }
-    bool stick = Is(rest, "leftStick") || Is(rest, "rightStick");
-    if (stick || Is(rest, "dpad")) {
+    bool stick = EqualsIgnoringCase(rest, "leftStick") || EqualsIgnoringCase(rest, "rightStick");
+    if (stick || EqualsIgnoringCase(rest, "dpad")) {
         c.kind = stick ? Kind::PadStick : Kind::Dpad;
-        c.index = Is(rest, "rightStick") ? 1 : 0;
+        c.index = EqualsIgnoringCase(rest, "rightStick") ? 1 : 0;
         if (part.empty()) {
             return c;
         }
@@ -353,12 +340,11 @@ const InputActionMapDesc* InputActionAsset::FindMap(std::string_view name) const
 Result<std::shared_ptr<const InputActionAsset>> InputActionAsset::Parse(std::string_view text,
                                                                         std::string_view label) {
     using R = Result<std::shared_ptr<const InputActionAsset>>;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return R::Fail(fmt::format("{}: malformed JSON: {}", label, e.what()));
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        return R::Fail(parsed.error());
     }
+    const json& doc = parsed.value();
     auto asset = std::make_shared<InputActionAsset>();
     Reader reader{std::string(label), {}};
     if (!reader.Document(doc, *asset)) {
@@ -369,14 +355,11 @@ Result<std::shared_ptr<const InputActionAsset>> InputActionAsset::Parse(std::str
 
 Result<std::shared_ptr<const InputActionAsset>> InputActionAsset::Load(const std::filesystem::path& file,
                                                                        std::string_view label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Result<std::shared_ptr<const InputActionAsset>>::Fail(
-            fmt::format("{}: file not found", label));
+    Result<std::string> text = ReadFile(file, label);
+    if (!text) {
+        return Result<std::shared_ptr<const InputActionAsset>>::Fail(text.error());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), label);
+    return Parse(text.value(), label);
 }
 
 std::shared_ptr<const InputActionAsset> InputActionAsset::Default() {

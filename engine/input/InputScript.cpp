@@ -1,10 +1,10 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
 
 namespace engine {
@@ -267,12 +267,11 @@ int InputScript::Length() const {
 }
 
 Result<InputScript> InputScript::Parse(std::string_view text, std::string_view label) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return Result<InputScript>::Fail(fmt::format("{}: malformed JSON: {}", label, e.what()));
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        return Result<InputScript>::Fail(parsed.error());
     }
+    const json& doc = parsed.value();
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         return Result<InputScript>::Fail(fmt::format("{}: events: expected an array of events", label));
     }
@@ -290,13 +289,11 @@ Result<InputScript> InputScript::Parse(std::string_view text, std::string_view l
 }
 
 Result<InputScript> InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Result<InputScript>::Fail(fmt::format("{}: file not found", file.string()));
+    Result<std::string> text = ReadFile(file);
+    if (!text) {
+        return Result<InputScript>::Fail(text.error());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    return Parse(text.value(), file.string());
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 #include "engine/input/KeyCode.h"
 
+#include "engine/core/IgnoringCase.h"
+
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -134,19 +135,6 @@ constexpr std::pair<std::string_view, KeyCode> kAliases[] = {
     {"9", KeyCode::Alpha9},
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::string_view KeyCodeName(KeyCode key) {
@@ -156,12 +144,12 @@ std::string_view KeyCodeName(KeyCode key) {
 
 std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     for (size_t i = 1; i < kNames.size(); ++i) {
-        if (SameIgnoringCase(kNames[i], name)) {
+        if (EqualsIgnoringCase(kNames[i], name)) {
             return static_cast<KeyCode>(i);
         }
     }
     for (const auto& [alias, key] : kAliases) {
-        if (SameIgnoringCase(alias, name)) {
+        if (EqualsIgnoringCase(alias, name)) {
             return key;
         }
     }

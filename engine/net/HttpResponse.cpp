@@ -1,21 +1,11 @@
 #include "engine/net/HttpResponse.h"
 
+#include "engine/core/IgnoringCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace engine {
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {

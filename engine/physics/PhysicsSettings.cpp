@@ -1,12 +1,12 @@
 #include "engine/physics/PhysicsSettings.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 
@@ -44,10 +44,11 @@ PhysicsSettings::PhysicsSettings() {
 
 Result<PhysicsSettings> PhysicsSettings::Parse(std::string_view text, std::string_view label) {
     using Fail = Result<PhysicsSettings>;
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        return Fail::Fail(fmt::format("{}: not valid JSON", label));
+    Result<nlohmann::json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        return Fail::Fail(parsed.error());
     }
+    const nlohmann::json& doc = parsed.value();
     if (!doc.is_object()) {
         return Fail::Fail(fmt::format("{}: expected an object, found {}", label, KindName(doc)));
     }
@@ -139,13 +140,11 @@ Result<PhysicsSettings> PhysicsSettings::Load(const std::filesystem::path& file,
     if (!std::filesystem::exists(file, ec)) {
         return PhysicsSettings();
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Result<PhysicsSettings>::Fail(fmt::format("{}: cannot be read", label));
+    Result<std::string> text = ReadFile(file, label);
+    if (!text) {
+        return Result<PhysicsSettings>::Fail(text.error());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), label);
+    return Parse(text.value(), label);
 }
 
 } // namespace engine

@@ -8,10 +8,8 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -68,19 +66,6 @@ std::string Sha256Hex(std::string_view bytes) {
     return text;
 }
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error("cannot open " + file.string());
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return Error("cannot read " + file.string());
-    }
-    return text.str();
-}
-
 // Reads the envelope of a saved game; every way it can be wrong is an error naming the file.
 Result<SavedGame> ParseSavedGame(const std::string& name, const std::filesystem::path& file,
                                  std::string_view text) {
@@ -88,10 +73,11 @@ Result<SavedGame> ParseSavedGame(const std::string& name, const std::filesystem:
         return Result<SavedGame>::Fail(
             fmt::format("the saved game \"{}\" is damaged ({}): {}", name, file.string(), why));
     };
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    Result<nlohmann::json> parsed = ParseJson(text, file.string());
+    if (!parsed || !parsed.value().is_object()) {
         return damaged("not a saved-game document");
     }
+    const nlohmann::json& root = parsed.value();
     auto field = [&root](const char* key) -> const nlohmann::json* {
         auto it = root.find(key);
         return it == root.end() ? nullptr : &*it;
@@ -272,7 +258,7 @@ Result<SavedGame> LocalCloudSaves::ReadGame(const std::string& name) {
     if (!std::filesystem::is_regular_file(file, ec)) {
         return Error(fmt::format("there is no saved game \"{}\" ({})", name, file.string()));
     }
-    Result<std::string> text = ReadWholeFile(file);
+    Result<std::string> text = ReadFile(file);
     if (!text) {
         return Error(fmt::format("the saved game \"{}\" cannot be read: {}", name, text.error()));
     }

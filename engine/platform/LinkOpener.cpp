@@ -1,9 +1,8 @@
 #include "engine/platform/LinkOpener.h"
 
+#include "engine/core/IgnoringCase.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LocalLinkOpener.h"
-
-#include <cctype>
 
 namespace engine {
 
@@ -12,18 +11,6 @@ namespace {
 LinkOpener*& Installed() {
     static LinkOpener* installed = nullptr;
     return installed;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -36,13 +23,13 @@ bool LinkOpener::IsAllowedLink(std::string_view link) {
         }
     }
     for (std::string_view prefix : {std::string_view("http://"), std::string_view("https://")}) {
-        if (StartsWithNoCase(link, prefix)) {
+        if (StartsWithIgnoringCase(link, prefix)) {
             std::string_view rest = link.substr(prefix.size());
             // A host must follow; "http:///path" names none.
             return !rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#';
         }
     }
-    return StartsWithNoCase(link, "mailto:") && link.size() > 7;
+    return StartsWithIgnoringCase(link, "mailto:") && link.size() > 7;
 }
 
 bool LinkOpener::OpenUrl(std::string_view link) {

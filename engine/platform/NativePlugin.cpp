@@ -5,11 +5,9 @@
 #include "engine/core/Paths.h"
 
 #include <cctype>
-#include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <random>
-#include <sstream>
 
 namespace engine {
 
@@ -90,15 +88,15 @@ int DesktopNativePlugin::CallCount(const std::string& method) const {
 std::string DesktopNativePlugin::StoredDeviceId() {
     static std::optional<std::string> forRun;
     const std::filesystem::path file = Paths::DataDir() / "device_id";
-    std::ifstream in(file);
-    std::string stored;
-    if (in && std::getline(in, stored) && IsDeviceId(stored)) {
+    Result<std::string> read = ReadFile(file);
+    const std::string stored = read ? read.value().substr(0, read.value().find('\n')) : std::string();
+    if (read && IsDeviceId(stored)) {
         return stored;
     }
     if (!forRun) {
         forRun = RandomHex(16);
     }
-    if (in) {
+    if (read) {
         Log::Warning("NativePlugin: {} does not hold a device id; a new one replaces it", file.string());
     }
     std::error_code ec;

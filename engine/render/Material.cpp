@@ -6,9 +6,7 @@
 #include "engine/core/Paths.h"
 #include "engine/render/Texture.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace engine {
 
@@ -135,134 +133,194 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return keywordSet.count(keyword) > 0;
 }
 
-std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::string_view label) {
-    auto material = std::make_shared<Material>(Shader::Error());
-    auto fail = [&](const std::string& path, const std::string& why) {
-        Log::Error("{}: {}: {}", label, path, why);
-    };
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("{}: not a JSON object", label);
-        return material;
+namespace {
+
+using nlohmann::json;
+
+// One of a few names, as blend and cull modes are written.
+template <typename T, size_t N>
+bool PickByName(const json& v, const std::pair<const char*, T> (&modes)[N], T& out) {
+    if (!v.is_string()) {
+        return false;
     }
-    bool hasShader = false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const std::string& key = it.key();
-        const nlohmann::json& v = it.value();
-        if (key == "shader") {
-            hasShader = true;
-            if (!v.is_string()) {
-                fail(key, "expected a shader name");
-            } else if (auto shader = Shader::Find(v.get<std::string>())) {
-                material->shader = shader;
-            } else {
-                fail(key, "no shader \"" + v.get<std::string>() + "\" (shaders/" + v.get<std::string>() +
-                              ".glsl)");
-            }
-        } else if (key == "floats") {
-            if (!v.is_object()) {
-                fail(key, "expected an object of numbers");
-                continue;
-            }
-            for (auto f = v.begin(); f != v.end(); ++f) {
-                if (f.value().is_number()) {
-                    material->SetFloat(f.key(), f.value().get<float>());
-                } else {
-                    fail(key + "." + f.key(), "expected a number");
-                }
-            }
-        } else if (key == "colors" || key == "vectors") {
-            if (!v.is_object()) {
-                fail(key, "expected an object");
-                continue;
-            }
-            for (auto c = v.begin(); c != v.end(); ++c) {
-                Vector4 value;
-                if (ReadVector(c.value(), value, key == "colors")) {
-                    material->SetVector(c.key(), value);
-                } else {
-                    fail(key + "." + c.key(),
-                         key == "colors" ? "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers)"
-                                         : "expected 2 to 4 numbers");
-                }
-            }
-        } else if (key == "textures") {
-            if (!v.is_object()) {
-                fail(key, "expected an object of texture names");
-                continue;
-            }
-            for (auto t = v.begin(); t != v.end(); ++t) {
-                if (!t.value().is_string()) {
-                    fail(key + "." + t.key(), "expected a texture name");
-                } else if (auto texture = Texture::Find(t.value().get<std::string>())) {
-                    material->SetTexture(t.key(), texture);
-                } else {
-                    fail(key + "." + t.key(), "no texture \"" + t.value().get<std::string>() + "\"");
-                }
-            }
-        } else if (key == "keywords") {
-            if (!v.is_array()) {
-                fail(key, "expected an array of keyword names");
-                continue;
-            }
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i].is_string()) {
-                    material->EnableKeyword(v[i].get<std::string>());
-                } else {
-                    fail(key + "[" + std::to_string(i) + "]", "expected a keyword name");
-                }
-            }
-        } else if (key == "blend") {
-            static const std::pair<const char*, BlendMode> modes[] = {{"opaque", BlendMode::Opaque},
-                                                                      {"alpha", BlendMode::Alpha},
-                                                                      {"additive", BlendMode::Additive},
-                                                                      {"multiply", BlendMode::Multiply}};
-            bool known = false;
-            for (auto [name, mode] : modes) {
-                if (v.is_string() && v.get<std::string>() == name) {
-                    material->blend = mode;
-                    known = true;
-                }
-            }
-            if (!known) {
-                fail(key, "expected one of opaque, alpha, additive, multiply");
-            } else if (material->blend != BlendMode::Opaque && !doc.contains("renderQueue")) {
-                material->renderQueue = 3000;
-                auto z = doc.find("zWrite");
-                material->zWrite = z != doc.end() && z->is_boolean() && z->get<bool>();
-            }
-        } else if (key == "cull") {
-            static const std::pair<const char*, CullMode> modes[] = {
-                {"back", CullMode::Back}, {"front", CullMode::Front}, {"off", CullMode::Off}};
-            bool known = false;
-            for (auto [name, mode] : modes) {
-                if (v.is_string() && v.get<std::string>() == name) {
-                    material->cull = mode;
-                    known = true;
-                }
-            }
-            if (!known) {
-                fail(key, "expected one of back, front, off");
-            }
-        } else if (key == "zWrite") {
-            if (v.is_boolean()) {
-                material->zWrite = v.get<bool>();
-            } else {
-                fail(key, "expected true or false");
-            }
-        } else if (key == "renderQueue") {
-            if (v.is_number_integer()) {
-                material->renderQueue = v.get<int>();
-            } else {
-                fail(key, "expected a whole number");
-            }
+    for (const auto& [name, mode] : modes) {
+        if (v.get_ref<const std::string&>() == name) {
+            out = mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads a material document key by key. Each problem is logged with its JSON path and the rest still
+// loads, so one bad value does not take the whole look of an object with it.
+struct MaterialReader {
+    Material& material;
+    const json& doc;
+    std::string_view label;
+
+    void Fail(const std::string& path, const std::string& why) const {
+        Log::Error("{}: {}: {}", label, path, why);
+    }
+
+    void ReadShader(const json& v) const {
+        if (!v.is_string()) {
+            Fail("shader", "expected a shader name");
+        } else if (auto shader = Shader::Find(v.get<std::string>())) {
+            material.shader = shader;
         } else {
-            fail(key, "unknown key (shader, floats, colors, vectors, textures, keywords, blend, cull, "
+            const std::string& name = v.get_ref<const std::string&>();
+            Fail("shader", "no shader \"" + name + "\" (shaders/" + name + ".glsl)");
+        }
+    }
+
+    void ReadFloats(const json& v) const {
+        if (!v.is_object()) {
+            Fail("floats", "expected an object of numbers");
+            return;
+        }
+        for (auto f = v.begin(); f != v.end(); ++f) {
+            if (f.value().is_number()) {
+                material.SetFloat(f.key(), f.value().get<float>());
+            } else {
+                Fail("floats." + f.key(), "expected a number");
+            }
+        }
+    }
+
+    void ReadVectors(const std::string& key, const json& v) const {
+        if (!v.is_object()) {
+            Fail(key, "expected an object");
+            return;
+        }
+        const bool colors = key == "colors";
+        for (auto c = v.begin(); c != v.end(); ++c) {
+            Vector4 value;
+            if (ReadVector(c.value(), value, colors)) {
+                material.SetVector(c.key(), value);
+            } else {
+                Fail(key + "." + c.key(),
+                     colors ? "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\" or 3 to 4 numbers)"
+                            : "expected 2 to 4 numbers");
+            }
+        }
+    }
+
+    void ReadTextures(const json& v) const {
+        if (!v.is_object()) {
+            Fail("textures", "expected an object of texture names");
+            return;
+        }
+        for (auto t = v.begin(); t != v.end(); ++t) {
+            if (!t.value().is_string()) {
+                Fail("textures." + t.key(), "expected a texture name");
+            } else if (auto texture = Texture::Find(t.value().get<std::string>())) {
+                material.SetTexture(t.key(), texture);
+            } else {
+                Fail("textures." + t.key(), "no texture \"" + t.value().get<std::string>() + "\"");
+            }
+        }
+    }
+
+    void ReadKeywords(const json& v) const {
+        if (!v.is_array()) {
+            Fail("keywords", "expected an array of keyword names");
+            return;
+        }
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].is_string()) {
+                material.EnableKeyword(v[i].get<std::string>());
+            } else {
+                Fail("keywords[" + std::to_string(i) + "]", "expected a keyword name");
+            }
+        }
+    }
+
+    void ReadBlend(const json& v) const {
+        static const std::pair<const char*, BlendMode> modes[] = {{"opaque", BlendMode::Opaque},
+                                                                  {"alpha", BlendMode::Alpha},
+                                                                  {"additive", BlendMode::Additive},
+                                                                  {"multiply", BlendMode::Multiply}};
+        if (!PickByName(v, modes, material.blend)) {
+            Fail("blend", "expected one of opaque, alpha, additive, multiply");
+        } else if (material.blend != BlendMode::Opaque && !doc.contains("renderQueue")) {
+            // A blended material draws with the transparent ones unless it says otherwise.
+            material.renderQueue = 3000;
+            auto z = doc.find("zWrite");
+            material.zWrite = z != doc.end() && z->is_boolean() && z->get<bool>();
+        }
+    }
+
+    void ReadCull(const json& v) const {
+        static const std::pair<const char*, CullMode> modes[] = {
+            {"back", CullMode::Back}, {"front", CullMode::Front}, {"off", CullMode::Off}};
+        if (!PickByName(v, modes, material.cull)) {
+            Fail("cull", "expected one of back, front, off");
+        }
+    }
+
+    void ReadZWrite(const json& v) const {
+        if (v.is_boolean()) {
+            material.zWrite = v.get<bool>();
+        } else {
+            Fail("zWrite", "expected true or false");
+        }
+    }
+
+    void ReadRenderQueue(const json& v) const {
+        if (v.is_number_integer()) {
+            material.renderQueue = v.get<int>();
+        } else {
+            Fail("renderQueue", "expected a whole number");
+        }
+    }
+
+    void ReadKey(const std::string& key, const json& v) const {
+        if (key == "shader") {
+            ReadShader(v);
+        } else if (key == "floats") {
+            ReadFloats(v);
+        } else if (key == "colors" || key == "vectors") {
+            ReadVectors(key, v);
+        } else if (key == "textures") {
+            ReadTextures(v);
+        } else if (key == "keywords") {
+            ReadKeywords(v);
+        } else if (key == "blend") {
+            ReadBlend(v);
+        } else if (key == "cull") {
+            ReadCull(v);
+        } else if (key == "zWrite") {
+            ReadZWrite(v);
+        } else if (key == "renderQueue") {
+            ReadRenderQueue(v);
+        } else {
+            Fail(key, "unknown key (shader, floats, colors, vectors, textures, keywords, blend, cull, "
                       "zWrite, renderQueue)");
         }
     }
-    if (!hasShader) {
-        fail("shader", "missing");
+};
+
+} // namespace
+
+std::shared_ptr<Material> Material::FromJsonText(std::string_view text, std::string_view label) {
+    auto material = std::make_shared<Material>(Shader::Error());
+    Result<json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        Log::Error("{}", parsed.error());
+        return material;
+    }
+    const json& doc = parsed.value();
+    if (!doc.is_object()) {
+        Log::Error("{}: not a JSON object", label);
+        return material;
+    }
+    MaterialReader reader{*material, doc, label};
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        reader.ReadKey(it.key(), it.value());
+    }
+    if (!doc.contains("shader")) {
+        reader.Fail("shader", "missing");
     }
     return material;
 }
@@ -277,13 +335,11 @@ Result<std::shared_ptr<Material>> Material::Load(std::string_view name) {
         return Error(fmt::format("Material \"{}\": not a plain resource name", key));
     }
     const std::string label = "materials/" + key + ".json";
-    std::ifstream in(Paths::AssetsDir() / "materials" / (key + ".json"), std::ios::binary);
-    if (!in) {
-        return Error(fmt::format("Material \"{}\": {} cannot be read", key, label));
+    Result<std::string> text = ReadFile(Paths::AssetsDir() / "materials" / (key + ".json"), label);
+    if (!text) {
+        return Error(fmt::format("Material \"{}\": {}", key, text.error()));
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto material = FromJsonText(text.str(), label);
+    auto material = FromJsonText(text.value(), label);
     material->name = key;
     cache.emplace(key, material);
     return material;

@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/core/Files.h"
+
 #include <cmath>
 #include <fmt/format.h>
 #include <map>
@@ -212,10 +214,11 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
 }
 
 Result<std::shared_ptr<Mesh>> Mesh::FromJsonText(std::string_view text, std::string_view label) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        return Error(fmt::format("{}: not valid JSON", label));
+    Result<nlohmann::json> parsed = ParseJson(text, label);
+    if (!parsed) {
+        return Error(parsed.error());
     }
+    const nlohmann::json& doc = parsed.value();
     if (!doc.is_object()) {
         return Error(fmt::format("{}: expected an object", label));
     }

@@ -6,9 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace engine {
 
@@ -37,16 +35,13 @@ std::shared_ptr<Mesh> MeshFilter::LoadMesh(std::string_view name) {
         return nullptr;
     }
     const std::string label = "meshes/" + key + ".json";
-    std::ifstream in(Paths::AssetsDir() / "meshes" / (key + ".json"), std::ios::binary);
-    if (!in) {
-        Log::Error(
-            "Mesh \"{}\": not a built-in shape (Box, Quad, Plane, Cylinder, Wedge) and {} cannot be read",
-            key, label);
+    Result<std::string> text = ReadFile(Paths::AssetsDir() / "meshes" / (key + ".json"), label);
+    if (!text) {
+        Log::Error("Mesh \"{}\": not a built-in shape (Box, Quad, Plane, Cylinder, Wedge), and {}", key,
+                   text.error());
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto mesh = Mesh::FromJsonText(text.str(), label);
+    auto mesh = Mesh::FromJsonText(text.value(), label);
     if (!mesh) {
         Log::Error("{}", mesh.error());
         return nullptr;

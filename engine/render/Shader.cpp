@@ -4,9 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace engine {
 
 namespace {
@@ -51,18 +48,15 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     }
     const std::string label = "shaders/" + key + ".glsl";
     // The engine's own shaders ship with the build, so a game's assets folder need not copy them.
-    std::ifstream in(Paths::AssetsDir() / "shaders" / (key + ".glsl"), std::ios::binary);
-    if (!in) {
-        in.clear();
-        in.open(std::filesystem::path(QUILLORY_ASSETS_DIR) / "shaders" / (key + ".glsl"), std::ios::binary);
+    Result<std::string> source = ReadFile(Paths::AssetsDir() / "shaders" / (key + ".glsl"), label);
+    if (!source) {
+        source = ReadFile(Paths::BuiltInAssetsDir() / "shaders" / (key + ".glsl"), label);
     }
-    if (!in) {
-        Log::Error("Shader \"{}\": {} cannot be read", key, label);
+    if (!source) {
+        Log::Error("Shader \"{}\": {}", key, source.error());
         return nullptr;
     }
-    std::stringstream source;
-    source << in.rdbuf();
-    auto shader = std::make_shared<Shader>(key, source.str(), label);
+    auto shader = std::make_shared<Shader>(key, std::move(source).value(), label);
     r.shaders.emplace(key, shader);
     return shader;
 }

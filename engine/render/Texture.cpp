@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 // The one place the PNG reader is compiled; static so no other user of it can clash.
 #define STB_IMAGE_IMPLEMENTATION
@@ -25,10 +23,6 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
-
-#ifndef QUILLORY_GENERATED_DIR
-#define QUILLORY_GENERATED_DIR "generated"
-#endif
 
 namespace engine {
 
@@ -46,11 +40,13 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
 }
 
 std::shared_ptr<Texture> LoadRenderTexture(const std::filesystem::path& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    Result<nlohmann::json> read = ReadJsonFile(file, label);
+    if (!read) {
+        Log::Error("{}", read.error());
+        return nullptr;
+    }
+    const nlohmann::json& doc = read.value();
+    if (!doc.is_object()) {
         Log::Error("{}: not a JSON object", label);
         return nullptr;
     }
@@ -104,18 +100,12 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
         Log::Error("Texture \"{}\": not a plain resource name", key);
         return nullptr;
     }
-    auto png = Paths::AssetsDir() / "textures" / (key + ".png");
+    // Authored pictures, else the ones tools/texgen draws at build time.
+    const Result<std::filesystem::path> png = Paths::Find("textures", key + ".png");
     const auto rtFile = Paths::AssetsDir() / "rendertextures" / (key + ".json");
     std::error_code ec;
-    if (!std::filesystem::exists(png, ec)) {
-        // The pictures tools/texgen draws at build time.
-        auto generated = std::filesystem::path(QUILLORY_GENERATED_DIR) / "textures" / (key + ".png");
-        if (std::filesystem::exists(generated, ec)) {
-            png = std::move(generated);
-        }
-    }
-    if (std::filesystem::exists(png, ec)) {
-        auto loaded = Texture2D::LoadPng(png);
+    if (png) {
+        auto loaded = Texture2D::LoadPng(png.value());
         if (!loaded) {
             Log::Error("{}", loaded.error());
             return nullptr;
@@ -124,8 +114,8 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
     } else if (std::filesystem::exists(rtFile, ec)) {
         made = LoadRenderTexture(rtFile, "rendertextures/" + key + ".json");
     } else {
-        Log::Error("Texture \"{}\": neither textures/{}.png nor rendertextures/{}.json exists", key, key,
-                   key);
+        Log::Error("Texture \"{}\": neither textures/{}.png nor rendertextures/{}.json exists ({})", key, key,
+                   key, png.error());
         return nullptr;
     }
     if (made) {
@@ -148,11 +138,11 @@ Texture2D::Texture2D(int width, int height) : Texture(width, height), pixels(wid
 Texture2D::Texture2D(Image image) : Texture(image.Width(), image.Height()), pixels(std::move(image)) {}
 
 Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error(fmt::format("{}: cannot be read", file.string()));
+    Result<std::string> read = ReadFile(file);
+    if (!read) {
+        return Error(read.error());
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& bytes = read.value();
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &n, 4);

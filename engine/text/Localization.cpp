@@ -1,15 +1,14 @@
 #include "engine/text/Localization.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/text/SystemLocale.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 namespace engine {
 
@@ -162,14 +161,10 @@ bool Localization::Load() {
 }
 
 bool Localization::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in || in.bad()) {
-        Log::Error("Localization: cannot read the terms table {}; texts will show their term names",
-                   file.string());
+    Result<std::string> text = ReadFile(file);
+    if (!text) {
+        Log::Error("Localization: cannot read the terms table ({}); texts will show their term names",
+                   text.error());
         LocalizationState& state = State();
         state.loaded = true;
         state.languages.clear();
@@ -179,7 +174,7 @@ bool Localization::LoadFile(const std::filesystem::path& file) {
         NotifyChange();
         return false;
     }
-    return LoadText(text.str(), file.string());
+    return LoadText(text.value(), file.string());
 }
 
 bool Localization::LoadText(std::string_view json, std::string_view origin) {
@@ -189,14 +184,10 @@ bool Localization::LoadText(std::string_view json, std::string_view origin) {
     state.terms.clear();
     state.warned.clear();
     bool complete = false;
-    try {
-        nlohmann::json root = nlohmann::json::parse(json);
-        complete = ReadTable(root, origin, state);
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error("Localization: {} is not valid JSON ({}); texts will show their term names", origin,
-                   e.what());
-        state.languages.clear();
-        state.terms.clear();
+    if (Result<nlohmann::json> root = ParseJson(json, origin)) {
+        complete = ReadTable(root.value(), origin, state);
+    } else {
+        Log::Error("Localization: {}; texts will show their term names", root.error());
     }
     state.current = StartLanguage();
     NotifyChange();

@@ -1,15 +1,12 @@
 #include "engine/ui/UISprites.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <deque>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-
-#ifndef QUILLORY_GENERATED_DIR
-#define QUILLORY_GENERATED_DIR "generated"
-#endif
 
 namespace engine::ui {
 
@@ -74,20 +71,24 @@ uint32_t UISprites::SpriteId(std::string_view name) {
     auto it = t.spriteIds.find(name);
     if (it == t.spriteIds.end() && !t.artLoaded) {
         t.artLoaded = true;
-        LoadTable(std::filesystem::path(QUILLORY_GENERATED_DIR) / "ui" / "sprites.json");
+        if (Result<std::filesystem::path> file = Paths::Find("ui", "sprites.json")) {
+            LoadTable(file.value());
+        } else {
+            Log::Error("UI: the sprite table is missing, so its images show plain colour: {}", file.error());
+        }
         it = t.spriteIds.find(name);
     }
     return it == t.spriteIds.end() ? 0 : it->second;
 }
 
 int UISprites::LoadTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("UI: the sprite table {} cannot be read; its images show plain colour", file.string());
+    Result<nlohmann::json> read = ReadJsonFile(file);
+    if (!read) {
+        Log::Error("UI: the sprite table cannot be read, so its images show plain colour: {}", read.error());
         return 0;
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+    const nlohmann::json& doc = read.value();
+    if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
         Log::Error("UI: {}: expected an object with a \"sprites\" list", file.string());
         return 0;
     }

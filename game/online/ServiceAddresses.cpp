@@ -1,12 +1,11 @@
 #include "game/online/ServiceAddresses.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/net/Url.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace quillory {
 
@@ -56,20 +55,19 @@ engine::Result<ServiceAddresses> ServiceAddresses::Load() {
 }
 
 engine::Result<ServiceAddresses> ServiceAddresses::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return engine::Error("cannot read the service addresses " + file.string());
+    engine::Result<std::string> text = engine::ReadFile(file);
+    if (!text) {
+        return engine::Error("cannot read the service addresses: " + text.error());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    return Parse(text.value(), file.string());
 }
 
 engine::Result<ServiceAddresses> ServiceAddresses::Parse(std::string_view json, std::string_view origin) {
-    nlohmann::json root = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        return engine::Error(std::string(origin) + " is not valid JSON");
+    engine::Result<nlohmann::json> parsed = engine::ParseJson(json, origin);
+    if (!parsed) {
+        return engine::Error(parsed.error());
     }
+    const nlohmann::json& root = parsed.value();
     if (!root.is_object()) {
         return engine::Error(std::string(origin) + " must hold an object");
     }

@@ -1,14 +1,13 @@
 #include "game/settings/AESKrypto.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/crypto/Aes256Cbc.h"
 #include "engine/crypto/Base64.h"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace quillory {
 
@@ -44,16 +43,16 @@ engine::Result<std::vector<uint8_t>> ReadBytes(const nlohmann::json& document, c
 LoadedConfig LoadConfig() {
     std::filesystem::path path = AESKrypto::ConfigPath();
     std::string file = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {nullptr, fmt::format("cipher settings {} cannot be read", file)};
+    engine::Result<std::string> text = engine::ReadFile(path);
+    if (!text) {
+        return {nullptr, fmt::format("cipher settings {} cannot be read ({})", file, text.error())};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded() || !document.is_object()) {
-        return {nullptr, fmt::format("cipher settings {} is not a JSON object", file)};
+    engine::Result<nlohmann::json> parsed = engine::ParseJson(text.value(), file);
+    if (!parsed || !parsed.value().is_object()) {
+        return {nullptr, fmt::format("cipher settings {} is not a JSON object{}", file,
+                                     parsed ? "" : " (" + parsed.error() + ")")};
     }
+    const nlohmann::json& document = parsed.value();
     auto key = ReadBytes(document, "key", engine::Aes256Cbc::KeySize, file);
     if (!key) {
         return {nullptr, key.error()};

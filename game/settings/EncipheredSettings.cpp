@@ -1,9 +1,9 @@
 #include "game/settings/EncipheredSettings.h"
 
+#include "engine/core/IgnoringCase.h"
 #include "game/settings/AESKrypto.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace quillory {
@@ -17,13 +17,6 @@ std::string_view Trim(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // Parses the whole text (surrounding blanks and a leading '+' allowed) or gives nothing.
@@ -85,7 +78,7 @@ int EncipheredSettings::GetIntValue(std::string_view stringKey, bool hasDefaultV
 bool EncipheredSettings::GetBoolValue(std::string_view stringKey, bool hasDefaultValue,
                                       std::string_view defaultValue) const {
     engine::Result<std::string> text = GetStringValue(stringKey, hasDefaultValue, defaultValue);
-    return text && EqualsIgnoringCase(Trim(text.value()), "true");
+    return text && engine::EqualsIgnoringCase(Trim(text.value()), "true");
 }
 
 float EncipheredSettings::GetFloatValue(std::string_view stringKey, bool hasDefaultValue,

@@ -1,10 +1,9 @@
 #include "game/utility/LinkSettings.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace quillory {
 
@@ -17,22 +16,19 @@ engine::Result<LinkSettings> LinkSettings::Load() {
 }
 
 engine::Result<LinkSettings> LinkSettings::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return engine::Error("cannot read the link settings " + file.string());
+    engine::Result<std::string> text = engine::ReadFile(file);
+    if (!text) {
+        return engine::Error("cannot read the link settings: " + text.error());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    return Parse(text.value(), file.string());
 }
 
 engine::Result<LinkSettings> LinkSettings::Parse(std::string_view json, std::string_view origin) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception& e) {
-        return engine::Error(std::string(origin) + " is not valid JSON (" + e.what() + ")");
+    engine::Result<nlohmann::json> parsed = engine::ParseJson(json, origin);
+    if (!parsed) {
+        return engine::Error(parsed.error());
     }
+    const nlohmann::json& root = parsed.value();
     if (!root.is_object()) {
         return engine::Error(std::string(origin) + " must hold an object");
     }

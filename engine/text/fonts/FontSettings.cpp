@@ -1,15 +1,14 @@
 #include "engine/text/fonts/FontSettings.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/text/Localization.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace engine {
 
@@ -67,23 +66,23 @@ const FontSettings& FontSettings::Shared() {
 }
 
 FontSettings FontSettings::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("FontSettings: cannot read {}; texts use the system's sans-serif font", file.string());
+    Result<std::string> text = ReadFile(file);
+    if (!text) {
+        Log::Error("FontSettings: {}; texts use the system's sans-serif font", text.error());
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return FromJson(text.str(), file.string());
+    return FromJson(text.value(), file.string());
 }
 
 FontSettings FontSettings::FromJson(std::string_view text, std::string_view origin) {
     FontSettings settings;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        Log::Error("FontSettings: {} is not a JSON object; texts use the system's sans-serif font", origin);
+    Result<json> parsed = ParseJson(text, origin);
+    if (!parsed || !parsed.value().is_object()) {
+        Log::Error("FontSettings: {} is not a JSON object{}; texts use the system's sans-serif font", origin,
+                   parsed ? "" : " (" + parsed.error() + ")");
         return settings;
     }
+    const json& root = parsed.value();
     if (auto def = root.find("default"); def != root.end()) {
         if (auto desc = ReadDesc(*def, origin, "default")) {
             settings.defaultFont = std::move(*desc);

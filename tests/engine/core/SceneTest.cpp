@@ -2,12 +2,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
+#include <fmt/format.h>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,8 @@ protected:
     SceneTest() {
         Journal().clear();
         WriteTemplate("Bullet", R"({"objects": [{"name": "Bullet"}]})");
+        // A template's file outside the templates folder, which no scene may reach by a path.
+        std::ofstream(AssetsDir() / "outside.json") << R"({"objects": [{"name": "Outside"}]})";
     }
 };
 
@@ -223,6 +228,11 @@ TEST_F(SceneTest, AuthoredFieldsOfEveryKindAreRead) {
     EXPECT_THAT(Journal(), ElementsAre("Showcase.Awake target Button"));
 }
 
+std::string MissingSceneMessage(std::string_view prefix) {
+    return fmt::format("{} (neither in {} nor in {})", prefix, (Paths::AssetsDir() / "scenes").string(),
+                       (Paths::GeneratedDir() / "scenes").string());
+}
+
 struct BadScene {
     const char* name;
     const char* json;
@@ -239,8 +249,10 @@ TEST_P(SceneErrorTest, FailsWithFileAndPathAndLeavesLoadedScenesAsTheyWere) {
     LogCapture log;
     Result<> result = bad.json ? LoadSceneJson("Broken", bad.json) : LoadScene("Missing");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), bad.message);
-    EXPECT_TRUE(log.Contains(bad.message));
+    // A missing scene also says every folder it was looked for in.
+    const std::string message = bad.json ? std::string(bad.message) : MissingSceneMessage(bad.message);
+    EXPECT_EQ(result.error(), message);
+    EXPECT_TRUE(log.Contains(message));
     // Nothing of the bad file exists, nothing of the good one went.
     EXPECT_THAT(SceneManager::LoadedSceneNames(), ElementsAre("Menu"));
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
@@ -293,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(
             "ReferenceWithoutTheComponent",
             R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "button": "Doomed"} ]} ]})",
             "scenes/Broken.json: objects[0].components[0].button: object \"Doomed\" has no Button"},
+        BadScene{
+            "NumberBeyondADouble",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "precise": 1e400} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].precise: the number 1e400 is out of range (line 1, "
+            "column 86)"},
+        BadScene{
+            "NumberBeyondADoubleInAList",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "levels": [1, 2,
+                    -1e400]} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].levels[2]: the number -1e400 is out of range (line "
+            "2, column 26)"},
+        BadScene{
+            "TemplateNameAsAPath",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "bullet": "../outside"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].bullet: \"../outside\" is not a plain template "
+            "name"},
+        BadScene{
+            "AbsoluteTemplateName",
+            R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "bullet": "/tmp/outside"} ]} ]})",
+            "scenes/Broken.json: objects[0].components[0].bullet: \"/tmp/outside\" is not a plain template "
+            "name"},
         BadScene{
             "MissingTemplate",
             R"({"objects": [ {"name": "Doomed", "components": [ {"type": "Showcase", "bullet": "Ghost"} ]} ]})",
@@ -399,13 +432,64 @@ TEST_F(SceneTest, TheOldScenesMemoryGoesBeforeTheLoadedHandlersOnlyInTheFrameLoo
     SceneManager::sceneLoaded.Remove(handler);
 }
 
+// A root whose children nest LEVELS deep, written without recursion.
+std::string NestedScene(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) {
+        text += R"({"name": "Level", "children": [)";
+    }
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i) {
+        text += "]}";
+    }
+    return text + "]}";
+}
+
+TEST_F(SceneTest, DeepNestingIsRefusedWithOneErrorNamingTheFile) {
+    ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
+    struct Case {
+        int levels;
+        const char* message;
+    };
+    const Case cases[] = {
+        {64, nullptr},
+        {65, "scenes/Deep.json: objects[0]: children nested deeper than 64 levels"},
+        // Deeper than any reader should follow: refused while parsing, before any object exists.
+        {100000, "scenes/Deep.json: arrays and objects nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        LogCapture log;
+        Result<> result = LoadSceneJson("Deep", NestedScene(c.levels), LoadSceneMode::Additive);
+        if (!c.message) {
+            EXPECT_TRUE(result) << result.error();
+            ASSERT_TRUE(SceneManager::UnloadSceneAsync("Deep"));
+            Engine().Step();
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.message);
+        EXPECT_EQ(log.Count(c.message), 1u);
+        EXPECT_THAT(SceneManager::LoadedSceneNames(), ElementsAre("Menu"));
+        EXPECT_EQ(GameObject::Find("Leaf"), nullptr);
+    }
+}
+
+TEST_F(SceneTest, ATemplateWithANumberBeyondADoubleIsAnErrorNamingTheFileAndField) {
+    WriteTemplate("Huge", R"({"objects": [ {"name": "Huge", "transform": {"position": [0, 1e400, 0]}} ]})");
+    LogCapture log;
+    EXPECT_EQ(Object::Instantiate("Huge"), nullptr);
+    EXPECT_TRUE(log.Contains("templates/Huge.json: objects[0].transform.position[1]: the number 1e400 is out "
+                             "of range (line 1, column 66)"));
+}
+
 TEST_F(SceneTest, AsyncLoadOfABadSceneEndsWithAnErrorAndChangesNothing) {
     ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
     LogCapture log;
     auto op = SceneManager::LoadSceneAsync("Missing");
     StepFrames(2);
     EXPECT_TRUE(op->isDone);
-    EXPECT_EQ(op->error, "scenes/Missing.json: file not found");
+    EXPECT_EQ(op->error, MissingSceneMessage("scenes/Missing.json: file not found"));
     EXPECT_THAT(SceneManager::LoadedSceneNames(), ElementsAre("Menu"));
 }
 

@@ -42,6 +42,8 @@ TEST(InputActionAssetErrors, NameTheFileAndTheJsonPath) {
             {"path": "Gamepad/start", "shares": ["L"]}]}]}]})",
          "maps[0].actions[0].bindings[0].shares"},
         {R"({"deadZone": 2, "maps": []})", "deadZone"},
+        {R"({"deadZone": 1e400, "maps": []})",
+         "deadZone: the number 1e400 is out of range (line 1, column 18)"},
         {R"({"maps": [{"name": "A", "actions": [{"name": "x"}, {"name": "x"}]}]})",
          "maps[0].actions[1].name"},
     };
@@ -76,6 +78,8 @@ TEST(InputScriptErrors, NameTheFileAndTheEvent) {
         {R"({"events": [{"type": "keyDown", "key": "A"}]})", "events[0].frame"},
         {R"({"events": [{"frame": -1, "type": "keyDown", "key": "A"}]})", "events[0].frame"},
         {R"({"events": [{"frame": 0, "type": "jump"}]})", "events[0].type"},
+        {R"({"events": [{"frame": 0, "type": "mouseMove", "x": 1e400, "y": 0}]})",
+         "events[0].x: the number 1e400 is out of range"},
         {R"({"events": [{"frame": 0, "type": "keyDown", "key": "A"}, {"frame": 1, "type": "keyUp", "key": "Hyper"}]})",
          "events[1].key"},
         {R"({"events": [{"frame": 0, "type": "touchDown", "finger": 0, "x": 1}]})", "events[0].y"},

@@ -32,7 +32,7 @@ TEST(PhysicsSettingsTest, BrokenSettingsNameTheFileAndThePath) {
     };
     const Case cases[] = {
         {"[1]", "config/physics.json: expected an object"},
-        {"{", "config/physics.json: not valid JSON"},
+        {"{", "config/physics.json: malformed JSON"},
         {R"({"gravity": [0, "down", 0]})", "config/physics.json: gravity: expected three numbers"},
         {R"({"layers": ["Default", 3]})", "config/physics.json: layers[1]: expected a text, found a number"},
         {R"({"ignoreCollisions": [["Default", "Nowhere"]]})",

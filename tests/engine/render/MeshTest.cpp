@@ -67,7 +67,7 @@ TEST(Mesh, BrokenToolJsonIsAnErrorThatNamesTheFileAndTheKey) {
         const char* mentions;
     } cases[] = {
         {"[1, 2]", "expected an object"},
-        {"{\"positions\": [0, 0, 0]", "not valid JSON"},
+        {"{\"positions\": [0, 0, 0]", "malformed JSON"},
         {R"({"indices": [0, 1, 2]})", "positions: missing"},
         {R"({"positions": [0, 0, 0, 1, 0], "indices": []})", "positions: 5 numbers"},
         {R"({"positions": [0, 0, "x"], "indices": []})", "positions[2]"},

@@ -85,7 +85,7 @@ TEST_F(ServiceAddressesTest, PlainHttpIsAcceptedOnlyForThisMachine) {
              {with("\"gameServerProbes\": [],", ""), "needs a list \"gameServerProbes\""},
              {with("\"https://track.example.org/track/\"", "3"), "needs a text \"analytics\""},
              {"[1, 2]", "must hold an object"},
-             {"{ broken", "is not valid JSON"},
+             {"{ broken", "malformed JSON"},
          }) {
         engine::Result<ServiceAddresses> parsed = ServiceAddresses::Parse(c.json, "online.json");
         ASSERT_FALSE(parsed) << c.json;
