@@ -74,6 +74,13 @@ void DailyBonusPopup::Show() {
     if (!looking) {
         animatingDay = today;
         showingBigPicture = true;
+        // The intro shows today's own reward picture.
+        if (rules && today >= 0 && today < static_cast<int>(rules->daySlots.size()) &&
+            !rules->daySlots[static_cast<size_t>(today)].image.empty()) {
+            if (auto* icon = ChildComponent<engine::ui::Image>("BigPicture/Icon")) {
+                icon->sprite = rules->daySlots[static_cast<size_t>(today)].image;
+            }
+        }
         SetActive(background2.Get(), true);
         SetActive(bigPicture.Get(), true);
         SetTerm(claimButtonText.Get(), "CLAIM");

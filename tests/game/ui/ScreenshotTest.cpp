@@ -12,17 +12,21 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISprites.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
 #include "game/modes/GameController.h"
 #include "game/settings/AESKrypto.h"
+#include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenLastSave.h"
+#include "game/ui/popups/DailyBonusPopup.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/ui/popups/PopupTemplate.h"
 #include "tests/game/GameFixture.h"
@@ -32,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,8 +95,8 @@ protected:
         quillory::GuiManager::SetGui(nullptr);
         engine::EngineOptions options;
         options.mode = engine::EngineMode::Windowed;
-        options.windowWidth = kWidth;
-        options.windowHeight = kHeight;
+        options.windowWidth = width;
+        options.windowHeight = height;
         options.windowFlags = engine::RenderSystem::WindowFlags();
         options.pauseOnFocusLoss = false;
         RestartEngine(options);
@@ -131,7 +137,7 @@ protected:
                 return gui && quillory::GameController::Instance() && !gui->isScreenInTransition;
             },
             1200));
-        const engine::Vector2 middle(kWidth / 2.0f, kHeight / 2.0f);
+        const engine::Vector2 middle(width / 2.0f, height / 2.0f);
         devices->Play(engine::InputScript().TouchDown(0, 0, middle).TouchUp(1, 0, middle));
         ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::gameStarted; }, 30));
         StepFrames(120);
@@ -150,20 +156,23 @@ protected:
             return {};
         }
         const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(kHeight) - world.yMax(), world.width, world.height};
+        return {world.xMin(), static_cast<float>(height) - world.yMax(), world.width, world.height};
     }
 
     engine::Image Frame(const std::string& pngName) {
         StepFrames(1);
         engine::Image image = render->ReadLastFrame();
-        EXPECT_EQ(image.Width(), kWidth);
-        EXPECT_EQ(image.Height(), kHeight);
+        EXPECT_EQ(image.Width(), width);
+        EXPECT_EQ(image.Height(), height);
         // Kept for a look after the run.
         const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / pngName;
         EXPECT_TRUE(image.SavePng(file)) << file;
         return image;
     }
 
+    // The window's size; a fixture for other screens sets it before SetUp.
+    int width = kWidth;
+    int height = kHeight;
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::AnimationSystem> animation;
     std::unique_ptr<engine::PhysicsSystem> physics;
@@ -282,5 +291,75 @@ TEST_F(ScreenshotTest, TheLastSaveOfferShowsTheMapsGoalsClearOfItsCountdownAndBu
                       [](engine::Image::Rgba p) { return Gold(p) || (p.r > 220 && p.g > 220 && p.b > 220); }),
               0.08f);
 }
+
+// The daily bonus popup on wide, square-ish and very wide screens: every day's card is light
+// enough for its dark texts, lies apart from the others inside the panel, and shows a picture.
+class DailyBonusShotTest : public ScreenshotTest, public testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    DailyBonusShotTest() {
+        width = GetParam().first;
+        height = GetParam().second;
+    }
+};
+
+TEST_P(DailyBonusShotTest, EveryDaysCardPictureRewardAndLabelRead) {
+    StartFirstRound();
+    quillory::PopupManager* popups = quillory::PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    // As the menu does when today's bonus is due.
+    quillory::DailyBonusPreferences::Instance()->SetVisualData();
+    popups->ShowDailyBonusPopup();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const quillory::PopupTemplate* actual = popups->GetActualPopup();
+            return actual && actual->IsLive() && actual->transform->localScale().x >= 0.999f;
+        },
+        120));
+    StepFrames(10);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const engine::Image intro = Frame("quillory-daily-bonus-intro-" + size + ".png");
+    const std::string popup = "PopupCanvas/DailyBonusPopup";
+    // The intro's card is light under its dark "Today" and shows today's own picture.
+    const engine::Rect big = OnImage(popup + "/BigPicture");
+    EXPECT_GT(Brightness(intro, big), 110.0f);
+    const auto* icon = GameObject::Find(popup + "/BigPicture/Icon")->GetComponent<engine::ui::Image>();
+    EXPECT_EQ(icon->sprite, quillory::DailyBonusPreferences::Instance()->daySlots[0].image);
+
+    auto* bonus = dynamic_cast<quillory::DailyBonusPopup*>(popups->GetActualPopup());
+    ASSERT_NE(bonus, nullptr);
+    bonus->HideBigPicture();
+    StepFrames(10);
+    const engine::Image image = Frame("quillory-daily-bonus-" + size + ".png");
+    const engine::Rect panel = OnImage(popup + "/Panel");
+    EXPECT_GE(panel.xMin(), 0.0f);
+    EXPECT_LE(panel.xMax(), static_cast<float>(width));
+    std::vector<engine::Rect> cards;
+    for (int day = 1; day <= quillory::DailyBonusPreferences::DAY_SLOTS; ++day) {
+        const std::string path = popup + "/Panel/Days/Day" + std::to_string(day);
+        const engine::Rect card = OnImage(path);
+        EXPECT_GE(card.xMin(), panel.xMin()) << path;
+        EXPECT_LE(card.xMax(), panel.xMax()) << path;
+        for (const engine::Rect& other : cards) {
+            EXPECT_TRUE(card.xMin() >= other.xMax() || card.xMax() <= other.xMin()) << path << " overlaps";
+        }
+        cards.push_back(card);
+        // Light under the dark label and reward texts, today's green one included.
+        EXPECT_GT(Brightness(image, card), 90.0f) << path;
+        const auto* picture = GameObject::Find(path + "/RewardImage")->GetComponent<engine::ui::Image>();
+        EXPECT_NE(engine::ui::UISprites::Find(picture->sprite), nullptr) << path << ": " << picture->sprite;
+        for (const char* text : {"/Label", "/Reward"}) {
+            const engine::Rect box = OnImage(path + text);
+            EXPECT_GE(box.xMin(), card.xMin() - 1.0f) << path << text;
+            EXPECT_LE(box.xMax(), card.xMax() + 1.0f) << path << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DailyBonusShotTest,
+                         testing::Values(std::pair{960, 540}, std::pair{800, 600}, std::pair{1260, 540}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 } // namespace
