@@ -42,7 +42,9 @@ public:
     bool IsPlaying() const;
 
     // Which kinds of input the player used this frame, enough for the game to switch between touch
-    // and gamepad mode; scripted events count too. False, and no pads, without an input system.
+    // and gamepad mode; scripted events count too, and the frame's end clears them. False, and no
+    // pads, without an input system.
+
     // A pad button went down or a stick or trigger passed half its travel this frame.
     static bool AnyPadInput();
     // A finger touched the screen, or the left mouse button went down, this frame.
