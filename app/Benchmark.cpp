@@ -13,7 +13,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/input/InputActivity.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -434,7 +433,6 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     engine::AudioSystem audio(engine);
     engine::AnimationSystem animation(engine);
     engine::PhysicsSystem physics(engine);
-    engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
     // No HTTP system: a benchmark plays offline, so no outside service takes part in its figures.
     engine::InputSystem devices(engine);

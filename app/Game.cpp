@@ -10,7 +10,6 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/input/InputActivity.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -92,7 +91,6 @@ int RunGame(const CommandLine& options, const std::string& program) {
     engine::AudioSystem audio(engine);
     engine::AnimationSystem animation(engine);
     engine::PhysicsSystem physics(engine);
-    engine::InputActivity input(engine);
     engine::NavigationSystem navigation(engine);
     engine::HttpSystem http(engine);
     engine::InputSystem devices(engine);

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
-#include <SDL.h>
 #include <utility>
 
 namespace engine {
@@ -49,10 +49,8 @@ std::pair<int, int> ScreenSize() {
     if (!engine) {
         return {0, 0};
     }
-    if (SDL_Window* window = engine->Window()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return {w, h};
+    if (Platform* platform = engine->platform()) {
+        return platform->WindowSize();
     }
     return {engine->Options().windowWidth, engine->Options().windowHeight};
 }
@@ -70,16 +68,9 @@ int Screen::height() {
 float Screen::dpi() {
     constexpr float nominal = 96.0f;
     Engine* engine = Engine::Current();
-    SDL_Window* window = engine ? engine->Window() : nullptr;
-    if (window == nullptr) {
-        return nominal;
-    }
-    float diagonal = 0.0f;
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0 || !(diagonal > 0.0f)) {
-        return nominal;
-    }
-    return diagonal;
+    Platform* platform = engine ? engine->platform() : nullptr;
+    const float dpi = platform ? platform->DisplayDpi() : 0.0f;
+    return dpi > 0.0f ? dpi : nominal;
 }
 
 } // namespace engine

@@ -6,13 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -65,11 +66,41 @@ struct Engine::Impl {
     std::chrono::steady_clock::time_point lastFrame;
     std::chrono::steady_clock::time_point frameStart;
 
-    SDL_Window* window = nullptr;
-    bool sdlStarted = false;
+    std::unique_ptr<Platform> platform;
+    std::string windowError;
     int appliedSleepTimeout = Screen::SystemSetting;
 
     EngineHooks hooks;
+
+    void Notice(Engine& engine, PlatformNotice notice) {
+        switch (notice) {
+        case PlatformNotice::Quit:
+            engine.Quit();
+            break;
+        case PlatformNotice::EnterBackground:
+            engine.SendApplicationPause(true);
+            break;
+        case PlatformNotice::EnterForeground:
+            engine.SendApplicationPause(false);
+            break;
+        case PlatformNotice::FocusGained:
+            if (!Application::isFocused) {
+                engine.SendApplicationFocus(true);
+            }
+            break;
+        case PlatformNotice::FocusLost:
+            if (Application::isFocused) {
+                engine.SendApplicationFocus(false);
+            }
+            break;
+        case PlatformNotice::Minimized:
+            minimized = true;
+            break;
+        case PlatformNotice::Restored:
+            minimized = false;
+            break;
+        }
+    }
 };
 
 Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
@@ -80,22 +111,9 @@ Engine::Engine(EngineOptions options) : impl(std::make_unique<Impl>()) {
     impl->routines = std::make_unique<RoutineScheduler>();
     impl->world = std::make_unique<World>(*this);
     if (options.mode == EngineMode::Windowed) {
-        // The black clear of a frame that nothing rendered fills the window's plain surface. Left to
-        // itself SDL backs that surface with a GL renderer, loading the whole GL driver for a fill;
-        // a renderer that draws with GL never asks for the surface.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::Error("Engine: no video ({}); running without a window", SDL_GetError());
+        impl->platform = SdlPlatform::Open(options, impl->windowError);
+        if (!impl->platform) {
             impl->options.mode = EngineMode::Headless;
-        } else {
-            impl->sdlStarted = true;
-            impl->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                            SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
-                                            SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | options.windowFlags);
-            if (!impl->window) {
-                Log::Error("Engine: no window ({}); running without one", SDL_GetError());
-                impl->options.mode = EngineMode::Headless;
-            }
         }
     }
     impl->lastFrame = std::chrono::steady_clock::now();
@@ -111,12 +129,7 @@ Engine::~Engine() {
     impl->world.reset();
     impl->routines.reset();
     impl->hooks.Clear();
-    if (impl->window) {
-        SDL_DestroyWindow(impl->window);
-    }
-    if (impl->sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    impl->platform.reset();
     ResetStatics();
     current = previous == this ? nullptr : previous;
 }
@@ -141,8 +154,12 @@ const EngineOptions& Engine::Options() const {
     return impl->options;
 }
 
-SDL_Window* Engine::Window() const {
-    return impl->window;
+Platform* Engine::platform() const {
+    return impl->platform.get();
+}
+
+const std::string& Engine::WindowError() const {
+    return impl->windowError;
 }
 
 bool Engine::IsRunning() const {
@@ -157,7 +174,7 @@ int Engine::AddHook(EnginePhase phase, std::function<void()> hook) {
     return impl->hooks.Add(phase, std::move(hook));
 }
 
-int Engine::AddEventHook(std::function<void(const SDL_Event&)> hook) {
+int Engine::AddEventHook(std::function<void(const PlatformEvent&)> hook) {
     return impl->hooks.AddEvent(std::move(hook));
 }
 
@@ -165,7 +182,7 @@ void Engine::RemoveHook(int id) {
     impl->hooks.Remove(id);
 }
 
-void Engine::DispatchEvent(const SDL_Event& event) {
+void Engine::DispatchEvent(const PlatformEvent& event) {
     impl->hooks.RunEvent(event);
 }
 
@@ -209,57 +226,16 @@ bool Engine::Step() {
     world.inFrame = true;
     impl->frameStart = std::chrono::steady_clock::now();
     double raw = impl->options.frameTime;
-    if (impl->window) {
+    if (impl->platform) {
         raw = std::chrono::duration<double>(impl->frameStart - impl->lastFrame).count();
     }
     impl->lastFrame = impl->frameStart;
     impl->clocks.BeginFrame(raw);
 
     // Platform events and input.
-    if (impl->window) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            impl->hooks.RunEvent(event);
-            switch (event.type) {
-            case SDL_QUIT:
-            case SDL_APP_TERMINATING:
-                Quit();
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                SendApplicationPause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                SendApplicationPause(false);
-                break;
-            case SDL_WINDOWEVENT:
-                switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    Quit();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!Application::isFocused) {
-                        SendApplicationFocus(true);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (Application::isFocused) {
-                        SendApplicationFocus(false);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    impl->minimized = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                    impl->minimized = false;
-                    break;
-                default:
-                    break;
-                }
-                break;
-            default:
-                break;
-            }
-        }
+    if (Platform* platform = impl->platform.get()) {
+        platform->PumpEvents([this](const PlatformEvent& event) { impl->hooks.RunEvent(event); },
+                             [this](PlatformNotice notice) { impl->Notice(*this, notice); });
         // One pause per trip to the background, however many window events led there.
         const bool background =
             impl->minimized || (impl->options.pauseOnFocusLoss && !Application::isFocused);
@@ -269,20 +245,13 @@ bool Engine::Step() {
         }
         if (Screen::sleepTimeout != impl->appliedSleepTimeout) {
             impl->appliedSleepTimeout = Screen::sleepTimeout;
-            if (Screen::sleepTimeout == Screen::NeverSleep) {
-                SDL_DisableScreenSaver();
-            } else {
-                SDL_EnableScreenSaver();
-            }
+            platform->AllowScreenSaver(Screen::sleepTimeout != Screen::NeverSleep);
         }
     }
     FrameLoop loop(world, *impl->routines, impl->hooks);
     bool rendered = loop.RunToRender(impl->clocks);
-    if (!rendered && impl->window) {
-        if (SDL_Surface* surface = SDL_GetWindowSurface(impl->window)) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            SDL_UpdateWindowSurface(impl->window);
-        }
+    if (!rendered && impl->platform) {
+        impl->platform->ShowBlackFrame();
     }
     loop.RunAfterRender();
     world.inFrame = false;
@@ -292,14 +261,14 @@ bool Engine::Step() {
     }
 
     // Windowed: nothing else paces the loop unless a renderer waits for the display.
-    if (impl->window && impl->running) {
+    if (impl->platform && impl->running) {
         int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : (rendered ? 0 : 60);
         if (fps > 0) {
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = std::chrono::steady_clock::now() - impl->frameStart;
             if (spent < budget) {
-                SDL_Delay(
-                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    static_cast<int64_t>(std::chrono::duration<double, std::milli>(budget - spent).count())));
             }
         }
     }

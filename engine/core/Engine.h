@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
-union SDL_Event;
-struct SDL_Window;
-
 namespace engine {
 
+class Platform;
 class World;
 class RoutineScheduler;
+struct PlatformEvent;
 
 enum class EngineMode { Headless, Windowed };
 
@@ -25,7 +24,7 @@ struct EngineOptions {
     // Windowed: losing the focus sends the game to the background like minimising does, as a
     // phone does when another app comes to the front.
     bool pauseOnFocusLoss = true;
-    // Extra SDL_CreateWindow flags (the renderer asks for an OpenGL window).
+    // Extra flags for the platform's window (the renderer asks for an OpenGL window).
     uint32_t windowFlags = 0;
 };
 
@@ -37,6 +36,7 @@ enum class EnginePhase {
     Animation,   // after Update and the routines it wakes, before LateUpdate
     Render,      // after LateUpdate
     Audio,       // after Render
+    FrameEnd,    // last: after the routines waiting for the end of the frame and the deferred destroys
 };
 
 // Owns the world (objects, scenes, routines, clocks) and runs the frame:
@@ -44,7 +44,9 @@ enum class EnginePhase {
 //   fixed steps: FixedUpdate, PhysicsStep hooks, Contacts hooks, routines waiting for fixed update
 //   Update, routines waiting for a frame / time / a condition, Animation hooks, LateUpdate,
 //   Render hooks (windowed with none: a black clear), Audio hooks,
-//   routines waiting for the end of the frame, deferred destroys, scene switches asked for this frame.
+//   routines waiting for the end of the frame, deferred destroys, scene switches asked for this frame,
+//   FrameEnd hooks.
+// Windowed, the engine runs on a platform (a window and its event pump); headless on none.
 // The engine built last is the current one, which the static helpers (Object, GameObject, Time,
 // SceneManager, Application) act on; its destruction destroys every object and clears the statics.
 class Engine {
@@ -75,17 +77,19 @@ public:
     // Headless: changes the manual clock's step.
     void SetFrameTime(double seconds);
     const EngineOptions& Options() const;
-    // The window when windowed, else nullptr.
-    SDL_Window* Window() const;
+    // The window and event pump when windowed, else nullptr.
+    Platform* platform() const;
+    // Why a windowed engine whose platform started has no window; empty otherwise.
+    const std::string& WindowError() const;
 
     // Hooks run in the order they were added. Returns an id for RemoveHook. A hook added while its
     // phase runs first runs the next time; one removed meanwhile is not called again.
     int AddHook(EnginePhase phase, std::function<void()> hook);
     // Sees every platform event before the engine handles it.
-    int AddEventHook(std::function<void(const SDL_Event&)> hook);
+    int AddEventHook(std::function<void(const PlatformEvent&)> hook);
     // Hands an event to the event hooks as the window's event pump does, so scripted input takes
     // the same path as the platform's, in headless runs too.
-    void DispatchEvent(const SDL_Event& event);
+    void DispatchEvent(const PlatformEvent& event);
     void RemoveHook(int id);
 
     // Engine internals for the core's own code.

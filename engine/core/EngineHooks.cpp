@@ -14,10 +14,10 @@ int EngineHooks::Add(EnginePhase phase, std::function<void()> hook) {
     return id;
 }
 
-int EngineHooks::AddEvent(std::function<void(const SDL_Event&)> hook) {
+int EngineHooks::AddEvent(std::function<void(const PlatformEvent&)> hook) {
     int id = nextId++;
-    events.push_back(std::make_unique<Entry<std::function<void(const SDL_Event&)>>>(
-        Entry<std::function<void(const SDL_Event&)>>{id, std::move(hook)}));
+    events.push_back(std::make_unique<Entry<std::function<void(const PlatformEvent&)>>>(
+        Entry<std::function<void(const PlatformEvent&)>>{id, std::move(hook)}));
     return id;
 }
 
@@ -98,7 +98,7 @@ bool EngineHooks::Run(EnginePhase phase) {
     return RunList(phases[static_cast<size_t>(phase)], "An engine hook", [](auto& call) { call(); });
 }
 
-void EngineHooks::RunEvent(const SDL_Event& event) {
+void EngineHooks::RunEvent(const PlatformEvent& event) {
     RunList(events, "An event hook", [&event](auto& call) { call(event); });
 }
 

@@ -10,14 +10,12 @@
 #include <memory>
 #include <vector>
 
-union SDL_Event;
-
 namespace engine {
 
 class EngineHooks {
 public:
     int Add(EnginePhase phase, std::function<void()> hook);
-    int AddEvent(std::function<void(const SDL_Event&)> hook);
+    int AddEvent(std::function<void(const PlatformEvent&)> hook);
     // A hook removed while hooks run is not called again, and is freed once they have all returned.
     void Remove(int id);
     void Clear();
@@ -25,7 +23,7 @@ public:
     // Runs the phase's hooks that were there when it began and still are; an exception is logged
     // and the next hook runs. False when the phase had none.
     bool Run(EnginePhase phase);
-    void RunEvent(const SDL_Event& event);
+    void RunEvent(const PlatformEvent& event);
 
 private:
     template <typename Call> struct Entry {
@@ -39,9 +37,9 @@ private:
     bool RunList(List<Call>& list, const char* what, Invoke&& invoke);
     void Settle();
 
-    static constexpr size_t kPhases = static_cast<size_t>(EnginePhase::Audio) + 1;
+    static constexpr size_t kPhases = static_cast<size_t>(EnginePhase::FrameEnd) + 1;
     std::array<List<std::function<void()>>, kPhases> phases;
-    List<std::function<void(const SDL_Event&)>> events;
+    List<std::function<void(const PlatformEvent&)>> events;
     int nextId = 1;
     int running = 0;
     bool holes = false;

@@ -81,6 +81,7 @@ void FrameLoop::RunAfterRender() {
     world.ApplyPendingSwitches();
     world.FreeGraveyard();
     routines.Compact();
+    hooks.Run(EnginePhase::FrameEnd);
 }
 
 } // namespace engine

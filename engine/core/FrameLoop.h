@@ -27,7 +27,7 @@ public:
 
     // From the Input hooks to the Render hooks; true when a Render hook ran.
     bool RunToRender(FrameClocks& clocks);
-    // From the Audio hooks to the deferred scene switches.
+    // From the Audio hooks through the deferred scene switches to the FrameEnd hooks.
     void RunAfterRender();
 
 private:

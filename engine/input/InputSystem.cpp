@@ -3,13 +3,14 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/input/PlayerInputManager.h"
 
-#include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace engine {
@@ -17,6 +18,9 @@ namespace engine {
 namespace {
 
 InputSystem* current = nullptr;
+
+// Half a stick's travel: a resting stick or a light touch of a trigger is no sign of a pad player.
+constexpr int kActivityDeadZone = 16384;
 
 // Scripted pads and fingers live apart from the platform's ids: pads at negative joystick ids
 // (SDL's are never negative), fingers on a touch device of their own.
@@ -341,12 +345,16 @@ struct InputSystem::Impl {
     bool sdlStarted = false;
     int eventHook = 0;
     int frameHook = 0;
+    int frameEndHook = 0;
     InputState state;
     std::shared_ptr<const InputActionAsset> actions;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     std::optional<InputScript> script;
     size_t scriptNext = 0;
     int scriptStart = -1;
+    // Which kinds of input came this frame; forgotten at the frame's end.
+    bool anyPadInput = false;
+    bool anyTouchInput = false;
 
     void Begin() { state.BeginFrame(Time::frameCount); }
 
@@ -385,11 +393,32 @@ struct InputSystem::Impl {
         }
     }
 
+    void NoteActivity(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_CONTROLLERBUTTONDOWN:
+            anyPadInput = true;
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            anyPadInput = anyPadInput || std::abs(static_cast<int>(e.caxis.value)) > kActivityDeadZone;
+            break;
+        case SDL_FINGERDOWN:
+            anyTouchInput = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches also arrive as mouse clicks; either way it is the screen being touched.
+            anyTouchInput = anyTouchInput || e.button.button == SDL_BUTTON_LEFT;
+            break;
+        default:
+            break;
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         if (!running) {
             return;
         }
         Begin();
+        NoteActivity(e);
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -469,7 +498,7 @@ struct InputSystem::Impl {
             int h = Screen::height();
             while (scriptNext < events.size() && events[scriptNext].frame <= at) {
                 SDL_Event e = ToSdlEvent(events[scriptNext++], w, h);
-                engine->DispatchEvent(e);
+                engine->DispatchEvent(PlatformEvent{e});
             }
             if (scriptNext >= events.size()) {
                 script.reset();
@@ -488,7 +517,7 @@ InputSystem::InputSystem(Engine& engine, InputSystemOptions options) : impl(std:
     impl->state.simulateMouseAsTouch =
         options.simulateMouseAsTouch.value_or(!Application::isMobilePlatform());
     impl->running = true;
-    if (engine.Window()) {
+    if (engine.platform()) {
         // Pads already plugged in arrive as added events on the first pump.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             impl->sdlStarted = true;
@@ -497,8 +526,12 @@ InputSystem::InputSystem(Engine& engine, InputSystemOptions options) : impl(std:
         }
     }
     // The hooks hold the state, not this object, so they stay harmless if they outlive it.
-    impl->eventHook = engine.AddEventHook([s = impl](const SDL_Event& e) { s->Handle(e); });
+    impl->eventHook = engine.AddEventHook([s = impl](const PlatformEvent& e) { s->Handle(e.sdl); });
     impl->frameHook = engine.AddHook(EnginePhase::Input, [s = impl] { s->Frame(); });
+    impl->frameEndHook = engine.AddHook(EnginePhase::FrameEnd, [s = impl] {
+        s->anyPadInput = false;
+        s->anyTouchInput = false;
+    });
     current = this;
     Input::SetState(&impl->state);
 }
@@ -515,7 +548,10 @@ void InputSystem::Shutdown() {
     if (Engine::Current() == impl->engine && Engine::Generation() == impl->generation) {
         impl->engine->RemoveHook(impl->eventHook);
         impl->engine->RemoveHook(impl->frameHook);
+        impl->engine->RemoveHook(impl->frameEndHook);
     }
+    impl->anyPadInput = false;
+    impl->anyTouchInput = false;
     for (auto& [id, pad] : impl->controllers) {
         SDL_GameControllerClose(pad);
     }
@@ -556,6 +592,18 @@ void InputSystem::Play(InputScript script) {
 
 bool InputSystem::IsPlaying() const {
     return impl->script.has_value();
+}
+
+bool InputSystem::AnyPadInput() {
+    return current && current->impl->anyPadInput;
+}
+
+bool InputSystem::AnyTouchInput() {
+    return current && current->impl->anyTouchInput;
+}
+
+int InputSystem::PadCount() {
+    return current ? static_cast<int>(current->impl->controllers.size()) : 0;
 }
 
 } // namespace engine

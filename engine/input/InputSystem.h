@@ -19,10 +19,10 @@ struct InputSystemOptions {
 };
 
 // Input for an engine, from its start to Shutdown (or destruction): follows the platform's key,
-// mouse, touch and gamepad events (opening pads as they are plugged in when there is a window) into
-// one InputState that Input reads, and in every frame's Input phase plays the script's events for
-// that frame through the engine's event path, then steps every PlayerInput and
-// PlayerInputManager. One at a time.
+// mouse, touch and gamepad events (the one owner of the pads, opening each as it is plugged in when
+// there is a window) into one InputState that Input reads, and in every frame's Input phase plays
+// the script's events for that frame through the engine's event path, then steps every PlayerInput
+// and PlayerInputManager. One at a time.
 class InputSystem {
 public:
     explicit InputSystem(Engine& engine, InputSystemOptions options = {});
@@ -40,6 +40,17 @@ public:
     // Plays the script from the next Input phase on (its frame 0), replacing one still playing.
     void Play(InputScript script);
     bool IsPlaying() const;
+
+    // Which kinds of input the player used this frame, enough for the game to switch between touch
+    // and gamepad mode; scripted events count too, and the frame's end clears them. False, and no
+    // pads, without an input system.
+
+    // A pad button went down or a stick or trigger passed half its travel this frame.
+    static bool AnyPadInput();
+    // A finger touched the screen, or the left mouse button went down, this frame.
+    static bool AnyTouchInput();
+    // The platform's gamepads connected now (scripted pads are not plugged in).
+    static int PadCount();
 
 private:
     struct Impl;

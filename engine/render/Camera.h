@@ -6,6 +6,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector3.h"
+#include "engine/render/CameraClearFlags.h"
 #include "engine/render/Texture.h"
 
 #include <memory>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace engine {
-
-enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 // A view of the scene. It looks along its object's forward (+z) with up along its up (+y).
 // Enabled cameras draw every frame in depth order (those with a target texture first); Render()

@@ -9,7 +9,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Result.h"
 #include "engine/core/Vector4.h"
-#include "engine/render/Camera.h"
+#include "engine/render/CameraClearFlags.h"
 
 #include <memory>
 #include <string>

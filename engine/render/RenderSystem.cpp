@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -10,8 +11,6 @@
 #include "engine/render/Texture.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/UISystem.h"
-
-#include <SDL.h>
 
 namespace engine {
 
@@ -26,11 +25,12 @@ struct RenderSystem::State {
     int64_t frames = 0;
 
     void Frame() {
-        if (!running || !device || !engine->Window()) {
+        SDL_Window* window = SdlPlatform::WindowOf(*engine);
+        if (!running || !device || !window) {
             return;
         }
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(engine->Window(), &w, &h);
+        SDL_GL_GetDrawableSize(window, &w, &h);
         device->BeginFrame(w, h);
         detail::UiFrame uiFrame;
         if (ui::UISystem* ui = ui::UISystem::Current()) {
@@ -40,19 +40,20 @@ struct RenderSystem::State {
             uiFrame.lists = &ui->DrawLists();
         }
         detail::RenderFrame(*device, uiFrame);
-        device->Present(engine->Window());
+        device->Present(window);
         ++frames;
     }
 
-    void Event(const SDL_Event& e) {
+    void Event(const PlatformEvent& event) {
+        const SDL_Event& e = event.sdl;
         if (!running || e.type != SDL_KEYDOWN || e.key.repeat) {
             return;
         }
         const bool f11 = e.key.keysym.sym == SDLK_F11;
         const bool altEnter = (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                               (e.key.keysym.mod & KMOD_ALT);
-        if ((f11 || altEnter) && engine->Window()) {
-            SDL_Window* window = engine->Window();
+        SDL_Window* window = SdlPlatform::WindowOf(*engine);
+        if ((f11 || altEnter) && window) {
             const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
                 Log::Warning("Render: cannot switch the full screen: {}", SDL_GetError());
@@ -75,15 +76,16 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
     MeshFilter::ResetCache();
     RenderTexture::active = nullptr;
     detail::ProvideCameraViewports();
-    if (!engine.Window()) {
+    SDL_Window* window = SdlPlatform::WindowOf(engine);
+    if (!window) {
         // Video started but the OpenGL window could not be made: this machine cannot draw. (A
         // headless engine, or one without any video, draws nothing and needs nothing.)
-        if ((engine.Options().windowFlags & SDL_WINDOW_OPENGL) && SDL_WasInit(SDL_INIT_VIDEO)) {
-            state->error = fmt::format("no OpenGL window: {}", SDL_GetError());
+        if ((engine.Options().windowFlags & SDL_WINDOW_OPENGL) && !engine.WindowError().empty()) {
+            state->error = fmt::format("no OpenGL window: {}", engine.WindowError());
         }
         return;
     }
-    auto device = detail::GlDevice::Open(engine.Window(), options.vsync);
+    auto device = detail::GlDevice::Open(window, options.vsync);
     if (!device) {
         state->error = device.error();
         return;
@@ -92,7 +94,7 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
     state->running = true;
     // The hooks hold the state, not this object, so they stay harmless if they outlive the system.
     state->hookId = engine.AddHook(EnginePhase::Render, [s = state] { s->Frame(); });
-    state->eventHookId = engine.AddEventHook([s = state](const SDL_Event& e) { s->Event(e); });
+    state->eventHookId = engine.AddEventHook([s = state](const PlatformEvent& e) { s->Event(e); });
 }
 
 RenderSystem::~RenderSystem() {

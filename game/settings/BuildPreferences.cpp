@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/input/InputActivity.h"
+#include "engine/input/InputSystem.h"
 #include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
@@ -99,10 +99,10 @@ void BuildPreferences::Describe(engine::FieldList<BuildPreferences>& f) {
 void BuildPreferences::Awake() {
     // The platform's input unless something else (a test, a replay) feeds the switch.
     if (!anyPadInput) {
-        anyPadInput = [] { return engine::InputActivity::AnyPadInput(); };
+        anyPadInput = [] { return engine::InputSystem::AnyPadInput(); };
     }
     if (!anyTouchInput) {
-        anyTouchInput = [] { return engine::InputActivity::AnyTouchInput(); };
+        anyTouchInput = [] { return engine::InputSystem::AnyTouchInput(); };
     }
     instance = this;
     mPlatformSettings = PlatformSettings{};

@@ -2,11 +2,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/core/Time.h"
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,13 +42,13 @@ protected:
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = windowEvent;
-        e.window.windowID = SDL_GetWindowID(Engine().Window());
+        e.window.windowID = SDL_GetWindowID(SdlPlatform::WindowOf(Engine()));
         SDL_PushEvent(&e);
     }
 };
 
 TEST_F(WindowedEngineTest, WindowEventsReachTheApplicationHooksAndClosingQuitsNormally) {
-    ASSERT_NE(Engine().Window(), nullptr);
+    ASSERT_NE(SdlPlatform::WindowOf(Engine()), nullptr);
     EXPECT_EQ(Screen::width(), 320);
     GameObject::Create("Listener")->AddComponent<AppListener>();
     // Whatever the driver said about the new window is not part of this test.
@@ -57,7 +57,7 @@ TEST_F(WindowedEngineTest, WindowEventsReachTheApplicationHooksAndClosingQuitsNo
     Application::isFocused = true;
 
     int seen = 0;
-    Engine().AddEventHook([&seen](const SDL_Event& e) { seen += e.type == SDL_WINDOWEVENT ? 1 : 0; });
+    Engine().AddEventHook([&seen](const PlatformEvent& e) { seen += e.sdl.type == SDL_WINDOWEVENT ? 1 : 0; });
     Push(SDL_WINDOWEVENT_FOCUS_LOST);
     Push(SDL_WINDOWEVENT_MINIMIZED);
     Engine().Step();

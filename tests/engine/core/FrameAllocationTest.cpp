@@ -65,8 +65,9 @@ class FrameAllocationTest : public testing_support::EngineFixture {};
 
 TEST_F(FrameAllocationTest, ASteadyFrameAllocatesNothing) {
     int hookCalls = 0;
-    for (EnginePhase phase : {EnginePhase::Input, EnginePhase::PhysicsStep, EnginePhase::Contacts,
-                              EnginePhase::Animation, EnginePhase::Render, EnginePhase::Audio}) {
+    for (EnginePhase phase :
+         {EnginePhase::Input, EnginePhase::PhysicsStep, EnginePhase::Contacts, EnginePhase::Animation,
+          EnginePhase::Render, EnginePhase::Audio, EnginePhase::FrameEnd}) {
         Engine().AddHook(phase, [&hookCalls] { ++hookCalls; });
     }
     for (int i = 0; i < 300; ++i) {

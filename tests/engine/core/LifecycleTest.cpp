@@ -214,6 +214,7 @@ TEST_F(LifecycleTest, FramePhasesRunInOrder) {
     Engine().AddHook(EnginePhase::Animation, [] { Note("Animation"); });
     Engine().AddHook(EnginePhase::Render, [] { Note("Render"); });
     Engine().AddHook(EnginePhase::Audio, [] { Note("Audio"); });
+    Engine().AddHook(EnginePhase::FrameEnd, [] { Note("FrameEnd"); });
     GameObject* go = GameObject::Create("A");
     go->AddComponent<PhaseProbe>();
     go->AddComponent<NextFrameProbe>();
@@ -226,7 +227,7 @@ TEST_F(LifecycleTest, FramePhasesRunInOrder) {
     Engine().Step();
     EXPECT_THAT(Journal(), ElementsAre("Input", "FixedUpdate", "PhysicsStep", "Contacts",
                                        "WaitForFixedUpdate", "Update", "NextFrame", "Animation", "LateUpdate",
-                                       "Render", "Audio", "EndOfFrame", "OnDestroy"));
+                                       "Render", "Audio", "EndOfFrame", "OnDestroy", "FrameEnd"));
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowTheScaledClock) {

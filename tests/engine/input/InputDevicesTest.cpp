@@ -1,10 +1,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputActivity.h"
 #include "tests/engine/input/InputFixture.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -157,22 +156,24 @@ TEST_F(InputDevicesTest, TheLeftMouseButtonIsATouchAndTheMouseReadsFromTheBottom
 TEST_F(InputDevicesTest, ThePlatformsCopiesOfTouchesAndClicksDoNotDoubleThem) {
     // SDL sends a mouse click for a finger and may send a finger for a click; each is one touch.
     auto finger = [](Uint32 type, SDL_TouchID device) {
-        SDL_Event e{};
+        PlatformEvent event{};
+        SDL_Event& e = event.sdl;
         e.type = type;
         e.tfinger.touchId = device;
         e.tfinger.fingerId = 1;
         e.tfinger.x = 0.5f;
         e.tfinger.y = 0.25f;
-        return e;
+        return event;
     };
     auto click = [](Uint32 type, Uint32 which) {
-        SDL_Event e{};
+        PlatformEvent event{};
+        SDL_Event& e = event.sdl;
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.which = which;
         e.button.x = 640;
         e.button.y = 180;
-        return e;
+        return event;
     };
     StepFrames(1);
     Engine().DispatchEvent(finger(SDL_FINGERDOWN, 3));
@@ -281,12 +282,11 @@ TEST_F(InputDevicesTest, AFifthPadWaitsForAFreeSlot) {
 
 TEST_F(InputDevicesTest, ScriptedEventsReachEveryEventHookLikeThePlatformsDo) {
     // The touch/gamepad switch listens to the events itself; scripted runs must move it too.
-    InputActivity activity(Engine());
     bool pad = false;
     bool touch = false;
     Engine().AddHook(EnginePhase::Animation, [&] {
-        pad = pad || InputActivity::AnyPadInput();
-        touch = touch || InputActivity::AnyTouchInput();
+        pad = pad || InputSystem::AnyPadInput();
+        touch = touch || InputSystem::AnyTouchInput();
     });
     InputScript script;
     script.PadConnect(0, 0).PadButtonDown(1, 0, GamepadButton::South).TouchDown(2, 0, {5, 5});

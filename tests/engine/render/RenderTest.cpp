@@ -1,5 +1,6 @@
 // Drawing checked pixel by pixel, offscreen.
 #include "engine/core/Log.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
@@ -7,7 +8,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
-#include <SDL.h>
 #include <string>
 #include <vector>
 
@@ -353,7 +353,7 @@ TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera) {
 
 TEST_F(RenderTest, CamerasFollowTheWindowSize) {
     engine::Camera* cam = TopDownCamera(5.0f);
-    SDL_SetWindowSize(Engine().Window(), 96, 48);
+    SDL_SetWindowSize(engine::SdlPlatform::WindowOf(Engine()), 96, 48);
     engine::Image frame = Frame();
     EXPECT_EQ(frame.Width(), 96);
     EXPECT_EQ(frame.Height(), 48);
@@ -362,7 +362,7 @@ TEST_F(RenderTest, CamerasFollowTheWindowSize) {
 }
 
 TEST_F(RenderTest, F11AndAltEnterSwitchTheFullScreen) {
-    SDL_Window* window = Engine().Window();
+    SDL_Window* window = engine::SdlPlatform::WindowOf(Engine());
     auto press = [](SDL_Keycode key, Uint16 mod) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -393,7 +393,7 @@ TEST(RenderSystem, AWindowNotMadeForOpenGlIsAClearError) {
     options.windowWidth = 32;
     options.windowHeight = 32;
     engine::Engine eng(options);
-    if (!eng.Window()) {
+    if (!eng.platform()) {
         GTEST_SKIP() << "no window on this machine";
     }
     engine::RenderSystem render(eng);

@@ -1,6 +1,7 @@
 // The interface drawn by the renderer, checked pixel by pixel offscreen.
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/UISystem.h"
 #include "tests/engine/render/RenderFixture.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -237,7 +237,7 @@ namespace {
 // popup with its title, grid and buttons, and the power-up row, as the screenshot shows them.
 TEST_F(UiDrawTest, TheInterfaceTestbedShowsItsHudAndPopup) {
     engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
-    SDL_SetWindowSize(Engine().Window(), 720, 480);
+    SDL_SetWindowSize(engine::SdlPlatform::WindowOf(Engine()), 720, 480);
     auto loaded = LoadScene("UiTestbed");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     StepFrames(1);
