@@ -275,16 +275,26 @@ Result<InputScript> InputScript::Parse(std::string_view text, std::string_view l
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         return Result<InputScript>::Fail(fmt::format("{}: events: expected an array of events", label));
     }
-    InputScript script;
     const json& events = doc["events"];
+    if (events.size() > kMaxEvents) {
+        return Result<InputScript>::Fail(fmt::format(
+            "{}: events: {} events, more than the {} a script may hold", label, events.size(), kMaxEvents));
+    }
+    InputScript script;
+    script.events.reserve(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
         InputScriptEvent event;
         EventReader reader{events[i], fmt::format("events[{}]", i), {}};
         if (!reader.Read(event)) {
             return Result<InputScript>::Fail(fmt::format("{}: {}", label, reader.error));
         }
-        script.Add(event);
+        event.frame = std::max(0, event.frame);
+        script.events.push_back(event);
     }
+    // One stable sort instead of an ordered insert per event: a file in falling frame order would
+    // otherwise load in quadratic time. Events of one frame keep their order in the file.
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
     return script;
 }
 

@@ -55,6 +55,9 @@ struct InputScriptEvent {
 // padButtonDown, padButtonUp (pad, button), padAxis (pad, axis, value).
 class InputScript {
 public:
+    // The most events a script file may hold.
+    static constexpr size_t kMaxEvents = 1'000'000;
+
     InputScript& Add(InputScriptEvent event);
     InputScript& KeyDown(int frame, KeyCode key);
     InputScript& KeyUp(int frame, KeyCode key);

@@ -104,8 +104,8 @@ void InputState::Finger(int64_t source, FingerAction action, Vector2 position) {
                t.touch.phase != TouchPhase::Canceled;
     });
     if (action == FingerAction::Down) {
-        if (it != touches.end()) {
-            return; // a repeated down for a finger already on the screen
+        if (it != touches.end() || touches.size() >= static_cast<size_t>(kMaxTouches)) {
+            return; // a repeated down for a finger already on the screen, or one finger too many
         }
         TouchRecord record;
         record.source = source;

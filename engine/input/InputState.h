@@ -23,6 +23,8 @@ public:
     static constexpr int kMouseButtons = 3; // 0 left, 1 right, 2 middle
     // The touch source of the left mouse button, apart from every platform finger id.
     static constexpr int64_t kMouseFinger = INT64_MIN;
+    // The most fingers on the screen at once; a touch beyond them is ignored (screens track ten).
+    static constexpr int kMaxTouches = 32;
 
     struct Pad {
         bool connected = false;

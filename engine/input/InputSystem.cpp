@@ -10,6 +10,7 @@
 #include "engine/input/PlayerInputManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -264,8 +265,15 @@ SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
     SDL_Event out{};
     float sw = static_cast<float>(std::max(1, w));
     float sh = static_cast<float>(std::max(1, h));
-    auto windowX = [&] { return static_cast<Sint32>(e.position.x); };
-    auto windowY = [&] { return static_cast<Sint32>(sh - e.position.y); };
+    // A scripted position may be anything; a window coordinate stays within a sane range (and a
+    // float beyond an int's range is never converted).
+    auto finite = [](float v) {
+        constexpr float kLimit = 1.0e6f;
+        return std::isfinite(v) ? std::clamp(v, -kLimit, kLimit) : 0.0f;
+    };
+    auto pixel = [&](float v) { return static_cast<Sint32>(finite(v)); };
+    auto windowX = [&] { return pixel(e.position.x); };
+    auto windowY = [&] { return pixel(sh - e.position.y); };
     switch (e.type) {
     case Type::KeyDown:
     case Type::KeyUp:
@@ -289,10 +297,10 @@ SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
         break;
     case Type::Scroll:
         out.type = SDL_MOUSEWHEEL;
-        out.wheel.x = static_cast<Sint32>(e.position.x);
-        out.wheel.y = static_cast<Sint32>(e.position.y);
-        out.wheel.preciseX = e.position.x;
-        out.wheel.preciseY = e.position.y;
+        out.wheel.x = pixel(e.position.x);
+        out.wheel.y = pixel(e.position.y);
+        out.wheel.preciseX = finite(e.position.x);
+        out.wheel.preciseY = finite(e.position.y);
         break;
     case Type::TouchDown:
     case Type::TouchMove:
@@ -304,8 +312,8 @@ SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
                                                : SDL_FINGERUP;
         out.tfinger.touchId = kScriptTouchDevice;
         out.tfinger.fingerId = e.finger;
-        out.tfinger.x = e.position.x / sw;
-        out.tfinger.y = 1.0f - e.position.y / sh;
+        out.tfinger.x = finite(e.position.x) / sw;
+        out.tfinger.y = 1.0f - finite(e.position.y) / sh;
         out.tfinger.pressure = e.type == Type::TouchCancel ? -1.0f : 1.0f;
         break;
     case Type::PadConnect:

@@ -4,8 +4,10 @@
 #include "engine/input/Input.h"
 #include "tests/engine/input/InputFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -121,6 +123,44 @@ TEST_F(InputDevicesTest, AFingerLiftedInTheFrameItTouchedShowsBeganThenEnded) {
     }
     StepFrames(1);
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputDevicesTest, FingersBeyondWhatAScreenTracksAreIgnored) {
+    InputScript script;
+    for (int finger = 0; finger < 5000; ++finger) {
+        script.TouchDown(0, finger, {static_cast<float>(finger % 100), 10});
+    }
+    Play(script);
+    StepFrames(1);
+    ASSERT_EQ(Input::touchCount(), InputState::kMaxTouches);
+    std::vector<bool> seen(InputState::kMaxTouches, false);
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        const int id = Input::GetTouch(i).fingerId;
+        ASSERT_TRUE(id >= 0 && id < InputState::kMaxTouches) << id;
+        EXPECT_FALSE(seen[id]) << "finger id " << id << " given twice";
+        seen[id] = true;
+    }
+}
+
+TEST_F(InputDevicesTest, ScriptedPositionsFarOutsideAnyWindowStayFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    InputScript script;
+    script.MouseMove(0, {-3e9f, 1e20f})
+        .MouseDown(1, 0, {nan, inf})
+        .Scroll(2, {-inf, 5e9f})
+        .MouseUp(3, 0, {3e9f, -3e9f})
+        .TouchDown(4, 7, {inf, -3e9f});
+    Play(script);
+    auto finite = [](Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+    for (int frame = 0; frame < 5; ++frame) {
+        StepFrames(1);
+        EXPECT_TRUE(finite(Input::mousePosition())) << frame;
+        EXPECT_TRUE(finite(Input::mouseScrollDelta())) << frame;
+        for (int i = 0; i < Input::touchCount(); ++i) {
+            EXPECT_TRUE(finite(Input::GetTouch(i).position)) << frame;
+        }
+    }
 }
 
 TEST_F(InputDevicesTest, TheLeftMouseButtonIsATouchAndTheMouseReadsFromTheBottomLeft) {

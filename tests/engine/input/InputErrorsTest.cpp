@@ -123,4 +123,24 @@ TEST(InputScriptFile, ReadsEveryEventTypeInFrameOrder) {
     EXPECT_NE(missing.error().find("none.json: file not found"), std::string::npos);
 }
 
+TEST(InputScriptFile, AScriptInFallingFrameOrderLoadsInFrameOrder) {
+    constexpr int count = 20000;
+    std::string text = R"({"events": [)";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? "," : "") + std::string(R"({"frame": )") + std::to_string(count - 1 - i / 2) +
+                R"(, "type": ")" + (i % 2 ? "keyUp" : "keyDown") + R"(", "key": "a"})";
+    }
+    text += "]}";
+    auto script = InputScript::Parse(text, "falling.json");
+    ASSERT_TRUE(script) << script.error();
+    const auto& events = script.value().Events();
+    ASSERT_EQ(events.size(), static_cast<size_t>(count));
+    for (size_t i = 1; i < events.size(); ++i) {
+        ASSERT_LE(events[i - 1].frame, events[i].frame) << i;
+    }
+    // Within a frame the file's order holds: down, then up.
+    EXPECT_EQ(events[0].type, InputScriptEvent::Type::KeyDown);
+    EXPECT_EQ(events[1].type, InputScriptEvent::Type::KeyUp);
+}
+
 } // namespace
