@@ -76,7 +76,7 @@ private:
     int status = 0;
     bool shutDown = false;
     struct ScratchFolder;
-    // Declared first, so that the folder goes last.
+    // Ahead of the lock and the engine, so that it is removed after both are gone.
     std::unique_ptr<ScratchFolder> scratchFolder;
     std::optional<DataFolderLock> folderLock;
     std::unique_ptr<engine::Engine> gameEngine;
