@@ -1,21 +1,40 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/GameHost.h"
+#include "engine/core/Image.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace quillory {
 
-// quillory --benchmark: plays one whole round of a map with a scripted driver and prints its
+// quillory --benchmark: plays one whole round of a map with the game's auto-driver and prints its
 // figures as one JSON line on standard output. The map is --scene, else the largest ("Level_24"),
 // else the largest map there is, else "RoundTestbed". The round runs from the first tap to its
 // end (or to --frames frames after the tap), with the shared generator seeded from --seed (1
 // unless given). Then the driver taps through the meters and after screens as a player would,
 // until the menu is back; those screens book the round's coins, blueprints, distance and goal
 // rewards and save the record, in --data-dir if given, else in a temporary folder that the run
-// removes.
+// removes. The game starts through the same host as a normal run, so every other option means
+// what it means there; without --service-origin the run plays offline.
 // Headless runs step a manual clock, so the same map and seed give the same figures but for the
 // times.
 int RunBenchmark(const CommandLine& options, const std::string& program);
+
+// How the benchmark's host differs from the game's.
+HostRules BenchmarkHostRules(const CommandLine& options);
+
+struct BenchmarkOutcome {
+    // Empty when the round was played out and the menu came back.
+    std::string error;
+    nlohmann::ordered_json figures;
+    // The round's last frame (with --screenshot), not the menu the taps lead to.
+    engine::Image lastRoundFrame;
+};
+
+// The benchmark in a started host: the start-up scene, the round of map with the generator seeded
+// from options.seed (1 unless given), the taps through the after-round screens.
+BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const CommandLine& options);
 
 } // namespace quillory

@@ -155,8 +155,9 @@ std::string UsageText(const std::string& program) {
            "  --service-origin URL  use the online services at URL, e.g. the local web service\n"
            "                   http://127.0.0.1:8080 (also QUILLORY_SERVICE_ORIGIN)\n"
            "  --benchmark      play a whole round of the map --scene names (default Level_24) with\n"
-           "                   a scripted driver, from --seed, and print its figures as JSON;\n"
-           "                   --frames caps it, --data-dir keeps its effects on the record\n"
+           "                   the auto-driver, from --seed, and print its figures as JSON;\n"
+           "                   --frames caps it, --data-dir keeps its effects on the record;\n"
+           "                   the other options mean the same as for the game\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -25,7 +25,7 @@ struct CommandLine {
     std::optional<int> windowHeight;
     // Every online service at this origin, e.g. the local web service "http://127.0.0.1:8080".
     std::optional<std::string> serviceOrigin;
-    // Play a whole round of the map in --scene (the largest by default) with a scripted driver and
+    // Play a whole round of the map in --scene (the largest by default) with the auto-driver and
     // print its figures as one JSON line.
     bool benchmark = false;
     bool showVersion = false;

@@ -8,6 +8,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "game/core/GameStateManager.h"
+#include "game/modes/GameController.h"
 #include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
 #include "game/traffic/TrafficTestbed.h"
@@ -96,7 +97,8 @@ void CityFrame(benchmark::State& state) {
          engine::Object::FindObjectsOfType<quillory::RouteController>()) {
         cars += spawner->spawnedCars.size();
     }
-    const int64_t ramsBefore = quillory::PathfindingCarFollow::ramCount;
+    const quillory::GameController* round = quillory::GameController::Instance();
+    const int64_t ramsBefore = round ? round->Stats().policeRams : 0;
     const uint64_t before = testing_support::HeapAllocations();
     for (auto _ : state) {
         engine.Step();
@@ -104,7 +106,7 @@ void CityFrame(benchmark::State& state) {
     state.counters["cars"] = static_cast<double>(cars);
     state.counters["police"] =
         static_cast<double>(engine::Object::FindObjectsOfType<quillory::PathfindingCarFollow>().size());
-    state.counters["rams"] = static_cast<double>(quillory::PathfindingCarFollow::ramCount - ramsBefore);
+    state.counters["rams"] = static_cast<double>((round ? round->Stats().policeRams : 0) - ramsBefore);
     state.counters["allocs/frame"] = static_cast<double>(testing_support::HeapAllocations() - before) /
                                      static_cast<double>(state.iterations());
     state.counters["frames/s"] =

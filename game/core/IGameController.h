@@ -15,6 +15,10 @@ public:
     virtual Car* CarScript() = 0;
     virtual bool SnapshotsEnabled() = 0;
     virtual bool IsMultiplayer() = 0;
+
+    // What traffic reports for the round's figures; a round that keeps none ignores it.
+    virtual void PoliceRammedPlayer() {}
+    virtual void ShellFired() {}
 };
 
 } // namespace quillory

@@ -78,6 +78,7 @@ void GameController::Awake() {
     instance = this;
     GameStateManager::ResetStatesToDefault();
     BlueprintsCollected = 0;
+    stats.Reset();
     GameSettings* hub = GameSettings::Instance();
     const int mapIndex = hub && hub->levelPreferences ? hub->levelPreferences->SelectedLevelIndex() : 0;
     // The first map never offers a last save.

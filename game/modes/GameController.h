@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "game/core/IGameController.h"
 #include "game/core/Singleton.h"
+#include "game/modes/RoundStats.h"
 #include "game/settings/SecuredInt.h"
 
 #include <string>
@@ -57,6 +58,8 @@ public:
     Car* CarScript() override;
     bool SnapshotsEnabled() override { return true; }
     bool IsMultiplayer() override { return false; }
+    void PoliceRammedPlayer() override { ++stats.policeRams; }
+    void ShellFired() override { ++stats.shellsFired; }
 
     // The HUD reports every paint update here; a full city ends the round.
     void CheckGameOver(float percent);
@@ -66,6 +69,8 @@ public:
     void EndCleanup();
 
     int CoinsCollected() const { return coinsCollected; }
+    // This round's, from the controller's waking on.
+    const RoundStats& Stats() const { return stats; }
     // The HUD of this round: the one that registered itself, unless one was given here.
     IGameGui* GuiGame() const;
     void SetGuiGame(IGameGui* gui) { guiGame = gui; }
@@ -89,6 +94,7 @@ private:
     bool policeSlowStopFound = false;
     IGameGui* guiGame = nullptr;
     bool roundOver = false;
+    RoundStats stats;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.
     bool noCameraZoomBackIn = false;
 };

@@ -21,6 +21,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
+#include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/fx/ScaleObject.h"
 #include "game/modes/GameController.h"
@@ -551,7 +552,9 @@ void PathfindingCarFollow::OnCollisionEnter(engine::Collision& collision) {
         return;
     }
     if (collision.gameObject->tag == "Player") {
-        ++ramCount;
+        if (IGameController* round = GameControllerManager::Current()) {
+            round->PoliceRammedPlayer();
+        }
         if (isCopTime && !shouldDeleteAfterCollision) {
             shouldDeleteAfterCollision = true;
             Emit(damagedSmokeParticles.Get(), true);

@@ -10,7 +10,6 @@
 #include "game/traffic/PathGoal.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,9 +97,6 @@ public:
     engine::Ref<engine::GameObject> myObjectCollider;
     float unmuteTimer = 0;
     bool tryGenerateNewPosition = false;
-
-    // Contacts begun with a player car by every police car since the program started.
-    static inline int64_t ramCount = 0;
 
     engine::Transform* MyTransform() const { return myTransform; }
     bool IsFrozen() const { return isFrozen; }

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/core/GameControllerManager.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/GameSettings.h"
 
@@ -26,7 +27,9 @@ void TankProjectile::Describe(engine::FieldList<TankProjectile>& f) {
 }
 
 void TankProjectile::Awake() {
-    ++firedCount;
+    if (IGameController* round = GameControllerManager::Current()) {
+        round->ShellFired();
+    }
     myTransform = transform;
     myGameObject = gameObject;
 }

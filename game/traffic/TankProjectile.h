@@ -5,7 +5,6 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -31,9 +30,6 @@ public:
     static constexpr float kHeight = 0.2f;
     static constexpr float kArriveDistance = 0.5f;
     static constexpr float kRemoveDelay = 2.0f;
-
-    // Shells that came into play since the program started.
-    static inline int64_t firedCount = 0;
 
     engine::Transform* myTransform = nullptr;
     engine::GameObject* myGameObject = nullptr;

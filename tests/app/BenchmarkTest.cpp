@@ -3,13 +3,20 @@
 #include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,13 +25,21 @@ struct BenchmarkRun {
     std::string output;
     // The figures: the last line of standard output.
     nlohmann::json figures;
+    // What the run logged on standard error.
+    std::string errors;
 };
+
+std::string Quote(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
 
 // The command is built from fixed arguments and temporary folders only.
 BenchmarkRun RunBenchmark(const std::string& args) {
     BenchmarkRun run;
+    testing_support::TempDir logs;
+    const std::filesystem::path errors = logs.Path() / "stderr.txt";
     const std::string command =
-        std::string(QUILLORY_BINARY) + " --benchmark --headless " + args + " 2>/dev/null";
+        std::string(QUILLORY_BINARY) + " --benchmark --headless " + args + " 2>" + Quote(errors);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -36,6 +51,8 @@ BenchmarkRun RunBenchmark(const std::string& args) {
     }
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream log(errors, std::ios::binary);
+    run.errors.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
     std::string last = run.output;
     while (!last.empty() && last.back() == '\n') {
         last.pop_back();
@@ -45,9 +62,37 @@ BenchmarkRun RunBenchmark(const std::string& args) {
     return run;
 }
 
-std::string Quote(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+// A stand-in for every online service at one origin: answers everything, keeps the paths asked for.
+class RecordingOrigin {
+public:
+    RecordingOrigin() {
+        const auto record = [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard<std::mutex> lock(mutex);
+            paths.push_back(request.path);
+            response.set_content("OK", "text/plain");
+        };
+        server.Get(".*", record);
+        server.Post(".*", record);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~RecordingOrigin() {
+        server.stop();
+        thread.join();
+    }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+    bool Asked(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    }
+
+private:
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
 
 TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
     const std::string args = "--scene RoundTestbed --seed 7 --frames 600";
@@ -103,6 +148,22 @@ TEST(Benchmark, WithADataFolderTheAfterRoundScreensPayTheRoundIntoTheSavedRecord
     EXPECT_GE(static_cast<int>(record.blueprints), blueprints);
     // The after screen's menu button led out of the first round, which ends the tutorial.
     EXPECT_EQ(record.tutorial.state, quillory::TutorialState::Done);
+}
+
+// The benchmark starts through the game's own host: the device profile and the service origin of the
+// command line hold for its run as they do for a normal one.
+TEST(Benchmark, ItRunsAsTheProfileAskedForAndTalksToTheServiceOriginGiven) {
+    ASSERT_EQ(RunBenchmark("--scene RoundTestbed --frames 600").errors.find("running as Editor"),
+              std::string::npos)
+        << "this machine is no Editor profile of its own";
+    RecordingOrigin origin;
+    BenchmarkRun run = RunBenchmark("--scene RoundTestbed --frames 600 --profile Editor --service-origin " +
+                                    origin.Origin());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("BuildPreferences: running as Editor"), std::string::npos) << run.errors;
+    // The connection check probes the origin's own address, not the configured public ones.
+    EXPECT_TRUE(origin.Asked("/probe")) << run.errors;
+    EXPECT_EQ(run.figures["frames"], 600);
 }
 
 TEST(Benchmark, AnUnknownMapIsAUsageErrorAndTheDefaultIsTheLargestMapThereIs) {

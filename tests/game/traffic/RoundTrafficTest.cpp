@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
 #include "game/core/IGameGui.h"
 #include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/RouteController.h"
@@ -90,6 +92,41 @@ TEST_F(RoundTrafficTest, RunningDrySlowsThePoliceAFuelCanBringsTheirSpeedBackAnd
 
     controller->EndCleanup();
     EXPECT_FALSE(go->activeSelf());
+}
+
+// Rams and shells are the round's figures: traffic reports them to the round controller, and the
+// next round counts from none.
+TEST_F(RoundTrafficTest, PoliceRamsOnThePlayerAndShellsCountForTheRoundAndTheNextRoundCountsAfresh) {
+    EnterTrafficLevel();
+    engine::GameObject* go =
+        engine::Object::Instantiate("Police_Car", Vector3(20, 0, -20), engine::Quaternion::identity);
+    ASSERT_NE(go, nullptr);
+    auto* police = go->GetComponent<quillory::PathfindingCarFollow>();
+    StartRound();
+    StepFrames(2);
+
+    engine::Collision ram;
+    ram.gameObject = car->gameObject;
+    ram.collider = car->GetComponentInChildren<engine::BoxCollider>();
+    ram.contacts.push_back({police->transform->position(), Vector3(0, 0, 1)});
+    engine::Collision wall;
+    wall.gameObject = engine::GameObject::Find("Ground");
+    wall.collider = wall.gameObject->GetComponent<engine::BoxCollider>();
+    police->OnCollisionEnter(ram);
+    police->OnCollisionStay(ram);
+    police->OnCollisionEnter(wall);
+    police->OnCollisionEnter(ram);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(
+            engine::Object::Instantiate("TankProjectile", Vector3(0, 5, 0), engine::Quaternion::identity),
+            nullptr);
+    }
+    EXPECT_EQ(controller->Stats().policeRams, 2) << "contacts begun with the player, not pushes or walls";
+    EXPECT_EQ(controller->Stats().shellsFired, 3);
+
+    EnterLevel();
+    EXPECT_EQ(controller->Stats().policeRams, 0);
+    EXPECT_EQ(controller->Stats().shellsFired, 0);
 }
 
 } // namespace
