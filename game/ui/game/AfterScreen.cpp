@@ -43,6 +43,16 @@ engine::Color Lerp(engine::Color a, engine::Color b, float t) {
                          a.a + (b.a - a.a) * t);
 }
 
+// The walk does not count a car it finds already on offer behind a bought one as its one offer, so
+// a car it has just offered lets a second walk offer the next locked car behind a later bought one
+// (bought, locked, bought, locked ends with both locked cars on offer, not only the first).
+void SettleCarOffers(CarPreferences* cars) {
+    if (cars) {
+        cars->CheckAndSetStates();
+        cars->CheckAndSetStates();
+    }
+}
+
 } // namespace
 
 void AfterScreen::Describe(engine::FieldList<AfterScreen>& f) {
@@ -323,10 +333,7 @@ void AfterScreen::ExecuteMenuButton() {
     CloseAfterscreen();
     GameSettings* hub = GameSettings::Instance();
     CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
-    if (cars) {
-        cars->CheckAndSetStates();
-        cars->CheckAndSetStates();
-    }
+    SettleCarOffers(cars);
     const bool offer = cars && cars->carSaleManager.IsActive();
     const bool badge =
         hub && hub->data.carIconNotification.show && hub->data.carIconNotification.hasEnoughtCoins;
@@ -343,10 +350,7 @@ void AfterScreen::ExecuteCarStoreButton() {
     CloseAfterscreen();
     GameSettings* hub = GameSettings::Instance();
     CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
-    if (cars) {
-        cars->CheckAndSetStates();
-        cars->CheckAndSetStates();
-    }
+    SettleCarOffers(cars);
     const bool offer = cars && cars->carSaleManager.IsActive();
     const bool badge =
         hub && hub->data.carIconNotification.show && hub->data.carIconNotification.hasEnoughtCoins;
