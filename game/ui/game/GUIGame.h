@@ -35,7 +35,7 @@ public:
     GameScreens currentScreen = GameScreens::screenHud;
     bool isScreenInTransition = false;
 
-    // Shared by the after-round screens and the HUD.
+    // The backdrop of both after-round screens, and the top bar the HUD and the after screen update.
     engine::Ref<engine::GameObject> background;
     engine::Ref<UiMainBar> uiMainBar;
 
