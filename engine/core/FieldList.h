@@ -350,6 +350,19 @@ public:
         return *this;
     }
 
+    // Takes in, under their own names, the fields and methods a member part describes, so that a
+    // component can hand its authored fields to the plain classes it is made of.
+    template <typename P> FieldList& Part(P T::*member) {
+        static_assert(detail::Described<P>);
+        Access outer = toSelf;
+        FieldList<P> part(record, methods, [outer, member](void* owner) -> void* {
+            T* self = static_cast<T*>(outer ? outer(owner) : owner);
+            return &(self->*member);
+        });
+        P::Describe(part);
+        return *this;
+    }
+
 private:
     RecordDesc& record;
     std::vector<MethodDesc>* methods;

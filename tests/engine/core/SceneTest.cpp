@@ -127,6 +127,32 @@ public:
 };
 ENGINE_COMPONENT(FancyButton);
 
+// A component made of plain parts, one inside another, whose fields it authors under their own names.
+struct Gauge {
+    float level = 0.0f;
+    Ref<GameObject> needle;
+    void Fill() { level = 1.0f; }
+    static void Describe(FieldList<Gauge>& f) {
+        f.Field("level", &Gauge::level).Field("needle", &Gauge::needle).Method("Fill", &Gauge::Fill);
+    }
+};
+struct Dashboard {
+    std::string label;
+    Gauge fuel;
+    static void Describe(FieldList<Dashboard>& f) {
+        f.Field("label", &Dashboard::label).Part(&Dashboard::fuel);
+    }
+};
+class Cockpit : public Component {
+public:
+    int seats = 0;
+    Dashboard dashboard;
+    static void Describe(FieldList<Cockpit>& f) {
+        f.Field("seats", &Cockpit::seats).Part(&Cockpit::dashboard);
+    }
+};
+ENGINE_COMPONENT(Cockpit);
+
 class SceneTest : public testing_support::EngineFixture {
 protected:
     SceneTest() {
@@ -591,6 +617,27 @@ TEST_F(SceneTest, CloneCopiesFieldsAndPointsInnerReferencesAtTheCopies) {
     EXPECT_EQ(copy->lane.marker, outside);
     EXPECT_EQ(copy->button, original->button);
     EXPECT_THAT(Journal(), ElementsAre("Showcase.Awake target Child", "Child.Awake", "Child.OnEnable"));
+}
+
+TEST_F(SceneTest, APartsFieldsAndMethodsAreTheComponentsOwnInScenesAndClones) {
+    ASSERT_TRUE(LoadSceneJson("Cockpit", R"({"objects": [{"name": "Cockpit",
+        "components": [{"type": "Cockpit", "seats": 2, "label": "left", "level": 0.5, "needle": "Cockpit/Needle"}],
+        "children": [{"name": "Needle"}]}]})"));
+    GameObject* holder = GameObject::Find("Cockpit");
+    auto* cockpit = holder->GetComponent<Cockpit>();
+    EXPECT_EQ(cockpit->seats, 2);
+    EXPECT_EQ(cockpit->dashboard.label, "left");
+    EXPECT_FLOAT_EQ(cockpit->dashboard.fuel.level, 0.5f);
+    EXPECT_EQ(cockpit->dashboard.fuel.needle, GameObject::Find("Cockpit/Needle"));
+
+    auto* copy = Object::Instantiate(cockpit);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->dashboard.label, "left");
+    EXPECT_EQ(copy->dashboard.fuel.needle, copy->transform->Find("Needle")->gameObject);
+
+    EXPECT_TRUE(copy->gameObject->SendMessage("Fill"));
+    EXPECT_FLOAT_EQ(copy->dashboard.fuel.level, 1.0f);
+    EXPECT_FLOAT_EQ(cockpit->dashboard.fuel.level, 0.5f);
 }
 
 TEST_F(SceneTest, MessagesReachNamedMethodsUpAndDownTheHierarchy) {

@@ -17,6 +17,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/DailyTaskPreferences.h"
 #include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
@@ -31,6 +32,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace round_tests {
 namespace {
@@ -354,6 +357,49 @@ TEST_F(GUIGameTest, AFullCityEndsTheRoundAndTheExitsActOnlyOnceTheScreenHasPaid)
     hub->LoadAll();
     EXPECT_GE(static_cast<int>(hub->data.coins), coins + 25);
 }
+
+// Each exit walks the car offers twice: a car the first walk offers behind a bought one does not
+// count as that walk's offer once the second walk meets it, so a later bought car offers the next.
+class GUIGameExitTest : public GUIGameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GUIGameExitTest, AnExitOffersTheLockedCarBehindEachBoughtRun) {
+    using quillory::CarState;
+    Enter();
+    Settle();
+    StartRound();
+    gui->UpdatePaint(100.0f);
+    ASSERT_TRUE(StepUntil([&] { return Find("Meters/Ok")->activeInHierarchy(); }, 120));
+    Key(engine::KeyCode::Escape);
+    ASSERT_TRUE(StepUntil(
+        [&] { return gui->currentScreen == Screen::screenAfter && !gui->isScreenInTransition; }, 900));
+
+    // Bought, locked, bought, locked: as a car given for free leaves the store.
+    quillory::CarPreferences* cars = hub->carPreferences.Get();
+    ASSERT_NE(cars, nullptr);
+    cars->carSettings.resize(4, cars->carSettings[1]);
+    cars->carSettingsCount = 4;
+    cars->order = {0, 1, 2, 3};
+    const std::vector<CarState> before = {CarState::bought, CarState::locked, CarState::bought,
+                                          CarState::locked};
+    for (size_t i = 0; i < before.size(); ++i) {
+        cars->carSettings[i].state = before[i];
+    }
+    if (GetParam()) {
+        gui->ExecuteMenuButton();
+    } else {
+        gui->ExecuteCarStoreButton();
+    }
+    ASSERT_TRUE(gui->afterscreenClosed);
+    std::vector<CarState> after;
+    for (const quillory::CarSettings& car : cars->carSettings) {
+        after.push_back(car.state);
+    }
+    EXPECT_EQ(after, (std::vector<CarState>{CarState::bought, CarState::earlyAccess, CarState::bought,
+                                            CarState::earlyAccess}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, GUIGameExitTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Menu" : "CarStore"); });
 
 TEST_F(GUIGameTest, ThePadsStartButtonPausesInGamepadMode) {
     Enter();

@@ -1,0 +1,70 @@
+#include "game/ui/game/RoundPhoto.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Texture.h"
+#include "game/ui/game/GameScreenHelpers.h"
+#include "game/utility/Functions.h"
+
+namespace quillory {
+
+using GameScreenHelpers::TellFollowCamera;
+
+void RoundPhoto::Describe(engine::FieldList<RoundPhoto>& f) {
+    f.Field("snapCamera", &RoundPhoto::snapCamera);
+}
+
+void RoundPhoto::Start() {
+    snapTexture = engine::Image(1024, 1024);
+    if (engine::GameObject* frame = engine::GameObject::FindWithTag("SnapshotFrame")) {
+        snapshotFrameGo = frame;
+        frame->SetActive(false);
+    }
+}
+
+void RoundPhoto::Render(int priority) {
+    if (snapped && priority < snappedPriority) {
+        return;
+    }
+    snappedPriority = priority;
+    snapped = true;
+    TellFollowCamera("SetAbsolutePos");
+    GameScreenHelpers::SetActive(snapshotFrameGo, true);
+    engine::Camera* main = engine::Camera::main();
+    if (engine::Camera* camera = snapCamera.Get(); camera && main && camera != main) {
+        camera->transform->SetParent(main->transform, false);
+        camera->transform->SetLocalPosition({0, 0, 0});
+        camera->transform->SetLocalRotation(engine::Quaternion::identity);
+        camera->orthographicSize = main->orthographicSize - 10.0f;
+        camera->Render();
+    }
+    GameScreenHelpers::SetActive(snapshotFrameGo, false);
+    TellFollowCamera("ResetAbsolutePos");
+}
+
+void RoundPhoto::Keep() {
+    if (!snapped) {
+        Render(0);
+    }
+    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
+        const engine::Image pixels = camera->targetTexture->ReadPixels();
+        if (!pixels.Empty()) {
+            snapTexture = pixels;
+        }
+    }
+}
+
+void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
+    if (!image) {
+        return;
+    }
+    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
+        image->texture = camera->targetTexture->name;
+    }
+}
+
+void RoundPhoto::Share() const {
+    Functions::SharePhoto(snapTexture);
+}
+
+} // namespace quillory
