@@ -1,8 +1,8 @@
 #include "engine/animation/Animation.h"
 
 #include "engine/animation/AnimationAssets.h"
-#include "engine/animation/AnimationEvents.h"
-#include "engine/animation/LiveList.h"
+#include "engine/animation/detail/AnimationEvents.h"
+#include "engine/animation/detail/LiveList.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

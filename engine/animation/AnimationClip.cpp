@@ -1,6 +1,6 @@
 #include "engine/animation/AnimationClip.h"
 
-#include "engine/animation/AnimationJson.h"
+#include "engine/animation/detail/AnimationJson.h"
 #include "engine/core/Files.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/animation/AnimationEvents.h"
+#include "engine/animation/detail/AnimationEvents.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

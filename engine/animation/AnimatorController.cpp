@@ -1,6 +1,6 @@
 #include "engine/animation/AnimatorController.h"
 
-#include "engine/animation/AnimationJson.h"
+#include "engine/animation/detail/AnimationJson.h"
 #include "engine/core/Files.h"
 
 #include <algorithm>
@@ -198,6 +198,135 @@ bool ParseTransition(const json& j, const AnimatorController& c, AnimatorStateTr
     return true;
 }
 
+void ParseParameters(const json& doc, AnimatorController& c, Report& report) {
+    if (!doc.contains("parameters")) {
+        return;
+    }
+    const json& params = doc["parameters"];
+    if (!params.is_array()) {
+        report.Expected("parameters", "an array", params);
+        return;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        AnimatorControllerParameter p;
+        if (!ParseParameter(params[i], p, At("parameters", i), report)) {
+            continue;
+        }
+        if (c.FindParameter(p.name) >= 0) {
+            report.Add(At(At("parameters", i), "name"), fmt::format("\"{}\" is listed twice", p.name));
+            continue;
+        }
+        c.parameters.push_back(std::move(p));
+    }
+}
+
+// One state by its name, speed and clip; false when it is left out.
+bool ParseState(const json& s, const std::string& path, const AnimatorController& c,
+                const AnimatorController::ClipFinder& findClip, AnimatorState& state, Report& report) {
+    if (!s.is_object()) {
+        report.Expected(path, "an object", s);
+        return false;
+    }
+    if (!KnownKeys(s, {"name", "clip", "speed", "transitions"}, path, "a state", report)) {
+        return false;
+    }
+    if (!s.contains("name") || !s["name"].is_string() || s["name"].get_ref<const std::string&>().empty()) {
+        report.Expected(At(path, "name"), "a state name", s.value("name", json()));
+        return false;
+    }
+    state.name = s["name"].get<std::string>();
+    if (c.FindState(state.name) >= 0) {
+        report.Add(At(path, "name"), fmt::format("\"{}\" is listed twice", state.name));
+        return false;
+    }
+    if (s.contains("speed")) {
+        if (!ReadFloat(s["speed"], state.speed) || !std::isfinite(state.speed)) {
+            report.Expected(At(path, "speed"), "a number", s["speed"]);
+            state.speed = 1.0f;
+        }
+    }
+    if (s.contains("clip")) {
+        if (!s["clip"].is_string()) {
+            report.Expected(At(path, "clip"), "a clip name", s["clip"]);
+        } else {
+            const std::string clipName = s["clip"].get<std::string>();
+            state.motion = findClip ? findClip(clipName) : nullptr;
+            if (!state.motion) {
+                report.Add(At(path, "clip"), fmt::format("no clip \"{}\"", clipName));
+            }
+        }
+    }
+    return true;
+}
+
+// The states by name alone, so transitions may lead to states listed after them; returns the
+// index in states of each state kept.
+std::vector<size_t> ParseStates(const json& states, AnimatorController& c,
+                                const AnimatorController::ClipFinder& findClip, Report& report) {
+    std::vector<size_t> sources;
+    for (size_t i = 0; i < states.size(); ++i) {
+        AnimatorState state;
+        if (ParseState(states[i], At("states", i), c, findClip, state, report)) {
+            c.states.push_back(std::move(state));
+            sources.push_back(i);
+        }
+    }
+    return sources;
+}
+
+void ParseStateTransitions(const json& states, const std::vector<size_t>& sources, AnimatorController& c,
+                           Report& report) {
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const json& s = states[sources[k]];
+        if (!s.contains("transitions")) {
+            continue;
+        }
+        const std::string path = At(At("states", sources[k]), "transitions");
+        const json& list = s["transitions"];
+        if (!list.is_array()) {
+            report.Expected(path, "an array", list);
+            continue;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            AnimatorStateTransition t;
+            if (ParseTransition(list[i], c, t, At(path, i), false, report)) {
+                c.states[k].transitions.push_back(std::move(t));
+            }
+        }
+    }
+}
+
+void ParseAnyState(const json& doc, AnimatorController& c, Report& report) {
+    if (!doc.contains("anyState")) {
+        return;
+    }
+    const json& list = doc["anyState"];
+    if (!list.is_array()) {
+        report.Expected("anyState", "an array", list);
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        AnimatorStateTransition t;
+        if (ParseTransition(list[i], c, t, At("anyState", i), true, report)) {
+            c.anyStateTransitions.push_back(std::move(t));
+        }
+    }
+}
+
+void ParseDefaultState(const json& doc, AnimatorController& c, Report& report) {
+    if (!doc.contains("defaultState")) {
+        return;
+    }
+    const json& d = doc["defaultState"];
+    int index = d.is_string() ? c.FindState(d.get<std::string>()) : -1;
+    if (index < 0) {
+        report.Add("defaultState",
+                   fmt::format("no state {}; starting in \"{}\"", d.dump(), c.states[0].name));
+    } else {
+        c.defaultState = index;
+    }
+}
+
 } // namespace
 
 int AnimatorController::FindState(std::string_view stateName) const {
@@ -242,117 +371,18 @@ AnimatorController::ParseResult AnimatorController::Parse(std::string name, std:
     c->name = std::move(name);
     c->label = std::string(label);
 
-    if (doc.contains("parameters")) {
-        const json& params = doc["parameters"];
-        if (!params.is_array()) {
-            report.Expected("parameters", "an array", params);
-        } else {
-            for (size_t i = 0; i < params.size(); ++i) {
-                AnimatorControllerParameter p;
-                if (!ParseParameter(params[i], p, At("parameters", i), report)) {
-                    continue;
-                }
-                if (c->FindParameter(p.name) >= 0) {
-                    report.Add(At(At("parameters", i), "name"),
-                               fmt::format("\"{}\" is listed twice", p.name));
-                    continue;
-                }
-                c->parameters.push_back(std::move(p));
-            }
-        }
-    }
-
-    // States first by name alone, so transitions may lead to states listed after them.
+    ParseParameters(doc, *c, report);
     const json states = doc.contains("states") ? doc["states"] : json();
     if (!states.is_array() || states.empty()) {
         return fail("states", "expected a non-empty array of states");
     }
-    std::vector<size_t> sources;
-    for (size_t i = 0; i < states.size(); ++i) {
-        const json& s = states[i];
-        const std::string path = At("states", i);
-        if (!s.is_object()) {
-            report.Expected(path, "an object", s);
-            continue;
-        }
-        if (!KnownKeys(s, {"name", "clip", "speed", "transitions"}, path, "a state", report)) {
-            continue;
-        }
-        if (!s.contains("name") || !s["name"].is_string() ||
-            s["name"].get_ref<const std::string&>().empty()) {
-            report.Expected(At(path, "name"), "a state name", s.value("name", json()));
-            continue;
-        }
-        AnimatorState state;
-        state.name = s["name"].get<std::string>();
-        if (c->FindState(state.name) >= 0) {
-            report.Add(At(path, "name"), fmt::format("\"{}\" is listed twice", state.name));
-            continue;
-        }
-        if (s.contains("speed")) {
-            if (!ReadFloat(s["speed"], state.speed) || !std::isfinite(state.speed)) {
-                report.Expected(At(path, "speed"), "a number", s["speed"]);
-                state.speed = 1.0f;
-            }
-        }
-        if (s.contains("clip")) {
-            if (!s["clip"].is_string()) {
-                report.Expected(At(path, "clip"), "a clip name", s["clip"]);
-            } else {
-                const std::string clipName = s["clip"].get<std::string>();
-                state.motion = findClip ? findClip(clipName) : nullptr;
-                if (!state.motion) {
-                    report.Add(At(path, "clip"), fmt::format("no clip \"{}\"", clipName));
-                }
-            }
-        }
-        c->states.push_back(std::move(state));
-        sources.push_back(i);
-    }
+    const std::vector<size_t> sources = ParseStates(states, *c, findClip, report);
     if (c->states.empty()) {
         return fail("states", "no usable state");
     }
-    for (size_t k = 0; k < sources.size(); ++k) {
-        const json& s = states[sources[k]];
-        if (!s.contains("transitions")) {
-            continue;
-        }
-        const std::string path = At(At("states", sources[k]), "transitions");
-        const json& list = s["transitions"];
-        if (!list.is_array()) {
-            report.Expected(path, "an array", list);
-            continue;
-        }
-        for (size_t i = 0; i < list.size(); ++i) {
-            AnimatorStateTransition t;
-            if (ParseTransition(list[i], *c, t, At(path, i), false, report)) {
-                c->states[k].transitions.push_back(std::move(t));
-            }
-        }
-    }
-    if (doc.contains("anyState")) {
-        const json& list = doc["anyState"];
-        if (!list.is_array()) {
-            report.Expected("anyState", "an array", list);
-        } else {
-            for (size_t i = 0; i < list.size(); ++i) {
-                AnimatorStateTransition t;
-                if (ParseTransition(list[i], *c, t, At("anyState", i), true, report)) {
-                    c->anyStateTransitions.push_back(std::move(t));
-                }
-            }
-        }
-    }
-    if (doc.contains("defaultState")) {
-        const json& d = doc["defaultState"];
-        int index = d.is_string() ? c->FindState(d.get<std::string>()) : -1;
-        if (index < 0) {
-            report.Add("defaultState",
-                       fmt::format("no state {}; starting in \"{}\"", d.dump(), c->states[0].name));
-        } else {
-            c->defaultState = index;
-        }
-    }
+    ParseStateTransitions(states, sources, *c, report);
+    ParseAnyState(doc, *c, report);
+    ParseDefaultState(doc, *c, report);
     result.controller = std::move(c);
     result.errors = std::move(report.errors);
     return result;

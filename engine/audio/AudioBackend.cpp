@@ -1,4 +1,4 @@
-#include "engine/audio/AudioBackend.h"
+#include "engine/audio/detail/AudioBackend.h"
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"

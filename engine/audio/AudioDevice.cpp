@@ -1,6 +1,6 @@
 #include "engine/audio/AudioDevice.h"
 
-#include "engine/audio/AudioBackend.h"
+#include "engine/audio/detail/AudioBackend.h"
 
 #include <algorithm>
 #include <cmath>

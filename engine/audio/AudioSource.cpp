@@ -1,8 +1,8 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayLog.h"
+#include "engine/audio/detail/AudioBackend.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/core/ComponentPhaseLists.h"
+#include "engine/core/detail/ComponentPhaseLists.h"
 
 #include "engine/core/GameObject.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/SceneLoader.h"
+#include "engine/core/detail/SceneLoader.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Files.h"

@@ -1,14 +1,17 @@
 #pragma once
 
 // The engine's object world: live objects, scenes, the life cycle, destroys and templates.
-// Internal to engine/core; game code goes through GameObject, Object and SceneManager.
+// Internal to engine/core; game code goes through GameObject, Object and SceneManager. Written in
+// parts: World.cpp (objects, life cycle, messages), WorldScenes.cpp, WorldTemplates.cpp and
+// WorldDestroys.cpp.
 
 #include "engine/core/AsyncOperation.h"
-#include "engine/core/ComponentPhaseLists.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Result.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TransformChanges.h"
+#include "engine/core/detail/ComponentPhaseLists.h"
 
 #include <functional>
 #include <map>
@@ -130,6 +133,11 @@ private:
         bool unload = false;
         int stage = 0;
     };
+
+    // The object and everything below it, parents first.
+    static std::vector<GameObject*> Hierarchy(GameObject* root);
+    // The object's components as they stand now, so hooks may add or remove some meanwhile.
+    static std::vector<Component*> ComponentsOf(const GameObject* object);
 
     void RunPhase(ComponentPhase phase, const char* hook, void (Component::*method)());
     void Leave(Component* component);

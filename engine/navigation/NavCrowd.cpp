@@ -1,7 +1,7 @@
 #include "engine/navigation/NavCrowd.h"
 
 #include "engine/core/Log.h"
-#include "engine/navigation/NavMeshDetour.h"
+#include "engine/navigation/detail/NavMeshDetour.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>

@@ -1,6 +1,6 @@
 #include "engine/navigation/NavMesh.h"
 
-#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/detail/NavigationWorld.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/detail/NavigationWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/navigation/NavMeshBuilder.h"
 
 #include "engine/core/Log.h"
-#include "engine/navigation/NavMeshDetour.h"
+#include "engine/navigation/detail/NavMeshDetour.h"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -153,90 +153,90 @@ void MarkBox(rcContext& ctx, const NavMeshBox& box, float climb, rcCompactHeight
                          RecastArea(box.area), chf);
 }
 
-} // namespace
-
-void NavMeshBuildInput::AddSolidBox(const NavMeshBox& box) {
-    const auto corners = Corners(box);
-    const int base = static_cast<int>(vertices.size());
-    vertices.insert(vertices.end(), corners.begin(), corners.end());
-    // Corner i has +x for bit 0, +y for bit 1, +z for bit 2. Top faces up, bottom down, sides any way.
-    static constexpr int faces[12][3] = {{2, 6, 7}, {2, 7, 3}, {0, 5, 4}, {0, 1, 5}, {0, 4, 6}, {0, 6, 2},
-                                         {1, 3, 7}, {1, 7, 5}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
-    for (const auto& face : faces) {
-        for (int corner : face) {
-            triangles.push_back(base + corner);
-        }
-        triangleAreas.push_back(box.area);
-    }
-}
-
-Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBuildSettings& requested,
-                                                                 const NavMeshBuildInput& input) {
-    using Built = Result<std::shared_ptr<const NavMeshData>>;
+// Why the input cannot be built from, or nothing.
+Result<> CheckInput(const NavMeshBuildInput& input) {
     const int triangleCount = static_cast<int>(input.triangles.size() / 3);
     if (input.vertices.empty() || triangleCount == 0) {
-        return Built::Fail("no ground geometry to build a navigation mesh from");
+        return Result<>::Fail("no ground geometry to build a navigation mesh from");
     }
     if (input.triangles.size() % 3 != 0) {
-        return Built::Fail("triangle indices are not a multiple of three");
+        return Result<>::Fail("triangle indices are not a multiple of three");
     }
     if (!input.triangleAreas.empty() && input.triangleAreas.size() != static_cast<size_t>(triangleCount)) {
-        return Built::Fail(
+        return Result<>::Fail(
             fmt::format("{} triangle areas for {} triangles", input.triangleAreas.size(), triangleCount));
     }
     for (int index : input.triangles) {
         if (index < 0 || static_cast<size_t>(index) >= input.vertices.size()) {
-            return Built::Fail(
+            return Result<>::Fail(
                 fmt::format("triangle index {} is outside the {} vertices", index, input.vertices.size()));
         }
     }
     for (Vector3 v : input.vertices) {
         if (!Finite(v)) {
-            return Built::Fail("a ground vertex is not a finite number");
+            return Result<>::Fail("a ground vertex is not a finite number");
         }
     }
     for (int area : input.triangleAreas) {
         if (area < 0 || area >= NavMeshAreas::Count) {
-            return Built::Fail(fmt::format("area {} is outside 0..{}", area, NavMeshAreas::Count - 1));
+            return Result<>::Fail(fmt::format("area {} is outside 0..{}", area, NavMeshAreas::Count - 1));
         }
     }
     for (const NavMeshBox& box : input.markers) {
         if (box.area < 0 || box.area >= NavMeshAreas::Count) {
-            return Built::Fail(fmt::format("area {} is outside 0..{}", box.area, NavMeshAreas::Count - 1));
+            return Result<>::Fail(fmt::format("area {} is outside 0..{}", box.area, NavMeshAreas::Count - 1));
         }
     }
+    return {};
+}
 
-    NavMeshBuildSettings s = Checked(requested);
+// The ground as Recast reads it, and the one tile's grid over it.
+struct Grid {
     std::vector<float> verts;
-    verts.reserve(input.vertices.size() * 3);
-    for (Vector3 v : input.vertices) {
-        verts.insert(verts.end(), {v.x, v.y, v.z});
-    }
-    const int vertexCount = static_cast<int>(input.vertices.size());
-    float bmin[3];
-    float bmax[3];
-    rcCalcBounds(verts.data(), vertexCount, bmin, bmax);
-    // Room above the highest floor for an agent standing on it.
-    bmax[1] += s.agentHeight;
+    int vertexCount = 0;
+    int triangleCount = 0;
+    float bmin[3] = {0, 0, 0};
+    float bmax[3] = {0, 0, 0};
     int width = 0;
     int height = 0;
-    rcCalcGridSize(bmin, bmax, s.cellSize, &width, &height);
-    if (width > MaxGridSide || height > MaxGridSide) {
-        const float coarser =
-            s.cellSize * static_cast<float>(std::max(width, height)) / static_cast<float>(MaxGridSide);
-        Log::Warning("Navigation mesh build: {}x{} cells of {} is too large for one tile, using cells of {}",
-                     width, height, s.cellSize, coarser);
-        s.cellSize = coarser * 1.001f;
-        rcCalcGridSize(bmin, bmax, s.cellSize, &width, &height);
+    // In cells.
+    int walkableHeight = 0;
+    int walkableClimb = 0;
+    int walkableRadius = 0;
+};
+
+// Lays the grid over the ground; a ground too large for one tile gets coarser cells (in s).
+Grid MakeGrid(NavMeshBuildSettings& s, const NavMeshBuildInput& input) {
+    Grid g;
+    g.verts.reserve(input.vertices.size() * 3);
+    for (Vector3 v : input.vertices) {
+        g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
     }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    g.vertexCount = static_cast<int>(input.vertices.size());
+    g.triangleCount = static_cast<int>(input.triangles.size() / 3);
+    rcCalcBounds(g.verts.data(), g.vertexCount, g.bmin, g.bmax);
+    // Room above the highest floor for an agent standing on it.
+    g.bmax[1] += s.agentHeight;
+    rcCalcGridSize(g.bmin, g.bmax, s.cellSize, &g.width, &g.height);
+    if (g.width > MaxGridSide || g.height > MaxGridSide) {
+        const float coarser =
+            s.cellSize * static_cast<float>(std::max(g.width, g.height)) / static_cast<float>(MaxGridSide);
+        Log::Warning("Navigation mesh build: {}x{} cells of {} is too large for one tile, using cells of {}",
+                     g.width, g.height, s.cellSize, coarser);
+        s.cellSize = coarser * 1.001f;
+        rcCalcGridSize(g.bmin, g.bmax, s.cellSize, &g.width, &g.height);
+    }
+    g.width = std::max(g.width, 1);
+    g.height = std::max(g.height, 1);
+    g.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    g.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+    g.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    return g;
+}
 
-    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-    const int walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
-    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-
-    // Which triangles can be stood on: upward enough, then the area they were given.
+// Which triangles can be stood on: upward enough, then the area they were given.
+std::vector<unsigned char> WalkableAreas(const NavMeshBuildSettings& s, const NavMeshBuildInput& input,
+                                         int triangleCount) {
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
     const float walkableY = std::cos(s.agentSlope / 180.0f * 3.14159265f);
     for (int t = 0; t < triangleCount; ++t) {
@@ -252,26 +252,34 @@ Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBu
                                                        : input.triangleAreas[static_cast<size_t>(t)]);
         }
     }
+    return areas;
+}
 
-    LoggingContext ctx;
-    RecastBuild build;
+// Stage 1: the ground rasterised into spans, with the spans no agent can stand on filtered out.
+Result<> Rasterise(rcContext& ctx, const NavMeshBuildSettings& s, const NavMeshBuildInput& input,
+                   const Grid& g, const std::vector<unsigned char>& areas, RecastBuild& build) {
     build.solid = rcAllocHeightfield();
-    if (!build.solid ||
-        !rcCreateHeightfield(&ctx, *build.solid, width, height, bmin, bmax, s.cellSize, s.cellHeight)) {
-        return Built::Fail("out of memory for the height field");
+    if (!build.solid || !rcCreateHeightfield(&ctx, *build.solid, g.width, g.height, g.bmin, g.bmax,
+                                             s.cellSize, s.cellHeight)) {
+        return Result<>::Fail("out of memory for the height field");
     }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), vertexCount, input.triangles.data(), areas.data(),
-                              triangleCount, *build.solid, walkableClimb)) {
-        return Built::Fail("could not rasterise the ground");
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), g.vertexCount, input.triangles.data(), areas.data(),
+                              g.triangleCount, *build.solid, g.walkableClimb)) {
+        return Result<>::Fail("could not rasterise the ground");
     }
-    rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *build.solid);
-    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *build.solid);
-    rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *build.solid);
+    rcFilterLowHangingWalkableObstacles(&ctx, g.walkableClimb, *build.solid);
+    rcFilterLedgeSpans(&ctx, g.walkableHeight, g.walkableClimb, *build.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, g.walkableHeight, *build.solid);
+    return {};
+}
 
+// Stage 2: the open spans, carved and marked by the boxes and kept the agent's radius from walls.
+Result<> BuildCompact(rcContext& ctx, const NavMeshBuildSettings& s, const NavMeshBuildInput& input,
+                      const Grid& g, RecastBuild& build) {
     build.compact = rcAllocCompactHeightfield();
     if (!build.compact ||
-        !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *build.solid, *build.compact)) {
-        return Built::Fail("could not build the compact height field");
+        !rcBuildCompactHeightfield(&ctx, g.walkableHeight, g.walkableClimb, *build.solid, *build.compact)) {
+        return Result<>::Fail("could not build the compact height field");
     }
     // Each stage needs only the one before it: freeing as it goes keeps the build's peak memory down.
     rcFreeHeightField(build.solid);
@@ -282,47 +290,65 @@ Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBu
             MarkBox(ctx, box, s.agentClimb, *build.compact);
         }
     }
-    if (!rcErodeWalkableArea(&ctx, walkableRadius, *build.compact)) {
-        return Built::Fail("could not keep the agent radius from the walls");
+    if (!rcErodeWalkableArea(&ctx, g.walkableRadius, *build.compact)) {
+        return Result<>::Fail("could not keep the agent radius from the walls");
     }
     for (const NavMeshBox& box : input.markers) {
         if (box.area != NavMeshAreas::NotWalkable) {
             MarkBox(ctx, box, s.agentClimb, *build.compact);
         }
     }
+    return {};
+}
+
+// Stage 3: regions, their outlines and the polygons that fill them.
+Result<> BuildPolygons(rcContext& ctx, const NavMeshBuildSettings& s, RecastBuild& build) {
     if (!rcBuildDistanceField(&ctx, *build.compact) ||
         !rcBuildRegions(&ctx, *build.compact, 0, s.minRegionArea, 20)) {
-        return Built::Fail("could not split the walkable ground into regions");
+        return Result<>::Fail("could not split the walkable ground into regions");
     }
     build.contours = rcAllocContourSet();
     const int maxEdgeLength = static_cast<int>(12.0f / s.cellSize);
     if (!build.contours || !rcBuildContours(&ctx, *build.compact, 1.3f, maxEdgeLength, *build.contours)) {
-        return Built::Fail("could not trace the walkable outlines");
+        return Result<>::Fail("could not trace the walkable outlines");
     }
     build.polygons = rcAllocPolyMesh();
     if (!build.polygons || !rcBuildPolyMesh(&ctx, *build.contours, VerticesPerPolygon, *build.polygons)) {
-        return Built::Fail("could not build the polygons");
+        return Result<>::Fail("could not build the polygons");
     }
     rcFreeContourSet(build.contours);
     build.contours = nullptr;
-    rcPolyMesh& pmesh = *build.polygons;
+    const rcPolyMesh& pmesh = *build.polygons;
     if (pmesh.npolys == 0) {
-        return Built::Fail("nothing walkable is left (no upward ground, or obstacles cover all of it)");
+        return Result<>::Fail("nothing walkable is left (no upward ground, or obstacles cover all of it)");
     }
     if (pmesh.nverts >= 0xffff) {
-        return Built::Fail(
+        return Result<>::Fail(
             fmt::format("{} vertices are too many for one tile; use larger cells", pmesh.nverts));
     }
+    return {};
+}
+
+// Stage 4: the heights within each polygon, and each polygon's area as its flag.
+Result<> BuildDetail(rcContext& ctx, const NavMeshBuildSettings& s, RecastBuild& build) {
+    rcPolyMesh& pmesh = *build.polygons;
     build.detail = rcAllocPolyMeshDetail();
     if (!build.detail ||
         !rcBuildPolyMeshDetail(&ctx, pmesh, *build.compact, s.cellSize * 6.0f, s.cellHeight, *build.detail)) {
-        return Built::Fail("could not build the detail mesh");
+        return Result<>::Fail("could not build the detail mesh");
     }
     for (int i = 0; i < pmesh.npolys; ++i) {
         // Our area n is Recast's n + 1; its mask bit is the polygon's flag.
         pmesh.flags[i] = static_cast<unsigned short>(1u << (pmesh.areas[i] - 1));
     }
+    return {};
+}
 
+// Stage 5: the polygons packed into a Detour tile and loaded as a mesh with its query.
+Result<std::shared_ptr<const NavMeshData>> MakeDetourMesh(const NavMeshBuildSettings& s,
+                                                          const RecastBuild& build) {
+    using Built = Result<std::shared_ptr<const NavMeshData>>;
+    const rcPolyMesh& pmesh = *build.polygons;
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof(params));
     params.verts = pmesh.verts;
@@ -370,6 +396,51 @@ Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBu
     impl->boundsMax = FromDetour(pmesh.bmax);
     impl->polygonCount = pmesh.npolys;
     return std::shared_ptr<const NavMeshData>(std::make_shared<NavMeshData>(std::move(impl)));
+}
+
+} // namespace
+
+void NavMeshBuildInput::AddSolidBox(const NavMeshBox& box) {
+    const auto corners = Corners(box);
+    const int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), corners.begin(), corners.end());
+    // Corner i has +x for bit 0, +y for bit 1, +z for bit 2. Top faces up, bottom down, sides any way.
+    static constexpr int faces[12][3] = {{2, 6, 7}, {2, 7, 3}, {0, 5, 4}, {0, 1, 5}, {0, 4, 6}, {0, 6, 2},
+                                         {1, 3, 7}, {1, 7, 5}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+    for (const auto& face : faces) {
+        for (int corner : face) {
+            triangles.push_back(base + corner);
+        }
+        triangleAreas.push_back(box.area);
+    }
+}
+
+Result<std::shared_ptr<const NavMeshData>> NavMeshBuilder::Build(const NavMeshBuildSettings& requested,
+                                                                 const NavMeshBuildInput& input) {
+    using Built = Result<std::shared_ptr<const NavMeshData>>;
+    if (Result<> checked = CheckInput(input); !checked) {
+        return Built::Fail(checked.error());
+    }
+    NavMeshBuildSettings s = Checked(requested);
+    const Grid grid = MakeGrid(s, input);
+    const std::vector<unsigned char> areas = WalkableAreas(s, input, grid.triangleCount);
+
+    LoggingContext ctx;
+    RecastBuild build;
+    Result<> stage = Rasterise(ctx, s, input, grid, areas, build);
+    if (stage) {
+        stage = BuildCompact(ctx, s, input, grid, build);
+    }
+    if (stage) {
+        stage = BuildPolygons(ctx, s, build);
+    }
+    if (stage) {
+        stage = BuildDetail(ctx, s, build);
+    }
+    if (!stage) {
+        return Built::Fail(stage.error());
+    }
+    return MakeDetourMesh(s, build);
 }
 
 } // namespace engine

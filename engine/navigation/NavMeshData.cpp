@@ -1,6 +1,6 @@
 #include "engine/navigation/NavMeshData.h"
 
-#include "engine/navigation/NavMeshDetour.h"
+#include "engine/navigation/detail/NavMeshDetour.h"
 
 #include <DetourCommon.h>
 #include <algorithm>

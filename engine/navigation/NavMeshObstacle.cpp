@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
-#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/detail/NavigationWorld.h"
 
 #include <algorithm>
 #include <cmath>

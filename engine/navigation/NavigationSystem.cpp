@@ -5,7 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshWalker.h"
-#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/detail/NavigationWorld.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/detail/NavigationWorld.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -1,7 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/physics/ShapeSizes.h"
+#include "engine/physics/detail/ShapeSizes.h"
 
 namespace engine {
 

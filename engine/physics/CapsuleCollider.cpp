@@ -1,7 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/physics/ShapeSizes.h"
+#include "engine/physics/detail/ShapeSizes.h"
 
 #include <algorithm>
 

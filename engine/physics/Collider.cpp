@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/PhysicsLive.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsLive.h"
 
 namespace engine {
 

@@ -81,12 +81,12 @@ public:
     struct Link {
         // Between OnEnable and OnDisable: the component takes part.
         bool live = false;
-        PhysicsShapeId shape = 0;
-        PhysicsBodyId body = 0;
+        PhysicsShapeId shape;
+        PhysicsBodyId body;
         // The Rigidbody whose body holds the shape, or nullptr.
         Rigidbody* rigidbody = nullptr;
         // The static body it has when no Rigidbody takes it.
-        PhysicsBodyId ownBody = 0;
+        PhysicsBodyId ownBody;
         PhysicsShapeDesc desc;
         Vector3 ownPosition;
         Quaternion ownRotation;

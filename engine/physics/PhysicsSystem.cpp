@@ -13,9 +13,9 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsLive.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsLive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +122,15 @@ struct PhysicsSystem::State {
     // Marks the bodies and colliders on t and below it as changed.
     void Touch(Transform* t);
     void TouchColliders(Transform* t);
+    // Brings the world's body up to the component: its pose, fields, velocities and pending moves.
     void SyncBody(Rigidbody* rb);
+    // The pose the body takes this sync: the object's when it moved (or the body is new), else pos and rot.
+    void BodyPose(Rigidbody* rb, Vector3& pos, Quaternion& rot);
+    void CreateBody(Rigidbody* rb, Vector3 pos, Quaternion rot);
+    // Hands the fields that changed since the last sync to the body.
+    void UpdateBody(Rigidbody* rb, Vector3 pos, Quaternion rot);
+    void SyncVelocities(Rigidbody* rb);
+    void ApplyMoveAndSleep(Rigidbody* rb);
     // Hands the forces added since the last step to the world; after the shapes, which set the inertia.
     void ApplyPending(Rigidbody* rb);
     void SyncCollider(Collider* c);
@@ -209,11 +217,11 @@ void PhysicsSystem::State::DropBody(Rigidbody* rb, bool report, bool now) {
     }
     std::vector<PhysicsContact> ended;
     world.DestroyBody(id, &ended);
-    rb->link.body = 0;
+    rb->link.body = {};
     for (Collider* c : physics_detail::LiveColliders()) {
         if (c->link.body == id) {
-            c->link.body = 0;
-            c->link.shape = 0;
+            c->link.body = {};
+            c->link.shape = {};
             c->link.rigidbody = nullptr;
             // It becomes static or joins a body further up.
             c->MarkChanged();
@@ -232,14 +240,39 @@ void PhysicsSystem::State::DropCollider(Collider* c, bool report, bool now) {
     if (c->link.ownBody) {
         world.DestroyBody(c->link.ownBody, &ended);
     }
-    c->link.shape = 0;
-    c->link.body = 0;
-    c->link.ownBody = 0;
+    c->link.shape = {};
+    c->link.body = {};
+    c->link.ownBody = {};
     c->link.rigidbody = nullptr;
     if (report) {
         Ended(ended, now);
     }
 }
+
+namespace {
+
+// Says once per body that a value was left out, so a bad value each frame does not flood the log.
+void WarnOnce(Rigidbody* rb, const char* what) {
+    if (!rb->link.warned) {
+        rb->link.warned = true;
+        Log::Warning("Rigidbody of \"{}\": {}; the value is ignored", NameOf(rb), what);
+    }
+}
+
+// Puts back the last usable mass and centre of mass when game code set ones the world cannot take.
+void CheckMassFields(Rigidbody* rb) {
+    auto& L = rb->link;
+    if (!std::isfinite(rb->mass) || rb->mass <= 0.0f) {
+        WarnOnce(rb, "mass must be a positive number");
+        rb->mass = L.body ? L.mass : 1.0f;
+    }
+    if (!Finite(rb->centerOfMass)) {
+        WarnOnce(rb, "centerOfMass is not a finite vector");
+        rb->centerOfMass = L.centerOfMass;
+    }
+}
+
+} // namespace
 
 void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
     auto& L = rb->link;
@@ -249,110 +282,118 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
         }
         return;
     }
-    auto warn = [rb, &L](const char* what) {
-        if (!L.warned) {
-            L.warned = true;
-            Log::Warning("Rigidbody of \"{}\": {}; the value is ignored", NameOf(rb), what);
-        }
-    };
-    if (!std::isfinite(rb->mass) || rb->mass <= 0.0f) {
-        warn("mass must be a positive number");
-        rb->mass = L.body ? L.mass : 1.0f;
-    }
-    if (!Finite(rb->centerOfMass)) {
-        warn("centerOfMass is not a finite vector");
-        rb->centerOfMass = L.centerOfMass;
-    }
-    Transform* t = rb->transform;
+    CheckMassFields(rb);
     Vector3 pos = L.position;
     Quaternion rot = L.rotation;
+    BodyPose(rb, pos, rot);
+    if (!L.body) {
+        CreateBody(rb, pos, rot);
+    } else {
+        UpdateBody(rb, pos, rot);
+    }
+    SyncVelocities(rb);
+    ApplyMoveAndSleep(rb);
+}
+
+void PhysicsSystem::State::BodyPose(Rigidbody* rb, Vector3& pos, Quaternion& rot) {
+    auto& L = rb->link;
     if (!L.body || L.poseChanged) {
         ++stats.bodyPoses;
+        Transform* t = rb->transform;
         pos = t->position();
         rot = t->rotation();
         if (!Finite(pos) || !Finite(rot)) {
-            warn("the object's position or rotation is not finite");
+            WarnOnce(rb, "the object's position or rotation is not finite");
             pos = L.position;
             rot = L.rotation;
         }
     }
     L.poseChanged = false;
-    if (!L.body) {
-        PhysicsBodyDesc d;
-        d.kind = rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic;
-        d.position = pos;
-        d.rotation = rot;
-        d.mass = rb->mass;
-        d.drag = rb->drag;
-        d.angularDrag = rb->angularDrag;
-        d.centerOfMass = rb->centerOfMass;
-        d.useGravity = rb->useGravity;
-        d.constraints = rb->constraints;
-        L.body = world.CreateBody(d);
-        L.position = pos;
-        L.rotation = rot;
+}
+
+void PhysicsSystem::State::CreateBody(Rigidbody* rb, Vector3 pos, Quaternion rot) {
+    auto& L = rb->link;
+    PhysicsBodyDesc d;
+    d.kind = rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic;
+    d.position = pos;
+    d.rotation = rot;
+    d.mass = rb->mass;
+    d.drag = rb->drag;
+    d.angularDrag = rb->angularDrag;
+    d.centerOfMass = rb->centerOfMass;
+    d.useGravity = rb->useGravity;
+    d.constraints = rb->constraints;
+    L.body = world.CreateBody(d);
+    L.position = pos;
+    L.rotation = rot;
+    L.mass = rb->mass;
+    L.drag = rb->drag;
+    L.angularDrag = rb->angularDrag;
+    L.centerOfMass = rb->centerOfMass;
+    L.useGravity = rb->useGravity;
+    L.isKinematic = rb->isKinematic;
+    L.constraints = rb->constraints;
+    L.velocity = Vector3();
+    L.angularVelocity = Vector3();
+    // Colliders below that were static or on a body further up now belong to this one.
+    TouchColliders(rb->transform);
+}
+
+void PhysicsSystem::State::UpdateBody(Rigidbody* rb, Vector3 pos, Quaternion rot) {
+    auto& L = rb->link;
+    if (rb->isKinematic != L.isKinematic) {
+        world.SetKind(L.body, rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic);
+        L.isKinematic = rb->isKinematic;
+        // A velocity that game code set with the switch still reaches the body below.
+        L.velocity = world.Velocity(L.body);
+        L.angularVelocity = world.AngularVelocity(L.body);
+    }
+    if (rb->mass != L.mass) {
+        world.SetMass(L.body, rb->mass);
         L.mass = rb->mass;
+    }
+    if (rb->drag != L.drag || rb->angularDrag != L.angularDrag) {
+        world.SetDrag(L.body, rb->drag, rb->angularDrag);
         L.drag = rb->drag;
         L.angularDrag = rb->angularDrag;
+    }
+    if (!Same(rb->centerOfMass, L.centerOfMass)) {
+        world.SetCenterOfMass(L.body, rb->centerOfMass);
         L.centerOfMass = rb->centerOfMass;
+    }
+    if (rb->useGravity != L.useGravity) {
+        world.SetUseGravity(L.body, rb->useGravity);
         L.useGravity = rb->useGravity;
-        L.isKinematic = rb->isKinematic;
+    }
+    if (rb->constraints != L.constraints) {
+        // Frozen axes lose their speed, unless game code sets a new velocity with the change.
+        bool keepsVelocity = Same(rb->velocity, L.velocity);
+        bool keepsSpin = Same(rb->angularVelocity, L.angularVelocity);
+        world.SetConstraints(L.body, rb->constraints);
         L.constraints = rb->constraints;
-        L.velocity = Vector3();
-        L.angularVelocity = Vector3();
-        // Colliders below that were static or on a body further up now belong to this one.
-        TouchColliders(t);
-    } else {
-        if (rb->isKinematic != L.isKinematic) {
-            world.SetKind(L.body, rb->isKinematic ? PhysicsBodyKind::Kinematic : PhysicsBodyKind::Dynamic);
-            L.isKinematic = rb->isKinematic;
-            // A velocity that game code set with the switch still reaches the body below.
-            L.velocity = world.Velocity(L.body);
-            L.angularVelocity = world.AngularVelocity(L.body);
+        L.velocity = world.Velocity(L.body);
+        L.angularVelocity = world.AngularVelocity(L.body);
+        if (keepsVelocity) {
+            rb->velocity = L.velocity;
         }
-        if (rb->mass != L.mass) {
-            world.SetMass(L.body, rb->mass);
-            L.mass = rb->mass;
-        }
-        if (rb->drag != L.drag || rb->angularDrag != L.angularDrag) {
-            world.SetDrag(L.body, rb->drag, rb->angularDrag);
-            L.drag = rb->drag;
-            L.angularDrag = rb->angularDrag;
-        }
-        if (!Same(rb->centerOfMass, L.centerOfMass)) {
-            world.SetCenterOfMass(L.body, rb->centerOfMass);
-            L.centerOfMass = rb->centerOfMass;
-        }
-        if (rb->useGravity != L.useGravity) {
-            world.SetUseGravity(L.body, rb->useGravity);
-            L.useGravity = rb->useGravity;
-        }
-        if (rb->constraints != L.constraints) {
-            // Frozen axes lose their speed, unless game code sets a new velocity with the change.
-            bool keepsVelocity = Same(rb->velocity, L.velocity);
-            bool keepsSpin = Same(rb->angularVelocity, L.angularVelocity);
-            world.SetConstraints(L.body, rb->constraints);
-            L.constraints = rb->constraints;
-            L.velocity = world.Velocity(L.body);
-            L.angularVelocity = world.AngularVelocity(L.body);
-            if (keepsVelocity) {
-                rb->velocity = L.velocity;
-            }
-            if (keepsSpin) {
-                rb->angularVelocity = L.angularVelocity;
-            }
-        }
-        if (!Same(pos, L.position) || !Same(rot, L.rotation)) {
-            world.SetPose(L.body, pos, rot);
-            L.position = pos;
-            L.rotation = rot;
+        if (keepsSpin) {
+            rb->angularVelocity = L.angularVelocity;
         }
     }
+    if (!Same(pos, L.position) || !Same(rot, L.rotation)) {
+        world.SetPose(L.body, pos, rot);
+        L.position = pos;
+        L.rotation = rot;
+    }
+}
+
+void PhysicsSystem::State::SyncVelocities(Rigidbody* rb) {
+    auto& L = rb->link;
     if (!Same(rb->velocity, L.velocity)) {
         if (Finite(rb->velocity)) {
             world.SetVelocity(L.body, rb->velocity);
         } else {
-            warn("velocity is not a finite vector");
+            WarnOnce(rb, "velocity is not a finite vector");
         }
         rb->velocity = L.velocity = world.Velocity(L.body);
     }
@@ -360,17 +401,21 @@ void PhysicsSystem::State::SyncBody(Rigidbody* rb) {
         if (Finite(rb->angularVelocity)) {
             world.SetAngularVelocity(L.body, rb->angularVelocity);
         } else {
-            warn("angularVelocity is not a finite vector");
+            WarnOnce(rb, "angularVelocity is not a finite vector");
         }
         rb->angularVelocity = L.angularVelocity = world.AngularVelocity(L.body);
     }
+}
+
+void PhysicsSystem::State::ApplyMoveAndSleep(Rigidbody* rb) {
+    auto& L = rb->link;
     auto& P = rb->pending;
     if (P.move) {
         if (Finite(P.movePosition) && Finite(P.moveRotation)) {
             world.MoveKinematic(L.body, P.movePosition, P.moveRotation);
             L.moved = true;
         } else {
-            warn("MovePosition or MoveRotation was given a value that is not finite");
+            WarnOnce(rb, "MovePosition or MoveRotation was given a value that is not finite");
         }
         P.move = false;
     }
@@ -391,16 +436,10 @@ void PhysicsSystem::State::ApplyPending(Rigidbody* rb) {
         P = Rigidbody::Pending{};
         return;
     }
-    auto warn = [rb, &L](const char* what) {
-        if (!L.warned) {
-            L.warned = true;
-            Log::Warning("Rigidbody of \"{}\": {}; the value is ignored", NameOf(rb), what);
-        }
-    };
     if (!rb->isKinematic) {
         if (!Finite(P.force) || !Finite(P.torque) || !Finite(P.impulse) || !Finite(P.angularImpulse) ||
             !Finite(P.angularAcceleration) || !Finite(P.angularVelocityChange)) {
-            warn("a force or torque is not finite");
+            WarnOnce(rb, "a force or torque is not finite");
         } else {
             if (!Same(P.force, Vector3())) {
                 world.AddForce(L.body, P.force);
@@ -487,13 +526,13 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
         frameRot = rb->link.rotation;
         if (L.ownBody) {
             world.DestroyBody(L.ownBody, &ended);
-            L.ownBody = 0;
-            L.shape = 0;
+            L.ownBody = {};
+            L.shape = {};
         }
     } else if (!L.ownBody) {
         if (L.shape) {
             world.RemoveShape(L.shape, &ended);
-            L.shape = 0;
+            L.shape = {};
         }
         PhysicsBodyDesc d;
         d.kind = PhysicsBodyKind::Static;
@@ -516,7 +555,7 @@ void PhysicsSystem::State::SyncCollider(Collider* c) {
     PhysicsBodyId body = rb ? rb->link.body : L.ownBody;
     if (L.shape && L.body != body) {
         world.RemoveShape(L.shape, &ended);
-        L.shape = 0;
+        L.shape = {};
     }
     L.rigidbody = rb;
     if (!L.shape) {
@@ -604,7 +643,7 @@ void PhysicsSystem::State::Sync(SyncFor purpose) {
     for (size_t i = 0; i < bodies.size(); ++i) {
         // A query needs only where bodies are and which exist; their other fields wait for the step.
         const Rigidbody::Link& L = bodies[i]->link;
-        if (purpose != SyncFor::Query || L.poseChanged || L.live != (L.body != 0)) {
+        if (purpose != SyncFor::Query || L.poseChanged || L.live != static_cast<bool>(L.body)) {
             SyncBody(bodies[i]);
         }
     }
@@ -703,7 +742,7 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
     Collider* b = p.refB.Get();
     if (p.phase != PhysicsContactPhase::Exit) {
         // A contact that a handler ended meanwhile has already had its exit.
-        if (!a || !b || a->link.shape == 0 || b->link.shape == 0) {
+        if (!a || !b || !a->link.shape || !b->link.shape) {
             return;
         }
     } else if (p.rawSafe) {
@@ -729,7 +768,7 @@ void PhysicsSystem::State::Deliver(const PendingContact& p) {
             continue;
         }
         // The side whose collider went away (disabled, destroyed, body removed) is not told.
-        if (p.phase == PhysicsContactPhase::Exit && p.rawSafe && self->link.shape == 0) {
+        if (p.phase == PhysicsContactPhase::Exit && p.rawSafe && !self->link.shape) {
             continue;
         }
         GameObject* receivers[2] = {self->gameObject, nullptr};

@@ -4,6 +4,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 
+#include <compare>
 #include <cstdint>
 #include <vector>
 
@@ -84,14 +85,25 @@ struct PhysicsContactPoint {
     float separation = 0.0f;
 };
 
-using PhysicsBodyId = uint32_t;
-using PhysicsShapeId = uint32_t;
+// Ids of the world's bodies and shapes, apart as types so that one kind cannot stand for the
+// other. 0 is no body (no shape); a live one is never 0 and is not given out again.
+struct PhysicsBodyId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    auto operator<=>(const PhysicsBodyId&) const = default;
+};
+
+struct PhysicsShapeId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    auto operator<=>(const PhysicsShapeId&) const = default;
+};
 
 // Two shapes touching after a step, the lower shape id first. owner* are the links the shapes
 // were added with.
 struct PhysicsContact {
-    PhysicsShapeId shapeA = 0;
-    PhysicsShapeId shapeB = 0;
+    PhysicsShapeId shapeA;
+    PhysicsShapeId shapeB;
     void* ownerA = nullptr;
     void* ownerB = nullptr;
     // A pair with a trigger in it reports overlap only, with no points.
@@ -109,7 +121,7 @@ struct PhysicsContactEvent {
 };
 
 struct PhysicsRayHit {
-    PhysicsShapeId shape = 0;
+    PhysicsShapeId shape;
     void* owner = nullptr;
     Vector3 point;
     Vector3 normal;

@@ -69,7 +69,7 @@ public:
     struct Link {
         // Between OnEnable and OnDisable: the component takes part.
         bool live = false;
-        PhysicsBodyId body = 0;
+        PhysicsBodyId body;
         Vector3 position;
         Quaternion rotation;
         float mass = 0.0f;

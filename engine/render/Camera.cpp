@@ -4,8 +4,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/GlDevice.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/render/detail/GlDevice.h"
+#include "engine/render/detail/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>

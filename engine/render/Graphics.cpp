@@ -1,6 +1,6 @@
 #include "engine/render/Graphics.h"
 
-#include "engine/render/GlDevice.h"
+#include "engine/render/detail/GlDevice.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/render/MeshFilter.h"
-#include "engine/render/RenderMath.h"
+#include "engine/render/detail/RenderMath.h"
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SdlPlatform.h"
-#include "engine/render/GlDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "engine/render/UiRenderer.h"
+#include "engine/render/detail/GlDevice.h"
+#include "engine/render/detail/SceneRenderer.h"
+#include "engine/render/detail/UiRenderer.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {

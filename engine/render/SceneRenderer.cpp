@@ -1,16 +1,16 @@
-#include "engine/render/SceneRenderer.h"
+#include "engine/render/detail/SceneRenderer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderMath.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/UiRenderer.h"
+#include "engine/render/detail/GlDevice.h"
+#include "engine/render/detail/RenderMath.h"
+#include "engine/render/detail/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>

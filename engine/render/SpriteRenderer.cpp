@@ -3,7 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/RenderMath.h"
+#include "engine/render/detail/RenderMath.h"
 
 namespace engine {
 

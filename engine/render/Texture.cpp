@@ -3,7 +3,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/render/GlDevice.h"
+#include "engine/render/detail/GlDevice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -432,6 +432,29 @@ bool PerMilleAt(std::string_view format, size_t at) {
     return format.substr(at, 3) == "\u2030";
 }
 
+// Moves src past the literal that the quote or backslash just read (opener) starts: up to and
+// past the closing quote, or the one character after a backslash. Its text goes to out when given.
+void SkipLiteral(std::string_view format, size_t& src, char opener, std::string* out) {
+    if (opener == '\\') {
+        if (src < format.size()) {
+            if (out) {
+                *out += format[src];
+            }
+            ++src;
+        }
+        return;
+    }
+    while (src < format.size() && format[src] != opener) {
+        if (out) {
+            *out += format[src];
+        }
+        ++src;
+    }
+    if (src < format.size()) {
+        ++src;
+    }
+}
+
 // Where section `section` (0 positive, 1 negative, 2 zero) of a ";"-separated pattern starts;
 // 0 when the pattern has no such section or it is empty.
 size_t FindSection(std::string_view format, int section) {
@@ -444,13 +467,8 @@ size_t FindSection(std::string_view format, int section) {
         switch (ch) {
         case '\'':
         case '"':
-            while (src < format.size() && format[src++] != ch) {
-            }
-            break;
         case '\\':
-            if (src < format.size()) {
-                ++src;
-            }
+            SkipLiteral(format, src, ch, nullptr);
             break;
         case ';':
             if (--section != 0) {
@@ -467,10 +485,8 @@ size_t FindSection(std::string_view format, int section) {
     return 0;
 }
 
-// Custom patterns ("#,0.00", "0%", "#.##;(#.##);zero"), walked the way .NET's pattern formatter walks
-// them, so that even odd patterns come out as .NET shows them.
-void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, const Culture& culture) {
-    int section = static_cast<int>(FindSection(format, nb.digits.empty() ? 2 : (nb.negative ? 1 : 0)));
+// What one section of a custom pattern asks for, counted in digit placeholders.
+struct CustomSection {
     int digitCount = 0;
     int decimalPos = -1;
     int firstDigit = 0x7FFFFFFF;
@@ -480,149 +496,160 @@ void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, c
     int thousandCount = 0;
     bool thousandSeps = false;
     int scaleAdjust = 0;
-    size_t src = 0;
-    for (;;) {
-        digitCount = 0;
-        decimalPos = -1;
-        firstDigit = 0x7FFFFFFF;
-        lastDigit = 0;
-        scientific = false;
-        thousandPos = -1;
-        thousandCount = 0;
-        thousandSeps = false;
-        scaleAdjust = 0;
-        src = static_cast<size_t>(section);
-        while (src < format.size() && format[src] != ';') {
-            if (PerMilleAt(format, src)) {
-                scaleAdjust += 3;
-                src += 3;
-                continue;
+};
+
+// The pre-pass over the section starting at `section`: placeholders, the point, group commas,
+// scaling by percent, per mille and commas before the point, and an exponent.
+CustomSection ScanSection(std::string_view format, size_t section) {
+    CustomSection p;
+    size_t src = section;
+    while (src < format.size() && format[src] != ';') {
+        if (PerMilleAt(format, src)) {
+            p.scaleAdjust += 3;
+            src += 3;
+            continue;
+        }
+        char ch = format[src++];
+        switch (ch) {
+        case '#':
+            ++p.digitCount;
+            break;
+        case '0':
+            if (p.firstDigit == 0x7FFFFFFF) {
+                p.firstDigit = p.digitCount;
             }
-            char ch = format[src++];
-            switch (ch) {
-            case '#':
-                ++digitCount;
-                break;
-            case '0':
-                if (firstDigit == 0x7FFFFFFF) {
-                    firstDigit = digitCount;
-                }
-                ++digitCount;
-                lastDigit = digitCount;
-                break;
-            case '.':
-                if (decimalPos < 0) {
-                    decimalPos = digitCount;
-                }
-                break;
-            case ',':
-                if (digitCount > 0 && decimalPos < 0) {
-                    if (thousandPos >= 0) {
-                        if (thousandPos == digitCount) {
-                            ++thousandCount;
-                            break;
-                        }
-                        thousandSeps = true;
+            ++p.digitCount;
+            p.lastDigit = p.digitCount;
+            break;
+        case '.':
+            if (p.decimalPos < 0) {
+                p.decimalPos = p.digitCount;
+            }
+            break;
+        case ',':
+            if (p.digitCount > 0 && p.decimalPos < 0) {
+                if (p.thousandPos >= 0) {
+                    if (p.thousandPos == p.digitCount) {
+                        ++p.thousandCount;
+                        break;
                     }
-                    thousandPos = digitCount;
-                    thousandCount = 1;
+                    p.thousandSeps = true;
                 }
-                break;
-            case '%':
-                scaleAdjust += 2;
-                break;
-            case '\'':
-            case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
-            case '\\':
-                if (src < format.size()) {
-                    ++src;
-                }
-                break;
-            case 'E':
-            case 'e':
-                if ((src < format.size() && format[src] == '0') ||
-                    (src + 1 < format.size() && (format[src] == '+' || format[src] == '-') &&
-                     format[src + 1] == '0')) {
-                    while (++src < format.size() && format[src] == '0') {
-                    }
-                    scientific = true;
-                }
-                break;
-            default:
-                break;
+                p.thousandPos = p.digitCount;
+                p.thousandCount = 1;
             }
-        }
-        if (decimalPos < 0) {
-            decimalPos = digitCount;
-        }
-        if (thousandPos >= 0) {
-            if (thousandPos == decimalPos) {
-                // Commas right before the point divide by a thousand each.
-                scaleAdjust -= thousandCount * 3;
-            } else {
-                thousandSeps = true;
-            }
-        }
-        if (!nb.digits.empty()) {
-            nb.scale += scaleAdjust;
-            int pos = scientific ? digitCount : nb.scale + digitCount - decimalPos;
-            RoundNumber(nb, pos);
-            if (nb.digits.empty()) {
-                // Rounded to zero: the zero section, when there is one, takes over.
-                int zeroSection = static_cast<int>(FindSection(format, 2));
-                if (zeroSection != section) {
-                    section = zeroSection;
-                    continue;
+            break;
+        case '%':
+            p.scaleAdjust += 2;
+            break;
+        case '\'':
+        case '"':
+        case '\\':
+            SkipLiteral(format, src, ch, nullptr);
+            break;
+        case 'E':
+        case 'e':
+            if ((src < format.size() && format[src] == '0') ||
+                (src + 1 < format.size() && (format[src] == '+' || format[src] == '-') &&
+                 format[src + 1] == '0')) {
+                while (++src < format.size() && format[src] == '0') {
                 }
+                p.scientific = true;
             }
+            break;
+        default:
+            break;
+        }
+    }
+    if (p.decimalPos < 0) {
+        p.decimalPos = p.digitCount;
+    }
+    if (p.thousandPos >= 0) {
+        if (p.thousandPos == p.decimalPos) {
+            // Commas right before the point divide by a thousand each.
+            p.scaleAdjust -= p.thousandCount * 3;
         } else {
+            p.thousandSeps = true;
+        }
+    }
+    return p;
+}
+
+// Picks the section for the value and rounds the digits to it; a value that rounds to zero moves
+// to the zero section when there is one. Returns where the chosen section starts.
+size_t ChooseSection(NumberBuffer& nb, std::string_view format, CustomSection& p) {
+    size_t section = FindSection(format, nb.digits.empty() ? 2 : (nb.negative ? 1 : 0));
+    for (;;) {
+        p = ScanSection(format, section);
+        if (nb.digits.empty()) {
             if (!nb.floating) {
                 nb.negative = false;
             }
             nb.scale = 0;
+            return section;
         }
-        break;
+        nb.scale += p.scaleAdjust;
+        int pos = p.scientific ? p.digitCount : nb.scale + p.digitCount - p.decimalPos;
+        RoundNumber(nb, pos);
+        if (nb.digits.empty()) {
+            // Rounded to zero: the zero section, when there is one, takes over.
+            size_t zeroSection = FindSection(format, 2);
+            if (zeroSection != section) {
+                section = zeroSection;
+                continue;
+            }
+        }
+        return section;
     }
+}
 
-    firstDigit = firstDigit < decimalPos ? decimalPos - firstDigit : 0;
-    lastDigit = lastDigit > decimalPos ? decimalPos - lastDigit : 0;
+// Positions (counted from the decimal point) after which a group separator goes, rising: the
+// emitter walks down from the highest digit and takes them from the back.
+std::vector<int> SeparatorPositions(const Culture& culture, int firstDigit, int digPos, int adjust) {
+    std::vector<int> positions;
+    const std::vector<int>& sizes = culture.numberGroupSizes;
+    size_t sizeIndex = 0;
+    int groupTotal = sizes[0];
+    int groupSize = groupTotal;
+    int totalDigits = digPos + (adjust < 0 ? adjust : 0);
+    int numDigits = firstDigit > totalDigits ? firstDigit : totalDigits;
+    while (numDigits > groupTotal) {
+        if (groupSize <= 0) {
+            break;
+        }
+        positions.push_back(groupTotal);
+        if (sizeIndex + 1 < sizes.size()) {
+            ++sizeIndex;
+            groupSize = sizes[sizeIndex];
+        }
+        groupTotal += groupSize;
+    }
+    return positions;
+}
+
+// The emitter: walks the chosen section again, writing digits into the placeholders and the rest
+// as it stands.
+void EmitCustom(std::string& out, const NumberBuffer& nb, std::string_view format, size_t section,
+                CustomSection p, const Culture& culture) {
+    int firstDigit = p.firstDigit < p.decimalPos ? p.decimalPos - p.firstDigit : 0;
+    int lastDigit = p.lastDigit > p.decimalPos ? p.decimalPos - p.lastDigit : 0;
     int digPos;
     int adjust;
-    if (scientific) {
-        digPos = decimalPos;
+    if (p.scientific) {
+        digPos = p.decimalPos;
         adjust = 0;
     } else {
-        digPos = nb.scale > decimalPos ? nb.scale : decimalPos;
-        adjust = nb.scale - decimalPos;
+        digPos = nb.scale > p.decimalPos ? nb.scale : p.decimalPos;
+        adjust = nb.scale - p.decimalPos;
     }
-    src = static_cast<size_t>(section);
+    size_t src = section;
 
-    // Positions (counted from the decimal point) after which a group separator goes.
     std::vector<int> separatorPositions;
-    if (thousandSeps && !culture.numberGroupSeparator.empty() && !culture.numberGroupSizes.empty()) {
-        const std::vector<int>& sizes = culture.numberGroupSizes;
-        size_t sizeIndex = 0;
-        int groupTotal = sizes[0];
-        int groupSize = groupTotal;
-        int totalDigits = digPos + (adjust < 0 ? adjust : 0);
-        int numDigits = firstDigit > totalDigits ? firstDigit : totalDigits;
-        while (numDigits > groupTotal) {
-            if (groupSize <= 0) {
-                break;
-            }
-            separatorPositions.push_back(groupTotal);
-            if (sizeIndex + 1 < sizes.size()) {
-                ++sizeIndex;
-                groupSize = sizes[sizeIndex];
-            }
-            groupTotal += groupSize;
-        }
+    if (p.thousandSeps && !culture.numberGroupSeparator.empty() && !culture.numberGroupSizes.empty()) {
+        separatorPositions = SeparatorPositions(culture, firstDigit, digPos, adjust);
     }
     auto separatorAfter = [&](int position) {
-        if (thousandSeps && position > 1 && !separatorPositions.empty() &&
+        if (p.thousandSeps && position > 1 && !separatorPositions.empty() &&
             position == separatorPositions.back() + 1) {
             out += culture.numberGroupSeparator;
             separatorPositions.pop_back();
@@ -673,7 +700,7 @@ void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, c
             if (digPos != 0 || decimalWritten) {
                 break;
             }
-            if (lastDigit < 0 || (decimalPos < digitCount && moreDigits())) {
+            if (lastDigit < 0 || (p.decimalPos < p.digitCount && moreDigits())) {
                 out += culture.numberDecimalSeparator;
                 decimalWritten = true;
             }
@@ -685,23 +712,14 @@ void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, c
             break;
         case '\'':
         case '"':
-            while (src < format.size() && format[src] != ch) {
-                out += format[src++];
-            }
-            if (src < format.size()) {
-                ++src;
-            }
-            break;
         case '\\':
-            if (src < format.size()) {
-                out += format[src++];
-            }
+            SkipLiteral(format, src, ch, &out);
             break;
         case 'E':
         case 'e': {
             bool positiveSign = false;
             int zeros = 0;
-            if (scientific) {
+            if (p.scientific) {
                 if (src < format.size() && format[src] == '0') {
                     ++zeros;
                 } else if (src + 1 < format.size() && format[src] == '+' && format[src + 1] == '0') {
@@ -715,9 +733,9 @@ void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, c
                     ++zeros;
                 }
                 zeros = std::min(zeros, 10);
-                int exponent = nb.digits.empty() ? 0 : nb.scale - decimalPos;
+                int exponent = nb.digits.empty() ? 0 : nb.scale - p.decimalPos;
                 FormatExponent(out, culture, exponent, ch, zeros, positiveSign);
-                scientific = false;
+                p.scientific = false;
             } else {
                 out += ch;
                 if (src < format.size()) {
@@ -740,6 +758,14 @@ void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, c
     if (nb.negative && section == 0 && nb.scale == 0 && out.size() > signAt) {
         out.insert(signAt, culture.negativeSign);
     }
+}
+
+// Custom patterns ("#,0.00", "0%", "#.##;(#.##);zero"), walked the way .NET's pattern formatter walks
+// them, so that even odd patterns come out as .NET shows them.
+void FormatCustom(std::string& out, NumberBuffer& nb, std::string_view format, const Culture& culture) {
+    CustomSection pattern;
+    size_t section = ChooseSection(nb, format, pattern);
+    EmitCustom(out, nb, format, section, pattern, culture);
 }
 
 void FormatHex(std::string& out, const FormatArg& arg, int precision, bool upper) {

@@ -1,7 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -11,6 +13,12 @@ using engine::PhysicsContactPhase;
 using engine::PhysicsShapeDesc;
 using engine::PhysicsWorld;
 using engine::Vector3;
+
+// Body and shape ids are kinds of their own: neither passes for the other, nor does a bare number.
+static_assert(!std::is_convertible_v<engine::PhysicsBodyId, engine::PhysicsShapeId>);
+static_assert(!std::is_convertible_v<engine::PhysicsShapeId, engine::PhysicsBodyId>);
+static_assert(!std::is_convertible_v<uint32_t, engine::PhysicsBodyId>);
+static_assert(!std::is_convertible_v<uint32_t, engine::PhysicsShapeId>);
 
 struct Lines : engine::PhysicsDebugDraw {
     int count = 0;

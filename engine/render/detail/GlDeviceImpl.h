@@ -1,0 +1,120 @@
+#pragma once
+
+// The GL state behind GlDevice, shared by its parts (GlDevice.cpp: the context, resources and
+// targets; GlDevicePrograms.cpp: shader programs and their uniforms; GlDeviceScene.cpp: scene
+// draws and blits; GlDeviceShadow.cpp: the shadow pass; GlDeviceUi.cpp: the interface pass).
+
+#include "engine/render/detail/GlDevice.h"
+
+#include <SDL.h>
+#include <cstddef>
+#include <epoxy/gl.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Shader;
+} // namespace engine
+
+namespace engine::detail::gl {
+
+constexpr int kShadowSize = 2048;
+constexpr GLuint kShadowUnit = 15;
+constexpr int kFloatsPerVertex = 12;
+constexpr int kFloatsPerInstance = 24;
+
+struct Uniform {
+    std::string name;
+    GLenum type = 0;
+    GLint location = -1;
+    float defaults[4] = {0, 0, 0, 0};
+};
+
+struct Program {
+    GLuint id = 0;
+    bool failed = false;
+    std::vector<Uniform> uniforms;
+    std::unordered_map<std::string, GLint> engineUniforms;
+    GLint Engine(const char* name) const {
+        auto it = engineUniforms.find(name);
+        return it == engineUniforms.end() ? -1 : it->second;
+    }
+};
+
+// One stage from its whole source; 0 with the compiler's log when it does not compile.
+GLuint Compile(GLenum stage, const std::string& source, std::string& log);
+// Links the two stages into a program and lets the stages go; 0 with the linker's log when it fails.
+GLuint LinkProgram(GLuint vertex, GLuint fragment, std::string& log);
+
+} // namespace engine::detail::gl
+
+namespace engine::detail {
+
+struct GlDevice::Impl {
+    using Program = gl::Program;
+
+    SDL_GLContext context = nullptr;
+    std::unordered_map<std::string, Program> programs;
+    GLuint instanceBuffer = 0;
+    size_t instanceBytes = 0;
+    std::vector<float> instanceData;
+    GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    int frameW = 0, frameH = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint whiteTex = 0;
+    struct UiProgram {
+        GLuint id = 0;
+        bool failed = false;
+        GLint matrix = -1, texture = -1, coverage = -1, clipped = -1, clip = -1;
+    } ui;
+    GLuint uiVao = 0, uiVbo = 0;
+    size_t uiBytes = 0;
+    struct GlyphPageTexture {
+        GLuint id = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+    std::map<std::pair<const GlyphAtlas*, int>, GlyphPageTexture> glyphPages;
+    // The built-in shaders: the shadow casters' depth and the plain copy for blits.
+    std::shared_ptr<Shader> caster;
+    std::shared_ptr<Shader> copy;
+    std::shared_ptr<Mesh> quad;
+    uint64_t deviceId = 0;
+
+    Impl();
+
+    // Programs and uniforms (GlDevicePrograms.cpp).
+    Program& GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords);
+    // The program for a material, or the error program when its shader does not build.
+    Program* ProgramFor(const Material* material);
+    void SetEngineUniforms(const Program& p, const ViewSetup* view, const Lighting& lighting, float time,
+                           int w, int h);
+    void SetMaterialUniforms(const Program& p, const Material* material, const Texture* mainOverride);
+    static void ApplyState(const Material* m);
+
+    // Resources and targets (GlDevice.cpp).
+    void EnsureMesh(const Mesh& mesh);
+    // The color texture of a render texture, made (cleared) on first use and cleared when discarded.
+    GLuint EnsureTarget(const RenderTexture& rt, GLuint* fbo = nullptr);
+    GLuint TextureId(const Texture* t);
+    static void ApplySampling(const Texture& t);
+    void EnsureFrame(int w, int h);
+    // Binds the target for drawing; returns its size.
+    std::pair<int, int> BindTarget(RenderTexture* target);
+
+    // Scene draws (GlDeviceScene.cpp).
+    void UploadInstances(const std::vector<DrawItem>& items);
+    void DrawInstances(const Mesh& mesh, size_t first, size_t count);
+
+    // The interface (GlDeviceUi.cpp).
+    bool EnsureUi();
+    // A glyph page as a single-channel texture, sent again whenever its pixels changed.
+    GLuint GlyphPage(const GlyphAtlas& atlas, int index);
+};
+
+} // namespace engine::detail

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "engine/physics/detail/PhysicsLive.h"
