@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/render/detail/GlDeviceImpl.h"
 
 #include <algorithm>
