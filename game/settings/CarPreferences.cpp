@@ -3,13 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/core/SceneType.h"
-#include "game/core/Screens.h"
-#include "game/menu/UiCarSelector.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/RateAppManager.h"
-#include "game/ui/UiLoader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -101,6 +95,12 @@ void CarPreferences::Awake() {
 
 GameSettings* CarPreferences::Hub() const {
     return GameSettings::Instance();
+}
+
+void CarPreferences::NoteNewCarForRating() const {
+    if (GameSettings* hub = Hub()) {
+        hub->data.rateApp.NoteBoughtNewCar();
+    }
 }
 
 bool CarPreferences::ValidateTable() {
@@ -433,16 +433,7 @@ void CarPreferences::GiveCar(int carIndex) {
 }
 
 void CarPreferences::RefreshLobbyCard() const {
-    UiLoader* loader = UiLoader::Instance();
-    if (!loader || loader->sceneLoaded != SceneType::Menu) {
-        return;
-    }
-    UiManagerMenu* menu = UiManagerMenu::Instance();
-    if (!menu || menu->CurrentScreen != Screens::Lobby || !menu->uiCarSelector) {
-        return;
-    }
-    // Skin -2: the car's own selected skin.
-    menu->uiCarSelector->InitAsSelector(SelectedCarIndex(), -2, std::string(), 0);
+    OnCarsChanged.Invoke(SelectedCarIndex());
 }
 
 int CarPreferences::FreeBetterCar() {
@@ -460,7 +451,7 @@ int CarPreferences::FreeBetterCar() {
     if (given >= 0) {
         GiveCar(given);
         SetSelectedCarIndex(given);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();
@@ -481,7 +472,7 @@ int CarPreferences::FreeCar() {
     }
     if (given >= 0) {
         GiveCar(given);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();
@@ -519,7 +510,7 @@ void CarPreferences::UnlockCar() {
                 hub->SetCarIconNotification(*locked, CarState::locked, CarState::bought, false);
             }
             GiveCar(*locked);
-            RateAppManager::BoughtNewCar();
+            NoteNewCarForRating();
         }
     }
     CheckAndSetStates();
@@ -540,7 +531,7 @@ void CarPreferences::UnlockCar(int carID) {
         car.state = CarState::unlocked;
     } else if (car.state == CarState::locked) {
         GiveCar(carID);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();

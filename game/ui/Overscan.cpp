@@ -44,6 +44,18 @@ void OverscanManager::Describe(engine::FieldList<OverscanManager>& f) {
         .Field("referenceResolutionY", &OverscanManager::referenceResolutionY);
 }
 
+void OverscanManager::OnEnable() {
+    startSubscription = GameSettings::OnApplicationStarted.Add([this] {
+        if (Instance() == this) {
+            Load();
+        }
+    });
+}
+
+void OverscanManager::OnDisable() {
+    GameSettings::OnApplicationStarted.Remove(startSubscription);
+}
+
 bool OverscanManager::isEnabled() const {
     const BuildPreferences* profile = BuildPreferences::Instance();
     return profile && profile->overScan;

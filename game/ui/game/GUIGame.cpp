@@ -693,6 +693,7 @@ void GUIGame::OptionsOnToggleValueChangedSound() {
     engine::ui::Toggle* toggle = toggleSound.Get();
     if (hub && toggle) {
         hub->data.options.sound = toggle->isOn;
+        hub->PushAudioOptions();
         if (MusicManager* music = MusicManager::Instance()) {
             music->MusicUpdate();
         }
@@ -704,6 +705,7 @@ void GUIGame::OptionsOnToggleValueChangedMusic() {
     engine::ui::Toggle* toggle = toggleMusic.Get();
     if (hub && toggle) {
         hub->data.options.music = toggle->isOn;
+        hub->PushAudioOptions();
         if (MusicManager* music = MusicManager::Instance()) {
             music->MusicUpdate();
         }

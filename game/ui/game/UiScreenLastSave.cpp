@@ -20,7 +20,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/ui/Controller.h"
-#include "game/ui/game/CarRevive.h"
+#include "game/modes/CarRevive.h"
 #include "game/ui/game/UiRewards.h"
 
 #include <algorithm>

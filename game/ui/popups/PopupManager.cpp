@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "game/ui/popups/GDPRPopup.h"
@@ -61,6 +62,30 @@ engine::Ref<PopupTemplate> PopupManager::Load(const std::string& templateName, s
     go->transform->SetLocalScale({0.0f, 0.0f, 0.0f});
     go->SetActive(false);
     return engine::Ref<PopupTemplate>(popup);
+}
+
+void PopupManager::OnEnable() {
+    bonusSubscription = DailyBonusPreferences::OnBonusReady.Add([this] {
+        if (Instance() == this) {
+            ShowDailyBonusPopup();
+        }
+    });
+    leagueSubscription =
+        MultiplayerData::OnLeagueReward.Add([this](bool special, int rank, const std::string& reward) {
+            if (Instance() != this) {
+                return;
+            }
+            if (special) {
+                ShowMpRewardSpecialPopup(rank, reward);
+            } else {
+                ShowMpRewardCommonPopup(rank, reward);
+            }
+        });
+}
+
+void PopupManager::OnDisable() {
+    DailyBonusPreferences::OnBonusReady.Remove(bonusSubscription);
+    MultiplayerData::OnLeagueReward.Remove(leagueSubscription);
 }
 
 void PopupManager::Awake() {

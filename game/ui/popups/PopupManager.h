@@ -47,6 +47,9 @@ public:
     static void Describe(engine::FieldList<PopupManager>& f);
 
     void Awake() override;
+    // While enabled it queues the daily bonus when it is due and the league rewards as they come.
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
 
     // Requests.
@@ -82,6 +85,8 @@ public:
     void PopupHiding(PopupTemplate* popup);
 
 private:
+    int bonusSubscription = 0;
+    int leagueSubscription = 0;
     engine::Routine IE_PeriodicUpdate();
     engine::Routine IE_Background();
     void CheckPool();

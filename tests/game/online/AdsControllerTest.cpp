@@ -11,7 +11,7 @@
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/SaveRecordStore.h"
-#include "game/ui/game/CarRevive.h"
+#include "game/modes/CarRevive.h"
 #include "tests/game/modes/LevelFixture.h"
 
 namespace {

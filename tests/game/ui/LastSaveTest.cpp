@@ -9,7 +9,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/online/AdsController.h"
 #include "game/settings/BuildPreferences.h"
-#include "game/ui/game/CarRevive.h"
+#include "game/modes/CarRevive.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/ui/game/UiRewards.h"
 #include "game/ui/game/UiScreenLastSave.h"

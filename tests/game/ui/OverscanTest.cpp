@@ -163,6 +163,20 @@ TEST_F(OverscanTest, ApplyKeepsTheChangeAndAAndBTogetherContinueTheStartUpOnce) 
     EXPECT_EQ(ArrivalCounter::arrivals, 1) << "the menu is loaded once";
 }
 
+TEST_F(OverscanTest, AReturnFromTheBackgroundReadsTheStoredAreaAgainWhileTheManagerIsEnabled) {
+    LoadCalibration(true);
+    hub->data.overscanPercentWidth = 0.7f;
+    Engine().SendApplicationPause(true);
+    Engine().SendApplicationPause(false);
+    EXPECT_NEAR(manager->percentWidth, 0.7f, 1e-4f);
+
+    manager->enabled = false;
+    hub->data.overscanPercentWidth = 0.5f;
+    Engine().SendApplicationPause(true);
+    Engine().SendApplicationPause(false);
+    EXPECT_NEAR(manager->percentWidth, 0.7f, 1e-4f) << "a disabled manager no longer listens";
+}
+
 TEST_F(OverscanTest, CloseRestoresTheSavedArea) {
     LoadCalibration(true);
     hub->data.overscanPercentWidth = 0.9f;
