@@ -18,7 +18,8 @@ public:
     virtual std::vector<Car*> TeamCars(int team) const = 0;
     // Every match car's magnet pulls these.
     virtual void UpdateCachedCollectables(const std::vector<Collectable*>& cached) = 0;
-    virtual void RequestGeneratePowerups(int team, int groupIndex, const std::vector<engine::Vector2>& positions) = 0;
+    virtual void RequestGeneratePowerups(int team, int groupIndex,
+                                         const std::vector<engine::Vector2>& positions) = 0;
 
     // The team match of the running round; nullptr outside one.
     static ITeamMatch* Current() { return engine::Object::FindObjectOfType<ITeamMatch>(); }

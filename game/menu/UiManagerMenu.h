@@ -6,8 +6,8 @@
 #include "game/core/IMenuGui.h"
 #include "game/core/Screens.h"
 #include "game/core/Singleton.h"
-#include "game/settings/GameSettings.h"
 #include "game/menu/UiCarSelector.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/UiMainBar.h"
 
 #include <array>

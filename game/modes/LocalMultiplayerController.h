@@ -44,7 +44,8 @@ public:
     std::vector<Car*> TeamCars(int team) const override;
     // Every match car's magnet pulls these.
     void UpdateCachedCollectables(const std::vector<Collectable*>& cached) override;
-    void RequestGeneratePowerups(int team, int groupIndex, const std::vector<engine::Vector2>& positions) override;
+    void RequestGeneratePowerups(int team, int groupIndex,
+                                 const std::vector<engine::Vector2>& positions) override;
 };
 
 } // namespace quillory

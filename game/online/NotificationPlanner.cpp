@@ -94,7 +94,8 @@ void NotificationPlanner::SetNotifications(GameSettings& hub) {
     std::vector<std::string> hints;
     if (AchievementsPreferences* chain = AchievementsPreferences::Instance()) {
         if (const AchievementSettings* next = chain->AchievementInProgress()) {
-            const int64_t metersLeft = static_cast<int64_t>(next->unlockMeters) - hub.data.totalMetersTraveled;
+            const int64_t metersLeft =
+                static_cast<int64_t>(next->unlockMeters) - hub.data.totalMetersTraveled;
             // A link already within reach opens at the next check; a hint of 0 meters would read oddly.
             if (metersLeft > 0) {
                 hints.push_back(engine::Format::Composite(Term("NOTIF UPGRADE PROGRESS"), metersLeft,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/core/Event.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "game/settings/CarSaleManager.h"
 #include "game/settings/SaveData.h"

@@ -289,7 +289,7 @@ void GameSettings::AfterLoad() {
         data.isAndroidDefaultNotificationsTurnedOff = true;
         data.notificationsEnabled = false;
     }
-    OnApplicationStarted.Invoke();
+    OnRecordLoaded.Invoke();
 }
 
 void GameSettings::FirstStartRecord() {

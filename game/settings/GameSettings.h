@@ -72,8 +72,8 @@ public:
     static inline engine::Event<BatteryChange> OnBatteryChanged;
     // The hub has started with its record: the start-up flow (popups, the first scene) takes over.
     static inline engine::Event<GameSettings&> OnReady;
-    // A run (or a return from the background) began with the record loaded.
-    static inline engine::Event<> OnApplicationStarted;
+    // The record is loaded (or built on a first run) and brought up to date.
+    static inline engine::Event<> OnRecordLoaded;
     // A level could not be loaded; the player must not stay on a loading screen.
     static inline engine::Event<> OnLevelUnavailable;
     // The game goes to the background with notifications enabled: they are to be scheduled now.

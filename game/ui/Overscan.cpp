@@ -45,7 +45,7 @@ void OverscanManager::Describe(engine::FieldList<OverscanManager>& f) {
 }
 
 void OverscanManager::OnEnable() {
-    startSubscription = GameSettings::OnApplicationStarted.Add([this] {
+    loadSubscription = GameSettings::OnRecordLoaded.Add([this] {
         if (Instance() == this) {
             Load();
         }
@@ -53,7 +53,7 @@ void OverscanManager::OnEnable() {
 }
 
 void OverscanManager::OnDisable() {
-    GameSettings::OnApplicationStarted.Remove(startSubscription);
+    GameSettings::OnRecordLoaded.Remove(loadSubscription);
 }
 
 bool OverscanManager::isEnabled() const {

@@ -26,7 +26,7 @@ public:
     std::vector<engine::Ref<OverscanCamera>> registeredCameras;
     std::vector<engine::Ref<OverscanCanvas>> registeredCanvases;
 
-    // While enabled the fractions are read again whenever a run begins.
+    // While enabled the fractions are read again whenever the hub loads the record.
     void OnEnable() override;
     void OnDisable() override;
 
@@ -48,7 +48,7 @@ public:
     static void Describe(engine::FieldList<OverscanManager>& f);
 
 private:
-    int startSubscription = 0;
+    int loadSubscription = 0;
 };
 
 } // namespace quillory

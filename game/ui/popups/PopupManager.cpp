@@ -64,7 +64,7 @@ engine::Ref<PopupTemplate> PopupManager::Load(const std::string& templateName, s
     return engine::Ref<PopupTemplate>(popup);
 }
 
-void PopupManager::OnEnable() {
+void PopupManager::Listen() {
     bonusSubscription = DailyBonusPreferences::OnBonusReady.Add([this] {
         if (Instance() == this) {
             ShowDailyBonusPopup();
@@ -83,13 +83,14 @@ void PopupManager::OnEnable() {
         });
 }
 
-void PopupManager::OnDisable() {
+void PopupManager::OnDestroy() {
     DailyBonusPreferences::OnBonusReady.Remove(bonusSubscription);
     MultiplayerData::OnLeagueReward.Remove(leagueSubscription);
 }
 
 void PopupManager::Awake() {
     instance = this;
+    Listen();
     popupPool.clear();
     isShowingPopUp = false;
     if (!popupBackground.empty()) {

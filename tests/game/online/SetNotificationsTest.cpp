@@ -303,15 +303,17 @@ TEST_F(SetNotificationsTest, EachLeagueWithItsSettingsCallsThePlayerBackWhenItsN
 
 TEST_F(SetNotificationsTest, ThePlannerSchedulesWhenTheGameGoesToTheBackgroundWhileItIsEnabled) {
     SetBattery(3, 5, 600);
-    auto* planner = engine::GameObject::Create("NotificationPlanner")->AddComponent<quillory::NotificationPlanner>();
+    auto* planner = engine::Object::FindObjectOfType<quillory::NotificationPlanner>();
+    ASSERT_NE(planner, nullptr);
     struct Case {
         const char* what;
         bool notificationsEnabled;
         bool plannerEnabled;
         bool scheduled;
     };
-    for (const Case& c : {Case{"both enabled", true, true, true}, Case{"notifications off", false, true, false},
-                          Case{"planner disabled", true, false, false}}) {
+    for (const Case& c :
+         {Case{"both enabled", true, true, true}, Case{"notifications off", false, true, false},
+          Case{"planner disabled", true, false, false}}) {
         SCOPED_TRACE(c.what);
         LocalNotifications::CancelAll();
         hub->data.notificationsEnabled = c.notificationsEnabled;
