@@ -24,7 +24,11 @@ void UiLoader::Awake() {
 void UiLoader::OnEnable() {
     subscriptions = {
         GameSettings::OnReady.Add([this](GameSettings& hub) { StartUp(hub); }),
-        GameSettings::OnLevelUnavailable.Add([this] { LoadMenu(Screens::MainMenu); }),
+        GameSettings::OnLevelUnavailable.Add([this] {
+            if (Instance() == this) {
+                LoadMenu(Screens::MainMenu);
+            }
+        }),
         GameSettings::OnWalletChanged.Add([this](WalletChange change) { WalletChanged(change); }),
         GameSettings::OnBatteryChanged.Add([this](BatteryChange) { BatteryChanged(); }),
         BuildPreferences::OnInputModeChanged.Add([this] { InputModeChanged(); }),
