@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "game/settings/GameSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -220,19 +219,13 @@ void MusicManager::CreateChannels() {
 
 void MusicManager::MusicUpdate() {
     EnsureCreated();
-    bool soundOn = true;
-    bool musicOn = true;
-    if (GameSettings* hub = GameSettings::Instance()) {
-        soundOn = hub->data.options.sound;
-        musicOn = hub->data.options.music;
-    }
-    soundMixer->SetFloat(kVolumeParameter, soundOn ? kSoundOnDb : kSoundOffDb);
+    soundMixer->SetFloat(kVolumeParameter, soundOption ? kSoundOnDb : kSoundOffDb);
     AudioSourceComponent* music = musicAudioSource.Get();
     if (!isMenuMusic || !music) {
         return;
     }
     // Muted, not stopped: the track keeps its place and is heard again at once.
-    music->mute = muteMenuMusic || !musicOn;
+    music->mute = muteMenuMusic || !musicOption;
     if (musicVolume > 0.0f && !music->isPlaying()) {
         music->Play();
     } else if (musicVolume <= 0.0f && music->isPlaying()) {

@@ -114,6 +114,8 @@ public:
     float defaultMusicVolume = 0.2f;
     float defaultGameplayMusicVolume = 0.1f;
     bool muteMenuMusic = false;
+    bool soundOption = true;
+    bool musicOption = true;
     // Authored as the tracks' resource names.
     std::vector<engine::AudioClip> menuMusic;
     std::vector<Sound> sounds;
@@ -153,8 +155,14 @@ public:
     void Awake() override;
     void Start() override;
 
-    // Applies the record's options: the sound option sets the mixer's "Volume" to 0 dB or -80 dB;
-    // while the menu music plays, the music option (and muteMenuMusic) mutes it rather than stops it.
+    // The player's sound and music options, pushed in by their owner (the settings hub); MusicUpdate
+    // applies them.
+    void SetOptions(bool sound, bool music) {
+        soundOption = sound;
+        musicOption = music;
+    }
+    // Applies the options: the sound option sets the mixer's "Volume" to 0 dB or -80 dB; while the
+    // menu music plays, the music option (and muteMenuMusic) mutes it rather than stops it.
     void MusicUpdate();
     // A random menu track, looping at volume; with fadeIn it rises from silence over a second.
     void StartMenuMusic(float volume, bool fadeIn);

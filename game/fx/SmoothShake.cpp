@@ -5,7 +5,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/ui/UiTweenWidgets.h"
+#include "game/utility/ScalePulseUIObject.h"
 
 namespace quillory {
 

@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "game/online/MultiplayerData.h"
+#include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
+#include "game/settings/CarSaleManager.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/Controller.h"
@@ -37,6 +40,67 @@ void UiManagerMenu::Awake() {
         }
     }
     SwitchToScreen(first, 0.3f);
+}
+
+void UiManagerMenu::OnEnable() {
+    subscriptions = {
+        GameSettings::OnWalletChanged.Add([this](WalletChange change) { WalletChanged(change); }),
+        GameSettings::OnBatteryChanged.Add([this](BatteryChange) {
+            if (IsShown() && uiMainBar) {
+                uiMainBar->UpdateBattery();
+            }
+        }),
+        BuildPreferences::OnInputModeChanged.Add([this] {
+            if (IsShown()) {
+                UpdateInputs();
+            }
+        }),
+        CarPreferences::OnCarsChanged.Add([this](int selectedCar) { CarsChanged(selectedCar); }),
+        CarSaleManager::OnOfferAccepted.Add([this] {
+            if (IsShown() && uiMainBar) {
+                uiMainBar->SetVisual();
+            }
+        }),
+        MultiplayerData::OnLeagueRoundEnded.Add([this] {
+            if (Instance() == this && CurrentScreen != Screens::MainMenu) {
+                SwitchToScreen(Screens::MainMenu, 0.3f);
+            }
+        }),
+    };
+}
+
+void UiManagerMenu::OnDisable() {
+    GameSettings::OnWalletChanged.Remove(subscriptions[0]);
+    GameSettings::OnBatteryChanged.Remove(subscriptions[1]);
+    BuildPreferences::OnInputModeChanged.Remove(subscriptions[2]);
+    CarPreferences::OnCarsChanged.Remove(subscriptions[3]);
+    CarSaleManager::OnOfferAccepted.Remove(subscriptions[4]);
+    MultiplayerData::OnLeagueRoundEnded.Remove(subscriptions[5]);
+}
+
+bool UiManagerMenu::IsShown() {
+    const UiLoader* loader = UiLoader::Instance();
+    return loader && loader->sceneLoaded == SceneType::Menu && Instance() == this;
+}
+
+void UiManagerMenu::WalletChanged(WalletChange change) {
+    UiMainBar* bar = uiMainBar.Get();
+    if (!bar || !IsShown()) {
+        return;
+    }
+    if (change == WalletChange::CoinsAdded || change == WalletChange::CoinsPaid) {
+        bar->UpdateCoins(true, true);
+    } else {
+        bar->UpdateBlueprints(true, true);
+    }
+}
+
+void UiManagerMenu::CarsChanged(int selectedCar) {
+    if (!IsShown() || CurrentScreen != Screens::Lobby || !uiCarSelector) {
+        return;
+    }
+    // Skin -2: the car's own selected skin.
+    uiCarSelector->InitAsSelector(selectedCar, -2, std::string(), 0);
 }
 
 void UiManagerMenu::Update() {

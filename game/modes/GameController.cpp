@@ -17,6 +17,8 @@
 #include "game/car/InputManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
+#include "game/modes/CarRevive.h"
+#include "game/online/AdsController.h"
 #include "game/online/SocialManager.h"
 #include "game/paint/MaskCamera.h"
 #include "game/pickups/CollectableManager.h"
@@ -72,6 +74,41 @@ void GameController::Describe(engine::FieldList<GameController>& f) {
     f.Method("PauseGame", &GameController::PauseGame);
     f.Method("ResumeGame", &GameController::ResumeGame);
     f.Method("EndCleanup", &GameController::EndCleanup);
+}
+
+void GameController::OnEnable() {
+    reviveSubscription = AdsController::OnRoundRevive.Add([this] { VideoRevive(); });
+    videoLostSubscription = AdsController::OnRoundVideoLost.Add([this] { SetGameOver(false); });
+    resumeSubscription = AdsController::OnRoundResume.Add([this] { ResumeAfterLastSave(); });
+}
+
+void GameController::OnDisable() {
+    AdsController::OnRoundRevive.Remove(reviveSubscription);
+    AdsController::OnRoundVideoLost.Remove(videoLostSubscription);
+    AdsController::OnRoundResume.Remove(resumeSubscription);
+}
+
+void GameController::VideoRevive() {
+    // A round that already ended (the reward came too late) takes nothing.
+    if (roundOver) {
+        return;
+    }
+    CarRevive::Revive(CarScript(), CarRevive::FuelAmount(), false);
+    ResumeAfterLastSave();
+}
+
+// Resumes the round, the view easing back out from the last-save close-up.
+void GameController::ResumeAfterLastSave() {
+    ResumeGame();
+    CarCamera* follow = carCamera.Get();
+    if (!follow) {
+        if (engine::Camera* camera = engine::Camera::main()) {
+            follow = camera->GetComponent<CarCamera>();
+        }
+    }
+    if (follow) {
+        follow->SetZoom(1);
+    }
 }
 
 void GameController::Awake() {

@@ -47,6 +47,8 @@ public:
     static void Describe(engine::FieldList<GameController>& f);
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -92,6 +94,12 @@ private:
     // The roaming cars found at the same frame, slowed the same way.
     std::vector<engine::Ref<PathfindingRandomRoam>> tmpKazisuci;
     bool policeSlowStopFound = false;
+    // The advert controller's news for the round.
+    void VideoRevive();
+    void ResumeAfterLastSave();
+    int reviveSubscription = 0;
+    int videoLostSubscription = 0;
+    int resumeSubscription = 0;
     IGameGui* guiGame = nullptr;
     bool roundOver = false;
     RoundStats stats;

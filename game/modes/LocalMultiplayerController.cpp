@@ -59,6 +59,16 @@ LocalMultiplayerController::GetTeamPlayerInfo(int team) const {
     return found;
 }
 
+std::vector<Car*> LocalMultiplayerController::TeamCars(int team) const {
+    std::vector<Car*> cars;
+    for (const PlayerInfo& slot : GetTeamPlayerInfo(team)) {
+        if (Car* car = slot.carScript.Get()) {
+            cars.push_back(car);
+        }
+    }
+    return cars;
+}
+
 void LocalMultiplayerController::UpdateCachedCollectables(const std::vector<Collectable*>& cached) {
     for (const PlayerInfo& slot : players) {
         if (Car* car = slot.carScript.Get()) {

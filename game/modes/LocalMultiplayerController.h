@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "game/core/IGameController.h"
+#include "game/core/ITeamMatch.h"
 #include "game/core/Singleton.h"
 
 #include <array>
@@ -16,7 +17,9 @@ class Collectable;
 // The round controller of a local team match, on the team map's object tagged "GameController":
 // four player slots (0-1 the colour team, 2-3 the grey team). Here only what the cars, pick-ups
 // and power-ups ask of it.
-class LocalMultiplayerController : public Singleton<LocalMultiplayerController>, public IGameController {
+class LocalMultiplayerController : public Singleton<LocalMultiplayerController>,
+                                   public IGameController,
+                                   public ITeamMatch {
 public:
     struct PlayerInfo {
         engine::Ref<Car> carScript;
@@ -38,9 +41,11 @@ public:
 
     // The slots of that team in slot order; slots left over have no car.
     std::array<PlayerInfo, 2> GetTeamPlayerInfo(int team) const;
+    std::vector<Car*> TeamCars(int team) const override;
     // Every match car's magnet pulls these.
-    void UpdateCachedCollectables(const std::vector<Collectable*>& cached);
-    void RequestGeneratePowerups(int team, int groupIndex, const std::vector<engine::Vector2>& positions);
+    void UpdateCachedCollectables(const std::vector<Collectable*>& cached) override;
+    void RequestGeneratePowerups(int team, int groupIndex,
+                                 const std::vector<engine::Vector2>& positions) override;
 };
 
 } // namespace quillory

@@ -5,14 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Adverts.h"
-#include "engine/render/Camera.h"
 #include "game/audio/MusicManager.h"
-#include "game/car/CarCamera.h"
-#include "game/menu/UiManagerMenu.h"
-#include "game/modes/GameController.h"
+#include "game/core/IMenuGui.h"
+#include "game/core/ISceneLoader.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/UiLoader.h"
-#include "game/ui/game/CarRevive.h"
 
 #include <utility>
 
@@ -23,13 +19,12 @@ ENGINE_COMPONENT(AdsController);
 namespace {
 
 bool InMenu() {
-    UiLoader* loader = UiLoader::Instance();
-    return loader && loader->sceneLoaded == SceneType::Menu;
+    return SceneLoaderManager::LoadedScene() == SceneType::Menu;
 }
 
 Screens MenuScreen() {
-    UiManagerMenu* menu = UiManagerMenu::Instance();
-    return menu ? menu->CurrentScreen : Screens::None;
+    IMenuGui* menu = MenuGuiManager::Menu();
+    return menu ? menu->GetCurrentScreen() : Screens::None;
 }
 
 // The results screen is one of the team-play screens a menu may not hold; it answers by name.
@@ -40,19 +35,6 @@ void TellResultsScreen(std::string_view method) {
             component->SendMessage(method);
             return;
         }
-    }
-}
-
-// The round's view eases back out from the last-save close-up.
-void ZoomOut(GameController& round) {
-    CarCamera* follow = round.carCamera.Get();
-    if (!follow) {
-        if (engine::Camera* camera = engine::Camera::main()) {
-            follow = camera->GetComponent<CarCamera>();
-        }
-    }
-    if (follow) {
-        follow->SetZoom(1);
     }
 }
 
@@ -172,8 +154,8 @@ void AdsController::ShowRewardedAd(bool skippable, Completed completed) {
         OnVideoEnded.Invoke();
         Complete(false);
         // A round that stopped for this video must not stay stopped with nothing on screen.
-        if (GameController* round = GameController::Instance(); round && !InMenu()) {
-            round->SetGameOver(false);
+        if (!InMenu()) {
+            OnRoundVideoLost.Invoke();
         }
         return;
     }
@@ -213,10 +195,7 @@ engine::Routine AdsController::IE_RequestRewardedVideoWithDelay(float delay) {
 
 void AdsController::OnNativeExceptionReceivedFromSDK(const std::string& message) {
     engine::Log::Error("{}", message);
-    if (GameController* round = GameController::Instance()) {
-        round->ResumeGame();
-        ZoomOut(*round);
-    }
+    OnRoundResume.Invoke();
 }
 
 // --- the service's events ---
@@ -260,8 +239,8 @@ engine::Routine AdsController::IE_WaitForRewardAfterClose(int video) {
 void AdsController::RewardedVideoUnrewarded() {
     Complete(false);
     // Closed before its reward: the refuel the round waited for will not come.
-    if (GameController* round = GameController::Instance(); round && !InMenu()) {
-        round->SetGameOver(false);
+    if (!InMenu()) {
+        OnRoundVideoLost.Invoke();
     }
 }
 
@@ -276,23 +255,18 @@ void AdsController::RewardedVideoOnAdShowFailedEvent(const std::string& error) {
         if (MenuScreen() == Screens::MpAfter) {
             TellResultsScreen("VideoFailed");
         }
-    } else if (GameController* round = GameController::Instance()) {
-        round->SetGameOver(false);
+    } else {
+        OnRoundVideoLost.Invoke();
     }
 }
 
 void AdsController::PayReward() {
-    if (GameController* round = GameController::Instance()) {
-        // A round that already ended (the reward came too late) takes nothing.
-        if (!round->IsOver()) {
-            CarRevive::Revive(round->CarScript(), CarRevive::FuelAmount(), false);
-            round->ResumeGame();
-            ZoomOut(*round);
-        }
+    // A running round takes the reward itself (one that already ended takes nothing).
+    if (!OnRoundRevive.Empty()) {
+        OnRoundRevive.Invoke();
         return;
     }
-    UiLoader* loader = UiLoader::Instance();
-    const SceneType scene = loader ? loader->sceneLoaded : SceneType::None;
+    const SceneType scene = SceneLoaderManager::LoadedScene();
     bool battery = scene == SceneType::MpLobby;
     if (scene == SceneType::Menu) {
         const Screens screen = MenuScreen();

@@ -40,6 +40,13 @@ public:
     static inline engine::Event<> OnVideoStarted;
     static inline engine::Event<> OnVideoWatched;
     static inline engine::Event<> OnVideoEnded;
+    // The round's side of a video, heard by the single-player round while it is enabled: a paid
+    // video revives the car and resumes the round (and pays nothing else while a round listens),
+    // a video that will not pay ends the round that waited for it, and a failure of the service's
+    // native layer resumes the round.
+    static inline engine::Event<> OnRoundRevive;
+    static inline engine::Event<> OnRoundVideoLost;
+    static inline engine::Event<> OnRoundResume;
 
     static void Describe(engine::FieldList<AdsController>& f);
     void Awake() override;

@@ -2,11 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "game/menu/UiManagerMenu.h"
+#include "game/core/ISceneLoader.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/WebAccount.h"
-#include "game/ui/UiLoader.h"
-#include "game/ui/popups/PopupManager.h"
 
 namespace quillory {
 
@@ -84,8 +82,7 @@ void MultiplayerData::SendScore(int score, int carIndex, int skinIndex) {
 engine::Routine MultiplayerData::IE_CheckNewEvent() {
     needNewMpSettings = false;
     while (true) {
-        UiLoader* loader = UiLoader::Instance();
-        const bool inMenu = loader != nullptr && loader->sceneLoaded == SceneType::Menu;
+        const bool inMenu = SceneLoaderManager::LoadedScene() == SceneType::Menu;
         if (multiplayerSettingsLoaded() && inMenu && commonSettings && specialSettings) {
             if (!needNewMpSettings) {
                 const engine::DateTime now = WebAccount::WebAccount::ServerUtcNow();
@@ -104,24 +101,19 @@ engine::Routine MultiplayerData::IE_CheckNewEvent() {
                 lastSettingIdCommon = commonSettings->id;
                 lastSettingIsSpecial = specialSettings->id;
                 needNewMpSettings = false;
-                UiManagerMenu* menu = UiManagerMenu::Instance();
-                if (menu != nullptr && menu->CurrentScreen != Screens::MainMenu) {
-                    menu->SwitchToScreen(Screens::MainMenu, 0.3f);
-                }
+                OnLeagueRoundEnded.Invoke();
                 co_await engine::WaitForSeconds(3.0f);
                 Operations& operations = Operations::GetInstance();
                 operations.CommonGetRewards([](const std::optional<Operations::OperationError>& error,
                                                int rank, const std::string& reward) {
-                    PopupManager* popups = PopupManager::Instance();
-                    if (!error && rank != 0 && popups != nullptr) {
-                        popups->ShowMpRewardCommonPopup(rank, reward);
+                    if (!error && rank != 0) {
+                        OnLeagueReward.Invoke(false, rank, reward);
                     }
                 });
                 operations.SpecialGetRewards([](const std::optional<Operations::OperationError>& error,
                                                 int rank, const std::string& reward) {
-                    PopupManager* popups = PopupManager::Instance();
-                    if (!error && rank != 0 && popups != nullptr) {
-                        popups->ShowMpRewardSpecialPopup(rank, reward);
+                    if (!error && rank != 0) {
+                        OnLeagueReward.Invoke(true, rank, reward);
                     }
                 });
             }

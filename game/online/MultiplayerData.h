@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Routine.h"
 #include "game/core/Singleton.h"
@@ -62,6 +63,12 @@ public:
     bool needNewMpSettings = false;
     int friendReviveCount = 0;
     int myReviveCount = 0;
+
+    // A league round ended while the menu is open: the menu goes back to its main screen.
+    static inline engine::Event<> OnLeagueRoundEnded;
+    // The player placed in the round that ended: the special (true) or common league, the rank and
+    // the reward's text.
+    static inline engine::Event<bool, int, const std::string&> OnLeagueReward;
 
     static void Describe(engine::FieldList<MultiplayerData>& f);
 

@@ -42,6 +42,18 @@ void SocialManager::Awake() {
     SignIn();
 }
 
+void SocialManager::OnEnable() {
+    claimSubscription = AchievementsPreferences::OnAchievementClaimed.Add([this] {
+        if (Instance() == this) {
+            CheckCompletedAchievements();
+        }
+    });
+}
+
+void SocialManager::OnDisable() {
+    AchievementsPreferences::OnAchievementClaimed.Remove(claimSubscription);
+}
+
 void SocialManager::SignIn() {
     engine::Ref<SocialManager> self(this);
     engine::GameServices::Active().AuthenticateLocalUser([self](bool success) {

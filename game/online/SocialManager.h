@@ -60,6 +60,9 @@ public:
     static void Describe(engine::FieldList<SocialManager>& f);
 
     void Awake() override;
+    // A claimed upgrade is reported while the manager is enabled.
+    void OnEnable() override;
+    void OnDisable() override;
 
     void SignIn();
     void ShowLeaderboard();
@@ -79,6 +82,7 @@ public:
     }
 
 private:
+    int claimSubscription = 0;
     std::array<bool, AchievementCount> achievementsReported{};
     std::array<int, AchievementCount> achievementStepsReported{};
     // Completion reports sent and not answered yet; a check does not send these again.

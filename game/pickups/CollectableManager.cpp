@@ -11,7 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/core/GameControllerManager.h"
-#include "game/modes/LocalMultiplayerController.h"
+#include "game/core/ITeamMatch.h"
 #include "game/paint/MaskCamera.h"
 #include "game/pickups/Collectable.h"
 #include "game/pickups/PowerUp.h"
@@ -313,7 +313,7 @@ void CollectableManager::GenerateMP(Collectables type, const std::vector<engine:
             }
         }
     }
-    if (LocalMultiplayerController* match = LocalMultiplayerController::Instance()) {
+    if (ITeamMatch* match = ITeamMatch::Current()) {
         match->UpdateCachedCollectables(live);
     }
 }

@@ -8,7 +8,7 @@
 #include "game/car/Car.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
-#include "game/modes/LocalMultiplayerController.h"
+#include "game/core/ITeamMatch.h"
 #include "game/pickups/CollectableManager.h"
 #include "game/pickups/PowerUp.h"
 #include "game/settings/AchievementsPreferences.h"
@@ -70,13 +70,7 @@ bool PowerUpManager::IsMultiplayer() const {
 }
 
 bool PowerUpManager::IsPowerUpUnlocked(PowerUpType puType) {
-    const int type = static_cast<int>(puType);
-    if (type < 0 || type >= kTypeCount) {
-        return false;
-    }
-    AchievementsPreferences* chain = AchievementsPreferences::Instance();
-    return chain && chain->IsAchievementUnlocked(static_cast<AchievementType>(
-                        static_cast<int>(AchievementType::unlockCopFreezer) + type));
+    return AchievementsPreferences::IsPowerUpUnlocked(puType);
 }
 
 bool PowerUpManager::IsPowerUpAlreadySpawned(PowerUpType puType) const {
@@ -116,12 +110,12 @@ void PowerUpManager::FindPoliceCars() {
 
 int PowerUpManager::TeamCars(int team, Car* (&cars)[2]) const {
     int n = 0;
-    LocalMultiplayerController* match = LocalMultiplayerController::Instance();
+    ITeamMatch* match = ITeamMatch::Current();
     if (!match) {
         return 0;
     }
-    for (const LocalMultiplayerController::PlayerInfo& slot : match->GetTeamPlayerInfo(team)) {
-        if (Car* car = slot.carScript.Get()) {
+    for (Car* car : match->TeamCars(team)) {
+        if (n < 2) {
             cars[n++] = car;
         }
     }
@@ -317,7 +311,7 @@ void PowerUpManager::RemoveLyingPowerUps() {
 void PowerUpManager::RequestGeneratePowerups() {
     LocalMultiplayerSettings* mp = LocalMultiplayerSettings::Instance();
     CollectableManager* collectables = CollectableManager::Instance();
-    LocalMultiplayerController* match = LocalMultiplayerController::Instance();
+    ITeamMatch* match = ITeamMatch::Current();
     if (!mp || !collectables || !match) {
         return;
     }

@@ -5,7 +5,6 @@
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/audio/MusicManager.h"
-#include "game/online/SocialManager.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 
@@ -331,12 +330,22 @@ void AchievementsPreferences::ClaimCompletedAchievement(int position) {
             music->PlayOneShotSound(MusicManager::SoundType::ClaimCoin);
         }
     }
-    if (SocialManager* social = SocialManager::Instance()) {
-        social->CheckCompletedAchievements();
+    if (!OnAchievementClaimed.Empty()) {
+        OnAchievementClaimed.Invoke();
     } else {
         // Without game services the record still gets the claim.
         Save();
     }
+}
+
+bool AchievementsPreferences::IsPowerUpUnlocked(PowerUpType puType) {
+    const int type = static_cast<int>(puType);
+    if (type < 0 || type >= static_cast<int>(PowerUpType::Count)) {
+        return false;
+    }
+    AchievementsPreferences* chain = Instance();
+    return chain && chain->IsAchievementUnlocked(static_cast<AchievementType>(
+                        static_cast<int>(AchievementType::unlockCopFreezer) + type));
 }
 
 bool AchievementsPreferences::IsAllAchievementCompleted() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
+#include "game/core/PowerUpType.h"
 #include "game/core/Singleton.h"
 #include "game/settings/SaveData.h"
 
@@ -91,12 +93,18 @@ public:
     AchievementSettings* AchievementInProgress();
     // The link before this one in the chain; nullptr for the first.
     AchievementSettings* GetPrevious(const AchievementSettings& link);
+    // Raised after a claim for the game services, which report the chain (and save the record).
+    static inline engine::Event<> OnAchievementClaimed;
+
     // Claims the link at that chain position (paying its value once), then reports the chain to
     // the game services. A position outside the chain only reports.
     void ClaimCompletedAchievement(int position);
     bool IsAllAchievementCompleted() const;
     // False for a kind beyond the cache.
     bool IsAchievementUnlocked(AchievementType type) const;
+    // Whether the power-up type's unlock upgrade is claimed; false for a value that is no type or
+    // without the upgrade chain.
+    static bool IsPowerUpUnlocked(PowerUpType puType);
     // 0 for a kind beyond the cache.
     float GetAchievementValue(AchievementType type) const;
 

@@ -3,9 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
-#include "game/core/IGameGui.h"
-#include "game/menu/UiManagerMenu.h"
-#include "game/ui/UiLoader.h"
 
 #include <array>
 #include <cstdlib>
@@ -140,19 +137,7 @@ void BuildPreferences::Update() {
 }
 
 void BuildPreferences::UpdateInputs() {
-    UiLoader* loader = UiLoader::Instance();
-    if (!loader) {
-        return;
-    }
-    if (loader->sceneLoaded == SceneType::Game) {
-        if (IGameGui* hud = GuiManager::Gui()) {
-            hud->UpdateInputs();
-        }
-    } else if (loader->sceneLoaded == SceneType::Menu) {
-        if (UiManagerMenu* menu = UiManagerMenu::Instance()) {
-            menu->UpdateInputs();
-        }
-    }
+    OnInputModeChanged.Invoke();
 }
 
 void BuildPreferences::SetPlatformSettings(PlatformSettingsType settings) {

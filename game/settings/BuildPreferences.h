@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "game/core/Singleton.h"
 
@@ -77,7 +78,10 @@ public:
     void Awake() override;
     void Update() override;
 
-    // Asks the menu hub (in the menu) or the HUD (in a round) to re-apply the input mode.
+    // Raised when the input mode switched (touch or gamepad): the menu hub (in the menu) and the
+    // HUD (in a round) re-apply it.
+    static inline engine::Event<> OnInputModeChanged;
+
     void UpdateInputs();
     // Applies a kind's preset to the switches and the copy and records the kind; Autodetect and
     // Custom take the current switches over unchanged.

@@ -3,13 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/core/SceneType.h"
-#include "game/core/Screens.h"
-#include "game/menu/UiCarSelector.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/RateAppManager.h"
-#include "game/ui/UiLoader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -101,6 +95,12 @@ void CarPreferences::Awake() {
 
 GameSettings* CarPreferences::Hub() const {
     return GameSettings::Instance();
+}
+
+void CarPreferences::NoteNewCarForRating() const {
+    if (GameSettings* hub = Hub()) {
+        hub->data.rateApp.NoteBoughtNewCar();
+    }
 }
 
 bool CarPreferences::ValidateTable() {
@@ -437,16 +437,7 @@ void CarPreferences::GiveCar(int carIndex) {
 }
 
 void CarPreferences::RefreshLobbyCard() const {
-    UiLoader* loader = UiLoader::Instance();
-    if (!loader || loader->sceneLoaded != SceneType::Menu) {
-        return;
-    }
-    UiManagerMenu* menu = UiManagerMenu::Instance();
-    if (!menu || menu->CurrentScreen != Screens::Lobby || !menu->uiCarSelector) {
-        return;
-    }
-    // Skin -2: the car's own selected skin.
-    menu->uiCarSelector->InitAsSelector(SelectedCarIndex(), -2, std::string(), 0);
+    OnCarsChanged.Invoke(SelectedCarIndex());
 }
 
 int CarPreferences::FreeBetterCar() {
@@ -464,7 +455,7 @@ int CarPreferences::FreeBetterCar() {
     if (given >= 0) {
         GiveCar(given);
         SetSelectedCarIndex(given);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();
@@ -485,7 +476,7 @@ int CarPreferences::FreeCar() {
     }
     if (given >= 0) {
         GiveCar(given);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();
@@ -523,7 +514,7 @@ void CarPreferences::UnlockCar() {
                 hub->SetCarIconNotification(*locked, CarState::locked, CarState::bought, false);
             }
             GiveCar(*locked);
-            RateAppManager::BoughtNewCar();
+            NoteNewCarForRating();
         }
     }
     CheckAndSetStates();
@@ -544,7 +535,7 @@ void CarPreferences::UnlockCar(int carID) {
         car.state = CarState::unlocked;
     } else if (car.state == CarState::locked) {
         GiveCar(carID);
-        RateAppManager::BoughtNewCar();
+        NoteNewCarForRating();
     }
     CheckAndSetStates();
     RefreshLobbyCard();

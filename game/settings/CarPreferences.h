@@ -2,6 +2,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "game/settings/CarSaleManager.h"
 #include "game/settings/SaveData.h"
@@ -61,6 +62,10 @@ struct CarSettings {
 // Registers itself as the hub's carPreferences when it wakes.
 class CarPreferences : public engine::Component {
 public:
+    // The cars the player owns changed; the selected car's index goes with it (the lobby's car card
+    // shows it again).
+    static inline engine::Event<int> OnCarsChanged;
+
     // Authored.
     std::vector<CarSettings> carSettings;
     std::vector<int> order;   // display order: car indexes as the store and every rule walk them
@@ -119,7 +124,9 @@ private:
     GameSettings* Hub() const;
     // Bought, plus the try-old-levels hint cleared and the new-car flag raised.
     void GiveCar(int carIndex);
-    // The lobby's car card shows the selected car again.
+    // The rate request counts a car the player got.
+    void NoteNewCarForRating() const;
+    // Tells the screens that the owned cars changed.
     void RefreshLobbyCard() const;
     // The last position of the order holding a bought car; -1 when there is none.
     int LastBoughtPosition() const;

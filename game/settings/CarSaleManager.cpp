@@ -1,13 +1,9 @@
 #include "game/settings/CarSaleManager.h"
 
 #include "engine/core/Mathf.h"
-#include "game/core/SceneType.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/UiLoader.h"
-#include "game/ui/UiMainBar.h"
 
 #include <cstddef>
 
@@ -108,13 +104,7 @@ void CarSaleManager::AcceptOffer() {
     }
     hub->data.carSale.boughtCarsCount = SaturatingAdd(hub->data.carSale.boughtCarsCount, 1);
     hub->data.carSale.foundCar = false;
-    // The top bar's other ways out open again.
-    UiLoader* loader = UiLoader::Instance();
-    if (loader && loader->sceneLoaded == SceneType::Menu) {
-        if (UiManagerMenu* menu = UiManagerMenu::Instance(); menu && menu->uiMainBar) {
-            menu->uiMainBar->SetVisual();
-        }
-    }
+    OnOfferAccepted.Invoke();
 }
 
 void CarSaleManager::RejectOffer() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Event.h"
+
 namespace quillory {
 
 class CarPreferences;
@@ -30,6 +32,9 @@ public:
 
     // After a single-player round: may open an offer.
     void Check();
+    // Raised once the player bought the car on sale: the top bar's other ways out open again.
+    static inline engine::Event<> OnOfferAccepted;
+
     // The player bought the car on sale (the store has taken the price and given the car).
     void AcceptOffer();
     // The player left the sale.

@@ -9,7 +9,6 @@
 #include "game/settings/CarPreferences.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/popups/PopupManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,9 +158,7 @@ void DailyBonusPreferences::CheckDailyBonus() {
     }
     if (isAvailableToday) {
         SetVisualData();
-        if (PopupManager* popups = PopupManager::Instance()) {
-            popups->ShowDailyBonusPopup();
-        }
+        OnBonusReady.Invoke();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -72,8 +73,11 @@ public:
 
     void Awake() override;
 
+    // Raised when a claim is due today and the slots are filled: the popup is queued.
+    static inline engine::Event<> OnBonusReady;
+
     // Decides whether a claim is due today (restarting a broken streak) and, when it is, fills
-    // the slots and queues the popup.
+    // the slots and tells the screens.
     void CheckDailyBonus();
     // Fills the five day slots.
     void SetVisualData();

@@ -21,9 +21,6 @@
 #include "game/settings/SaveRecordStore.h"
 #include "game/settings/Serializer.h"
 #include "game/settings/Tutorial.h"
-#include "game/ui/OverscanManager.h"
-#include "game/ui/UiLoader.h"
-#include "game/ui/popups/PopupManager.h"
 #include "game/utility/LoadLevelAdditive.h"
 
 namespace quillory {
@@ -49,17 +46,10 @@ bool IsAndroidProfile() {
     }
 }
 
-bool IsIosProfile() {
-    BuildPreferences* profile = BuildPreferences::Instance();
-    return profile && profile->platformSettingsType == PlatformSettingsType::IOS;
-}
-
 // A level that cannot be loaded must not leave the player on a loading screen.
 void BackToMenu(const std::string& why) {
     engine::Log::Error("{}", why);
-    if (UiLoader* loader = UiLoader::Instance()) {
-        loader->LoadMenu(Screens::MainMenu);
-    }
+    GameSettings::OnLevelUnavailable.Invoke();
 }
 
 bool IsDesktop() {
@@ -115,21 +105,9 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::Start() {
-    if (recordWasDamaged) {
-        if (PopupManager* popups = PopupManager::Instance()) {
-            popups->ShowSimplePopup("SAVE DAMAGED TITLE", "SAVE DAMAGED DESC");
-        }
-    }
-    if (IsIosProfile() && !data.gdprAccepted) {
-        // The consent popup continues the start-up once it is accepted.
-        if (PopupManager* popups = PopupManager::Instance()) {
-            popups->ShowGDPRPopup();
-        }
-        return;
-    }
-    if (UiLoader* loader = UiLoader::Instance()) {
-        loader->LoadNextScene();
-    }
+    // A music manager that woke after the hub gets the options before its first update.
+    PushAudioOptions();
+    OnReady.Invoke(*this);
 }
 
 void GameSettings::Update() {
@@ -149,7 +127,7 @@ void GameSettings::OnApplicationPause(bool paused) {
     if (data.notificationsEnabled) {
         // Notifications are a courtesy: whatever goes wrong there, the record is still saved.
         try {
-            SetNotifications();
+            OnNotificationsDue.Invoke(*this);
         } catch (const std::exception& e) {
             engine::Log::Warning("Notifications could not be scheduled: {}", e.what());
         }
@@ -225,6 +203,13 @@ void GameSettings::LoadAll() {
         break;
     }
     AfterLoad();
+    PushAudioOptions();
+}
+
+void GameSettings::PushAudioOptions() {
+    if (MusicManager* music = MusicManager::Instance()) {
+        music->SetOptions(data.options.sound, data.options.music);
+    }
 }
 
 void GameSettings::LoadTablesFromRecord() {
@@ -304,9 +289,7 @@ void GameSettings::AfterLoad() {
         data.isAndroidDefaultNotificationsTurnedOff = true;
         data.notificationsEnabled = false;
     }
-    if (OverscanManager* overscan = OverscanManager::Instance()) {
-        overscan->Load();
-    }
+    OnRecordLoaded.Invoke();
 }
 
 void GameSettings::FirstStartRecord() {
@@ -404,6 +387,7 @@ void GameSettings::LoadAllWithData(const std::string& dataString) {
     }
     data = restored.value();
     LoadTablesFromRecord();
+    PushAudioOptions();
 }
 
 void GameSettings::SetPerformance() {

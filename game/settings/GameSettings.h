@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/DateTime.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Result.h"
@@ -21,6 +22,11 @@ namespace quillory {
 class LevelPreferences;
 class CarPreferences;
 class DailyBonusPreferences;
+
+// What moved in the wallet: a gain, or a payment the player made.
+enum class WalletChange { CoinsAdded, CoinsPaid, BlueprintsAdded, BlueprintsPaid };
+// What moved in the battery store: batteries added, the capacity grown, a battery refilled by time.
+enum class BatteryChange { Added, CapacityGrown, Refilled };
 
 // The settings hub: owns the player's save record for the whole run, loads it (or builds it on a
 // first run), saves it, keeps the crash flag, sets frame rate and physics step, and performs every
@@ -61,6 +67,18 @@ public:
     bool recordWasDamaged = false;
     std::string damagedRecordKey;
 
+    // The hub's news for the screens, which subscribe while they are enabled.
+    static inline engine::Event<WalletChange> OnWalletChanged;
+    static inline engine::Event<BatteryChange> OnBatteryChanged;
+    // The hub has started with its record: the start-up flow (popups, the first scene) takes over.
+    static inline engine::Event<GameSettings&> OnReady;
+    // The record is loaded (or built on a first run) and brought up to date.
+    static inline engine::Event<> OnRecordLoaded;
+    // A level could not be loaded; the player must not stay on a loading screen.
+    static inline engine::Event<> OnLevelUnavailable;
+    // The game goes to the background with notifications enabled: they are to be scheduled now.
+    static inline engine::Event<GameSettings&> OnNotificationsDue;
+
     static void Describe(engine::FieldList<GameSettings>& f);
 
     bool UnlimitedBatteries() const { return data.unlimitedBatteries; }
@@ -83,8 +101,8 @@ public:
     void SetCrash(int value);
     void CheckShowNotifPopup();
     void ShowEnableNotificationsPopup() {}
-    // Builds and schedules the local notifications.
-    void SetNotifications();
+    // Hands the record's sound and music options to the music manager.
+    void PushAudioOptions();
     // Whole seconds since the local-time 1970 epoch.
     int GetActualTimeInSeconds() const;
 

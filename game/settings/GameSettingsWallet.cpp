@@ -3,14 +3,8 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/TimeSpan.h"
-#include "game/core/IGameGui.h"
-#include "game/core/SceneType.h"
-#include "game/menu/LocalLobbyController.h"
-#include "game/menu/UiManagerMenu.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/UiLoader.h"
-#include "game/ui/UiMainBar.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,37 +15,6 @@ namespace quillory {
 namespace {
 
 constexpr int64_t kRefillSeconds = GameSettings::BATTERY_REFILL_TIME * 60;
-
-SceneType LoadedScene() {
-    UiLoader* loader = UiLoader::Instance();
-    return loader ? loader->sceneLoaded : SceneType::None;
-}
-
-// The menu's top bar while the menu is loaded.
-UiMainBar* MenuBar() {
-    if (LoadedScene() != SceneType::Menu) {
-        return nullptr;
-    }
-    UiManagerMenu* menu = UiManagerMenu::Instance();
-    return menu ? menu->uiMainBar.Get() : nullptr;
-}
-
-// The round's HUD while a round is loaded.
-IGameGui* RoundGui() {
-    return LoadedScene() == SceneType::Game ? GuiManager::Gui() : nullptr;
-}
-
-void RefreshBattery(bool withLobby) {
-    if (UiMainBar* bar = MenuBar()) {
-        bar->UpdateBattery();
-    }
-    if (IGameGui* gui = RoundGui()) {
-        gui->UpdateBattery();
-    }
-    if (withLobby && LoadedScene() == SceneType::MpLobby && LocalLobbyController::IsCreated()) {
-        LocalLobbyController::Instance()->UpdateBattery();
-    }
-}
 
 // The record writes its date-times in UTC; a local value (an older or hand-edited record) is read as
 // the moment it names rather than as a shifted clock.
@@ -71,16 +34,12 @@ int PriceStep(int32_t purchases, size_t prices) {
 
 void GameSettings::AddCoins(int amount) {
     data.coins = SaturateToInt(static_cast<int64_t>(data.coins) + amount);
-    if (UiMainBar* bar = MenuBar()) {
-        bar->UpdateCoins(true, true);
-    }
+    OnWalletChanged.Invoke(WalletChange::CoinsAdded);
 }
 
 void GameSettings::AddBlueprint(int value) {
     data.blueprints = SaturateToInt(static_cast<int64_t>(data.blueprints) + value);
-    if (UiMainBar* bar = MenuBar()) {
-        bar->UpdateBlueprints(true, true);
-    }
+    OnWalletChanged.Invoke(WalletChange::BlueprintsAdded);
 }
 
 bool GameSettings::BuyForPrice(int price) {
@@ -89,12 +48,7 @@ bool GameSettings::BuyForPrice(int price) {
         return false;
     }
     data.coins = data.coins - price;
-    if (UiMainBar* bar = MenuBar()) {
-        bar->UpdateCoins(true, true);
-    }
-    if (IGameGui* gui = RoundGui()) {
-        gui->UpdateWallet();
-    }
+    OnWalletChanged.Invoke(WalletChange::CoinsPaid);
     return true;
 }
 
@@ -103,12 +57,7 @@ bool GameSettings::UnlockForBlueprints(int blueprints) {
         return false;
     }
     data.blueprints = data.blueprints - blueprints;
-    if (UiMainBar* bar = MenuBar()) {
-        bar->UpdateBlueprints(true, true);
-    }
-    if (IGameGui* gui = RoundGui()) {
-        gui->UpdateWallet();
-    }
+    OnWalletChanged.Invoke(WalletChange::BlueprintsPaid);
     return true;
 }
 
@@ -145,12 +94,12 @@ void GameSettings::AddBattery(int amount, bool addOverMax) {
         // The same masked pair as the maximum, as a full store has always been written.
         data.battery = data.maxBattery;
     }
-    RefreshBattery(true);
+    OnBatteryChanged.Invoke(BatteryChange::Added);
 }
 
 void GameSettings::IncreaseBatteryCapacity(int amount) {
     data.maxBattery = SaturateToInt(static_cast<int64_t>(data.maxBattery) + amount);
-    RefreshBattery(false);
+    OnBatteryChanged.Invoke(BatteryChange::CapacityGrown);
 }
 
 void GameSettings::EnergyReffil() {
@@ -195,7 +144,7 @@ void GameSettings::UpdateBatteryRefill() {
     if (data.battery < data.maxBattery) {
         data.batteryRefillTime = now.AddMinutes(BATTERY_REFILL_TIME);
     }
-    RefreshBattery(false);
+    OnBatteryChanged.Invoke(BatteryChange::Refilled);
 }
 
 void GameSettings::SetPercentualCoinBonus(int percentualBonus) {

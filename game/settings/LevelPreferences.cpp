@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/text/Localization.h"
-#include "game/pickups/PowerUpManager.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
 
@@ -126,7 +125,7 @@ std::vector<PowerUpType> LevelSettings::GetAllowedPowerUps() const {
         if (std::find(forbiddenPowerUps.begin(), forbiddenPowerUps.end(), kind) != forbiddenPowerUps.end()) {
             continue;
         }
-        if (!PowerUpManager::IsPowerUpUnlocked(kind)) {
+        if (!AchievementsPreferences::IsPowerUpUnlocked(kind)) {
             continue;
         }
         allowed.push_back(kind);

@@ -68,6 +68,13 @@ struct SL_RateApp {
     bool boughtNewCar = false;
     bool finishedNewLevel = false;
     bool wonMultiplayer = false;
+
+    // A new car counts towards the rate request once its first showing has passed unrated.
+    void NoteBoughtNewCar() {
+        if (!ratedUs && showedAttempt1) {
+            boughtNewCar = true;
+        }
+    }
 };
 
 struct SL_Tutorial {

@@ -5,7 +5,7 @@
 #include "engine/input/PlayerInput.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "game/menu/UiManagerMenu.h"
+#include "game/core/IMenuGui.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
@@ -51,7 +51,7 @@ void Controller::SelectFocusOnScreen() {
         return;
     }
     if (loader->sceneLoaded == SceneType::Menu) {
-        if (UiManagerMenu* menu = UiManagerMenu::Instance()) {
+        if (IMenuGui* menu = MenuGuiManager::Menu()) {
             menu->SelectFocusOnScreen();
         }
     }

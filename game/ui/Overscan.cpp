@@ -44,6 +44,18 @@ void OverscanManager::Describe(engine::FieldList<OverscanManager>& f) {
         .Field("referenceResolutionY", &OverscanManager::referenceResolutionY);
 }
 
+void OverscanManager::OnEnable() {
+    loadSubscription = GameSettings::OnRecordLoaded.Add([this] {
+        if (Instance() == this) {
+            Load();
+        }
+    });
+}
+
+void OverscanManager::OnDisable() {
+    GameSettings::OnRecordLoaded.Remove(loadSubscription);
+}
+
 bool OverscanManager::isEnabled() const {
     const BuildPreferences* profile = BuildPreferences::Instance();
     return profile && profile->overScan;

@@ -26,6 +26,10 @@ public:
     std::vector<engine::Ref<OverscanCamera>> registeredCameras;
     std::vector<engine::Ref<OverscanCanvas>> registeredCanvases;
 
+    // While enabled the fractions are read again whenever the hub loads the record.
+    void OnEnable() override;
+    void OnDisable() override;
+
     // The build profile's overscan switch.
     bool isEnabled() const;
     // The fractions from the save record, and back into it (the record is not written to storage).
@@ -42,6 +46,9 @@ public:
     float currentCanvasHeight() const { return static_cast<float>(referenceResolutionY) / percentHeight; }
 
     static void Describe(engine::FieldList<OverscanManager>& f);
+
+private:
+    int loadSubscription = 0;
 };
 
 } // namespace quillory

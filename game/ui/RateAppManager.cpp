@@ -52,9 +52,8 @@ void RateAppManager::CloseRatePopUp() {
 }
 
 void RateAppManager::BoughtNewCar() {
-    SL_RateApp* rate = Block();
-    if (rate && !rate->ratedUs && rate->showedAttempt1) {
-        rate->boughtNewCar = true;
+    if (SL_RateApp* rate = Block()) {
+        rate->NoteBoughtNewCar();
     }
 }
 

@@ -4,12 +4,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
-#include "game/menu/UiManagerMenu.h"
+#include "game/core/IGameGui.h"
+#include "game/core/IMenuGui.h"
 #include "game/online/AdsController.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Tutorial.h"
 #include "game/ui/game/GUIGame.h"
+#include "game/ui/popups/PopupManager.h"
 
 namespace quillory {
 
@@ -17,6 +19,70 @@ ENGINE_COMPONENT(UiLoader);
 
 void UiLoader::Awake() {
     instance = this;
+}
+
+void UiLoader::OnEnable() {
+    subscriptions = {
+        GameSettings::OnReady.Add([this](GameSettings& hub) { StartUp(hub); }),
+        GameSettings::OnLevelUnavailable.Add([this] {
+            if (Instance() == this) {
+                LoadMenu(Screens::MainMenu);
+            }
+        }),
+        GameSettings::OnWalletChanged.Add([this](WalletChange change) { WalletChanged(change); }),
+        GameSettings::OnBatteryChanged.Add([this](BatteryChange) { BatteryChanged(); }),
+        BuildPreferences::OnInputModeChanged.Add([this] { InputModeChanged(); }),
+    };
+}
+
+void UiLoader::OnDisable() {
+    GameSettings::OnReady.Remove(subscriptions[0]);
+    GameSettings::OnLevelUnavailable.Remove(subscriptions[1]);
+    GameSettings::OnWalletChanged.Remove(subscriptions[2]);
+    GameSettings::OnBatteryChanged.Remove(subscriptions[3]);
+    BuildPreferences::OnInputModeChanged.Remove(subscriptions[4]);
+}
+
+void UiLoader::StartUp(GameSettings& hub) {
+    if (Instance() != this) {
+        return;
+    }
+    if (hub.recordWasDamaged) {
+        if (PopupManager* popups = PopupManager::Instance()) {
+            popups->ShowSimplePopup("SAVE DAMAGED TITLE", "SAVE DAMAGED DESC");
+        }
+    }
+    const BuildPreferences* profile = BuildPreferences::Instance();
+    if (profile && profile->platformSettingsType == PlatformSettingsType::IOS && !hub.data.gdprAccepted) {
+        if (PopupManager* popups = PopupManager::Instance()) {
+            popups->ShowGDPRPopup();
+        }
+        return;
+    }
+    LoadNextScene();
+}
+
+// The HUD is reached through its contract (it registers itself), and only while a round is loaded.
+void UiLoader::WalletChanged(WalletChange change) {
+    // Gains in a round are counted by the round itself; payments show at once.
+    if (change != WalletChange::CoinsPaid && change != WalletChange::BlueprintsPaid) {
+        return;
+    }
+    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+        gui->UpdateWallet();
+    }
+}
+
+void UiLoader::BatteryChanged() {
+    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+        gui->UpdateBattery();
+    }
+}
+
+void UiLoader::InputModeChanged() {
+    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+        gui->UpdateInputs();
+    }
 }
 
 bool UiLoader::LoadSingle(const std::string& scene) {
@@ -33,7 +99,7 @@ void UiLoader::ClearBackStackLeavingMenu() {
     if (sceneLoaded != SceneType::Menu) {
         return;
     }
-    if (UiManagerMenu* menu = UiManagerMenu::Instance()) {
+    if (IMenuGui* menu = MenuGuiManager::Menu()) {
         menu->ClearScreenStack(false);
     }
 }

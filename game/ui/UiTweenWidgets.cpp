@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "game/utility/Functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 namespace quillory {
 
 ENGINE_COMPONENT(MoveUIObject);
-ENGINE_COMPONENT(ScalePulseUIObject);
 ENGINE_COMPONENT(AlphaPulseUIObject);
 ENGINE_COMPONENT(UiButtonFlash);
 ENGINE_COMPONENT(UiButtonAlphaInteraction);
@@ -24,22 +24,6 @@ ENGINE_COMPONENT(SetUIAnchor);
 ENGINE_COMPONENT(UiRectSizeChanger);
 ENGINE_COMPONENT(UIGridCellSizeFix);
 ENGINE_COMPONENT(ObjectController);
-
-namespace {
-
-// 0 -> 1 -> 0 over 2 × length.
-float PingPong01(float time, float length) {
-    if (!(length > 0.0f)) {
-        return 0.0f;
-    }
-    float folded = std::fmod(time, 2.0f * length);
-    if (folded < 0.0f) {
-        folded += 2.0f * length;
-    }
-    return (length - std::fabs(folded - length)) / length;
-}
-
-} // namespace
 
 void MoveUIObject::Describe(engine::FieldList<MoveUIObject>& f) {
     f.Field("relativePos", &MoveUIObject::relativePos).Field("moveDuration", &MoveUIObject::moveDuration);
@@ -53,40 +37,6 @@ void MoveUIObject::Update() {
     t += moveDuration > 0.0f ? engine::Time::deltaTime / moveDuration : 1.0f;
     const float k = std::clamp(t, 0.0f, 1.0f);
     transform->SetLocalPosition(startPos + relativePos * k);
-}
-
-void ScalePulseUIObject::Describe(engine::FieldList<ScalePulseUIObject>& f) {
-    f.Field("scaleMin", &ScalePulseUIObject::scaleMin)
-        .Field("scaleMax", &ScalePulseUIObject::scaleMax)
-        .Field("pulseDuration", &ScalePulseUIObject::pulseDuration)
-        .Field("minScaleFactor", &ScalePulseUIObject::minScaleFactor)
-        .Field("maxScaleFactor", &ScalePulseUIObject::maxScaleFactor);
-}
-
-void ScalePulseUIObject::Start() {
-    startScale = transform->localScale();
-    started = true;
-}
-
-void ScalePulseUIObject::OnEnable() {
-    minScaleFactor = 1.0f;
-    maxScaleFactor = 1.0f;
-}
-
-void ScalePulseUIObject::OnDisable() {
-    if (started) {
-        transform->SetLocalScale(startScale);
-    }
-    p = 0.0f;
-    t = 0.0f;
-}
-
-void ScalePulseUIObject::Update() {
-    t = PingPong01(p, pulseDuration);
-    p += engine::Time::deltaTime;
-    const engine::Vector3 low = scaleMin * minScaleFactor;
-    const engine::Vector3 high = scaleMax * maxScaleFactor;
-    transform->SetLocalScale(low + (high - low) * t);
 }
 
 void AlphaPulseUIObject::Describe(engine::FieldList<AlphaPulseUIObject>& f) {
@@ -103,7 +53,7 @@ void AlphaPulseUIObject::Start() {
 }
 
 void AlphaPulseUIObject::Update() {
-    const float t = PingPong01(engine::Time::realtimeSinceStartup, pulseDuration);
+    const float t = Functions::PingPong01(engine::Time::realtimeSinceStartup, pulseDuration);
     const float alpha = alphaMin + (alphaMax - alphaMin) * t;
     for (engine::ui::Graphic* g :
          {static_cast<engine::ui::Graphic*>(text.Get()), static_cast<engine::ui::Graphic*>(image.Get()),

@@ -128,6 +128,17 @@ float Functions::SinHighP(float x) {
     return y + 0.225f * (y * std::fabs(y) - y);
 }
 
+float Functions::PingPong01(float time, float length) {
+    if (!(length > 0.0f)) {
+        return 0.0f;
+    }
+    float folded = std::fmod(time, 2.0f * length);
+    if (folded < 0.0f) {
+        folded += 2.0f * length;
+    }
+    return (length - std::fabs(folded - length)) / length;
+}
+
 bool Functions::ShowToS() {
     std::optional<LinkSettings> links = Links("ShowToS");
     if (!links) {

@@ -33,6 +33,8 @@ public:
     static float SinLowP(float x);
     // The same parabola with one refinement step, for an angle in radians; about 0.1% off at worst.
     static float SinHighP(float x);
+    // 0 -> 1 -> 0 over 2 x length; 0 for a length that is not positive.
+    static float PingPong01(float time, float length);
 
     // Open the privacy page, share a round picture, or compose a post. Each does nothing (and logs why)
     // when the link settings are missing; false then, or when the device refused.

@@ -83,6 +83,7 @@ void PauseScreen::OnSoundToggled() {
     engine::ui::Toggle* toggle = toggleSound.Get();
     if (hub && toggle) {
         hub->data.options.sound = toggle->isOn;
+        hub->PushAudioOptions();
         if (MusicManager* music = MusicManager::Instance()) {
             music->MusicUpdate();
         }
@@ -94,6 +95,7 @@ void PauseScreen::OnMusicToggled() {
     engine::ui::Toggle* toggle = toggleMusic.Get();
     if (hub && toggle) {
         hub->data.options.music = toggle->isOn;
+        hub->PushAudioOptions();
         if (MusicManager* music = MusicManager::Instance()) {
             music->MusicUpdate();
         }

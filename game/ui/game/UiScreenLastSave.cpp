@@ -15,12 +15,12 @@
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
+#include "game/modes/CarRevive.h"
 #include "game/modes/GameController.h"
 #include "game/online/AdsController.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
 #include "game/ui/Controller.h"
-#include "game/ui/game/CarRevive.h"
 #include "game/ui/game/UiRewards.h"
 
 #include <algorithm>

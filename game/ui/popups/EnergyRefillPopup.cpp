@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
-#include "game/menu/UiManagerMenu.h"
+#include "game/core/IMenuGui.h"
 #include "game/online/AdsController.h"
 #include "game/online/OnlineSettings.h"
 #include "game/settings/GameSettings.h"
@@ -79,7 +79,7 @@ void EnergyRefillPopup::Show() {
         SetText(batteryAmountTextFree.Get(), engine::Localization::GetTranslation("FREE BATTERY") + tail);
     }
     // The multiplayer screens are the menu's; a lobby asking for this popup gets no such button.
-    SetActive(multiplayerButton.Get(), UiManagerMenu::Instance() != nullptr);
+    SetActive(multiplayerButton.Get(), MenuGuiManager::Menu() != nullptr);
     SetStateNoInternet();
     textAnimRunning = false;
     for (engine::ui::Text* text : {priceText.Get(), totalCoinsText.Get()}) {
@@ -170,7 +170,7 @@ void EnergyRefillPopup::ExecuteBuyForVideo() {
 }
 
 void EnergyRefillPopup::ExecuteMultiplayer() {
-    UiManagerMenu* menu = UiManagerMenu::Instance();
+    IMenuGui* menu = MenuGuiManager::Menu();
     if (!IsLive() || !menu) {
         return;
     }

@@ -1,7 +1,7 @@
 #include "game/ui/popups/LeavingCarSalePopup.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "game/menu/UiManagerMenu.h"
+#include "game/core/IMenuGui.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 
@@ -22,7 +22,7 @@ void LeavingCarSalePopup::ExecuteYes() {
     if (GameSettings* hub = GameSettings::Instance(); hub && hub->carPreferences) {
         hub->carPreferences->carSaleManager.RejectOffer();
     }
-    if (UiManagerMenu* menu = UiManagerMenu::Instance()) {
+    if (IMenuGui* menu = MenuGuiManager::Menu()) {
         menu->SwitchToScreen(Screens::Lobby, LOBBY_SWITCH_DELAY);
     }
     Hide();

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "game/ui/popups/GDPRPopup.h"
@@ -63,8 +64,33 @@ engine::Ref<PopupTemplate> PopupManager::Load(const std::string& templateName, s
     return engine::Ref<PopupTemplate>(popup);
 }
 
+void PopupManager::Listen() {
+    bonusSubscription = DailyBonusPreferences::OnBonusReady.Add([this] {
+        if (Instance() == this) {
+            ShowDailyBonusPopup();
+        }
+    });
+    leagueSubscription =
+        MultiplayerData::OnLeagueReward.Add([this](bool special, int rank, const std::string& reward) {
+            if (Instance() != this) {
+                return;
+            }
+            if (special) {
+                ShowMpRewardSpecialPopup(rank, reward);
+            } else {
+                ShowMpRewardCommonPopup(rank, reward);
+            }
+        });
+}
+
+void PopupManager::OnDestroy() {
+    DailyBonusPreferences::OnBonusReady.Remove(bonusSubscription);
+    MultiplayerData::OnLeagueReward.Remove(leagueSubscription);
+}
+
 void PopupManager::Awake() {
     instance = this;
+    Listen();
     popupPool.clear();
     isShowingPopUp = false;
     if (!popupBackground.empty()) {

@@ -46,7 +46,10 @@ public:
 
     static void Describe(engine::FieldList<PopupManager>& f);
 
+    // From its waking to its end it queues the daily bonus when it is due and the league rewards as
+    // they come; a disabled manager holds its queue but still takes requests.
     void Awake() override;
+    void OnDestroy() override;
     void Start() override;
 
     // Requests.
@@ -82,6 +85,9 @@ public:
     void PopupHiding(PopupTemplate* popup);
 
 private:
+    void Listen();
+    int bonusSubscription = 0;
+    int leagueSubscription = 0;
     engine::Routine IE_PeriodicUpdate();
     engine::Routine IE_Background();
     void CheckPool();

@@ -432,6 +432,7 @@ TEST_F(MusicManagerTest, SoundOptionOffSilencesTheGroupAndLeavesTheMusicAlone) {
     for (Case c : {Case{false, -80.0f, false}, Case{true, 0.0f, true}}) {
         SCOPED_TRACE(c.sound ? "sound on" : "sound off");
         hub->data.options.sound = c.sound;
+        hub->PushAudioOptions();
         music->MusicUpdate();
         EXPECT_FLOAT_EQ(VolumeDb(music), c.dB);
         EXPECT_TRUE(music->IsMusicPlaying());
@@ -455,6 +456,7 @@ TEST_F(MusicManagerTest, MusicOptionOffMutesTheMusicWhichKeepsItsPlace) {
     ASSERT_GT(SettledLevel(), 0.0f);
 
     hub->data.options.music = false;
+    hub->PushAudioOptions();
     music->MusicUpdate();
     float mutedAt = music->musicAudioSource->time();
     EXPECT_EQ(SettledLevel(), 0.0f);
@@ -465,6 +467,7 @@ TEST_F(MusicManagerTest, MusicOptionOffMutesTheMusicWhichKeepsItsPlace) {
     EXPECT_FLOAT_EQ(VolumeDb(music), 0.0f);
 
     hub->data.options.music = true;
+    hub->PushAudioOptions();
     music->MusicUpdate();
     EXPECT_FALSE(music->musicAudioSource->mute);
     EXPECT_GT(SettledLevel(), 0.0f);

@@ -9,9 +9,9 @@
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/modes/CarRevive.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/SaveRecordStore.h"
-#include "game/ui/game/CarRevive.h"
 #include "tests/game/modes/LevelFixture.h"
 
 namespace {

@@ -50,7 +50,8 @@ constexpr const char* kLoaderScene = R"({
         { "reward": "Coins", "value": 500 } ] } ] },
     { "name": "GameSettings", "tag": "GameSettings", "keepAlive": true,
       "components": [ { "type": "GameSettings", "coinsAtStart": 2000, "maxBatteryAtStart": 5 } ] },
-    { "name": "iCloudSave", "keepAlive": true, "components": [ { "type": "iCloudSave" } ] }
+    { "name": "iCloudSave", "keepAlive": true, "components": [ { "type": "iCloudSave" } ] },
+    { "name": "NotificationPlanner", "keepAlive": true, "components": [ { "type": "NotificationPlanner" } ] }
   ]
 })";
 

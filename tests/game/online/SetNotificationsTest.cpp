@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/online/MultiplayerData.h"
+#include "game/online/NotificationPlanner.h"
 #include "game/settings/SaveRecordStore.h"
 #include "tests/game/online/OnlineFixture.h"
 
@@ -27,7 +28,7 @@ constexpr const char* kCoinBonusDay = "What a lovely day! 50% coin bonus every r
 class SetNotificationsTest : public OnlineFixture {
 protected:
     std::vector<LocalNotification> Schedule() {
-        hub->SetNotifications();
+        quillory::NotificationPlanner::SetNotifications(*hub);
         return LocalNotifications::Scheduled();
     }
 
@@ -298,6 +299,29 @@ TEST_F(SetNotificationsTest, EachLeagueWithItsSettingsCallsThePlayerBackWhenItsN
     ASSERT_EQ(scheduled.size(), 2u);
     EXPECT_EQ(scheduled[1].id, 1);
     EXPECT_EQ(scheduled[1].fireTime, special.nextRoundStarts);
+}
+
+TEST_F(SetNotificationsTest, ThePlannerSchedulesWhenTheGameGoesToTheBackgroundWhileItIsEnabled) {
+    SetBattery(3, 5, 600);
+    auto* planner = engine::Object::FindObjectOfType<quillory::NotificationPlanner>();
+    ASSERT_NE(planner, nullptr);
+    struct Case {
+        const char* what;
+        bool notificationsEnabled;
+        bool plannerEnabled;
+        bool scheduled;
+    };
+    for (const Case& c :
+         {Case{"both enabled", true, true, true}, Case{"notifications off", false, true, false},
+          Case{"planner disabled", true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        LocalNotifications::CancelAll();
+        hub->data.notificationsEnabled = c.notificationsEnabled;
+        planner->enabled = c.plannerEnabled;
+        Engine().SendApplicationPause(true);
+        Engine().SendApplicationPause(false);
+        EXPECT_EQ(Find(LocalNotifications::Scheduled(), kBatteryFull) != nullptr, c.scheduled);
+    }
 }
 
 } // namespace

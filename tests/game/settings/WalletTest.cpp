@@ -312,6 +312,19 @@ TEST_F(WalletTest, ChangesRefreshTheMenuTopBar) {
     EXPECT_EQ(bar->batteryText, "5 / 9");
 }
 
+TEST_F(WalletTest, AMenuHubLeftDisabledNoLongerRefreshesItsTopBar) {
+    quillory::UiManagerMenu* menu = EnterMenu();
+    menu->enabled = false;
+    hub->AddCoins(5);
+    hub->AddBlueprint(2);
+    hub->AddBattery(1, false);
+    EXPECT_EQ(bar->coinRefreshes + bar->blueprintRefreshes + bar->batteryRefreshes, 0);
+
+    menu->enabled = true;
+    hub->AddCoins(5);
+    EXPECT_EQ(bar->coinRefreshes, 1) << "enabled again, it follows the wallet again";
+}
+
 TEST_F(WalletTest, BatteryChangesInARoundGoToTheHud) {
     EnterRound();
     SetBattery(3, 8);

@@ -163,6 +163,20 @@ TEST_F(OverscanTest, ApplyKeepsTheChangeAndAAndBTogetherContinueTheStartUpOnce) 
     EXPECT_EQ(ArrivalCounter::arrivals, 1) << "the menu is loaded once";
 }
 
+TEST_F(OverscanTest, TheHubsRecordLoadHandsTheStoredAreaToAnEnabledManager) {
+    LoadCalibration(true);
+    hub->data.overscanPercentWidth = 0.7f;
+    hub->SaveAll();
+    hub->LoadAll();
+    EXPECT_NEAR(manager->percentWidth, 0.7f, 1e-4f);
+
+    manager->enabled = false;
+    hub->data.overscanPercentWidth = 0.5f;
+    hub->SaveAll();
+    hub->LoadAll();
+    EXPECT_NEAR(manager->percentWidth, 0.7f, 1e-4f) << "a disabled manager no longer listens";
+}
+
 TEST_F(OverscanTest, CloseRestoresTheSavedArea) {
     LoadCalibration(true);
     hub->data.overscanPercentWidth = 0.9f;

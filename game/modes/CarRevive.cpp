@@ -1,4 +1,4 @@
-#include "game/ui/game/CarRevive.h"
+#include "game/modes/CarRevive.h"
 
 #include "game/car/Car.h"
 #include "game/settings/AchievementsPreferences.h"

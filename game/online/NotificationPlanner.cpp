@@ -1,7 +1,9 @@
-// The hub's local notifications: the calls back to the game that the device shows while it is in
-// the background — tomorrow's daily bonus, the moment the batteries are full again, and progress
-// hints two days apart.
+// The local notifications: the calls back to the game that the device shows while it is in the
+// background — tomorrow's daily bonus, the moment the batteries are full again, progress hints two
+// days apart and the start of each league's next round.
+#include "game/online/NotificationPlanner.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/TimeSpan.h"
@@ -22,6 +24,8 @@
 #include <vector>
 
 namespace quillory {
+
+ENGINE_COMPONENT(NotificationPlanner);
 
 namespace {
 
@@ -61,7 +65,15 @@ std::optional<std::string> DailyBonusText(const DailyBonusPreferences::DailyBonu
 
 } // namespace
 
-void GameSettings::SetNotifications() {
+void NotificationPlanner::OnEnable() {
+    subscription = GameSettings::OnNotificationsDue.Add([](GameSettings& hub) { SetNotifications(hub); });
+}
+
+void NotificationPlanner::OnDisable() {
+    GameSettings::OnNotificationsDue.Remove(subscription);
+}
+
+void NotificationPlanner::SetNotifications(GameSettings& hub) {
     const engine::DateTime now = engine::DateTime::UtcNow();
     // Each call describes the player's state as it is now; what an earlier call scheduled is stale.
     engine::LocalNotifications::CancelAll();
@@ -70,7 +82,7 @@ void GameSettings::SetNotifications() {
         const int id = nextId;
         if (auto scheduled = engine::LocalNotifications::Schedule({id, kChannel, kTitle, text, fireTime});
             !scheduled) {
-            engine::Log::Warning("GameSettings: notification #{} was not scheduled: {}", id,
+            engine::Log::Warning("NotificationPlanner: notification #{} was not scheduled: {}", id,
                                  scheduled.error());
             return false;
         }
@@ -82,7 +94,8 @@ void GameSettings::SetNotifications() {
     std::vector<std::string> hints;
     if (AchievementsPreferences* chain = AchievementsPreferences::Instance()) {
         if (const AchievementSettings* next = chain->AchievementInProgress()) {
-            const int64_t metersLeft = static_cast<int64_t>(next->unlockMeters) - data.totalMetersTraveled;
+            const int64_t metersLeft =
+                static_cast<int64_t>(next->unlockMeters) - hub.data.totalMetersTraveled;
             // A link already within reach opens at the next check; a hint of 0 meters would read oddly.
             if (metersLeft > 0) {
                 hints.push_back(engine::Format::Composite(Term("NOTIF UPGRADE PROGRESS"), metersLeft,
@@ -90,9 +103,9 @@ void GameSettings::SetNotifications() {
             }
         }
     }
-    if (const CarPreferences* cars = carPreferences.Get()) {
-        const int coins = data.coins;
-        const int blueprints = data.blueprints;
+    if (const CarPreferences* cars = hub.carPreferences.Get()) {
+        const int coins = hub.data.coins;
+        const int blueprints = hub.data.blueprints;
         const CarSettings* blueprintCar = nullptr;
         const CarSettings* coinCar = nullptr;
         // The last matching car of the display order is the one hinted at.
@@ -125,7 +138,7 @@ void GameSettings::SetNotifications() {
     }
 
     // Tomorrow's daily bonus, at the set hour of the next UTC day.
-    DailyBonusPreferences* bonus = dailyBonusPreferences.Get();
+    DailyBonusPreferences* bonus = hub.dailyBonusPreferences.Get();
     if (!bonus) {
         bonus = DailyBonusPreferences::Instance();
     }
@@ -135,22 +148,22 @@ void GameSettings::SetNotifications() {
         const int day =
             bonus->currentDay < 0 ? 0 : (bonus->currentDay > lastDay ? lastDay : bonus->currentDay);
         const DailyBonusPreferences::DailyBonusData reward = bonus->GetRewardData(day);
-        if (auto text = DailyBonusText(reward, data.isLastDailyBonusNotified)) {
+        if (auto text = DailyBonusText(reward, hub.data.isLastDailyBonusNotified)) {
             const engine::DateTime tomorrow =
                 engine::DateTime::SpecifyKind(now.Date(), engine::DateTimeKind::Utc)
                     .AddDays(1)
                     .AddHours(kDailyBonusHourUtc);
             if (schedule(*text, tomorrow) && reward.reward == Rewards::PercentualCoinBonus) {
-                data.isLastDailyBonusNotified = true;
+                hub.data.isLastDailyBonusNotified = true;
             }
         }
     }
 
     // The moment the batteries are full again.
-    const int battery = data.battery;
-    const int maxBattery = data.maxBattery;
-    if (!data.unlimitedBatteries && battery < maxBattery) {
-        engine::DateTime nextBattery = data.batteryRefillTime;
+    const int battery = hub.data.battery;
+    const int maxBattery = hub.data.maxBattery;
+    if (!hub.data.unlimitedBatteries && battery < maxBattery) {
+        engine::DateTime nextBattery = hub.data.batteryRefillTime;
         if (nextBattery.Kind() == engine::DateTimeKind::Local) {
             nextBattery = nextBattery.ToUniversalTime();
         }
@@ -161,7 +174,7 @@ void GameSettings::SetNotifications() {
         const int64_t laterBatteries = static_cast<int64_t>(maxBattery) - battery - 1;
         const engine::DateTime full =
             engine::DateTime::SpecifyKind(nextBattery, engine::DateTimeKind::Utc)
-                .AddMinutes(static_cast<double>(laterBatteries * BATTERY_REFILL_TIME));
+                .AddMinutes(static_cast<double>(laterBatteries * GameSettings::BATTERY_REFILL_TIME));
         schedule(Term("NOTIF BATTERY FULL"), full);
     }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "game/core/SceneType.h"
+
+namespace quillory {
+
+// What the services need to know of the switcher between the kinds of scene.
+class ISceneLoader {
+public:
+    virtual ~ISceneLoader() = default;
+    virtual SceneType LoadedScene() const = 0;
+};
+
+// Where the services find the scene switcher: the first live ISceneLoader, remembered while it lives.
+class SceneLoaderManager {
+public:
+    static ISceneLoader* Loader() {
+        if (loaderComponent.Get()) {
+            return loader;
+        }
+        loader = engine::Object::FindObjectOfType<ISceneLoader>();
+        loaderComponent = dynamic_cast<engine::Component*>(loader);
+        return loader;
+    }
+    // The kind of scene loaded; None without a switcher.
+    static SceneType LoadedScene() {
+        const ISceneLoader* found = Loader();
+        return found ? found->LoadedScene() : SceneType::None;
+    }
+
+private:
+    static inline ISceneLoader* loader = nullptr;
+    static inline engine::Ref<engine::Component> loaderComponent;
+};
+
+} // namespace quillory
