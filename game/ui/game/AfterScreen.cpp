@@ -326,10 +326,7 @@ void AfterScreen::CloseAfterscreen() {
     }
 }
 
-void AfterScreen::ExecuteMenuButton() {
-    if (!CanLeave()) {
-        return;
-    }
+bool AfterScreen::LeaveAndSettleOffers() {
     CloseAfterscreen();
     GameSettings* hub = GameSettings::Instance();
     CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
@@ -337,8 +334,16 @@ void AfterScreen::ExecuteMenuButton() {
     const bool offer = cars && cars->carSaleManager.IsActive();
     const bool badge =
         hub && hub->data.carIconNotification.show && hub->data.carIconNotification.hasEnoughtCoins;
+    return offer || badge;
+}
+
+void AfterScreen::ExecuteMenuButton() {
+    if (!CanLeave()) {
+        return;
+    }
+    const bool carNews = LeaveAndSettleOffers();
     if (UiLoader* loader = UiLoader::Instance()) {
-        loader->LoadMenu(offer || badge ? Screens::StoreCars : Screens::Lobby);
+        loader->LoadMenu(carNews ? Screens::StoreCars : Screens::Lobby);
     }
     GameStateManager::ResetStatesToDefault();
 }
@@ -347,15 +352,9 @@ void AfterScreen::ExecuteCarStoreButton() {
     if (!CanLeave()) {
         return;
     }
-    CloseAfterscreen();
-    GameSettings* hub = GameSettings::Instance();
-    CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
-    SettleCarOffers(cars);
-    const bool offer = cars && cars->carSaleManager.IsActive();
-    const bool badge =
-        hub && hub->data.carIconNotification.show && hub->data.carIconNotification.hasEnoughtCoins;
+    const bool carNews = LeaveAndSettleOffers();
     if (UiLoader* loader = UiLoader::Instance()) {
-        if (!offer && !badge) {
+        if (!carNews) {
             loader->loadScreenWithCar = car.currentCarIndex;
         }
         loader->LoadMenu(Screens::StoreCars);

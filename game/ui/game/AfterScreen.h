@@ -68,6 +68,9 @@ private:
     // Whether an exit may act now; the exits act once the screen has paid the round, and only once.
     bool CanLeave() const;
     void CloseAfterscreen();
+    // Closes the screen on the way out and settles the car offers; whether a car offer or an
+    // affordable-car badge is up, which sends the player to the car store.
+    bool LeaveAndSettleOffers();
     engine::Routine IE_UpdateCoins(int coins);
     engine::Routine IE_UpdateBlueprints(int blueprints);
     engine::Routine CreateSnapshotRoutine();

@@ -159,6 +159,18 @@ protected:
         return {world.xMin(), static_cast<float>(height) - world.yMax(), world.width, world.height};
     }
 
+    // Until the shown popup has grown to its full size, then a few frames more.
+    bool WaitForPopupOpen(const quillory::PopupManager& popups) {
+        const bool open = StepUntil(
+            [&] {
+                const quillory::PopupTemplate* actual = popups.GetActualPopup();
+                return actual && actual->IsLive() && actual->transform->localScale().x >= 0.999f;
+            },
+            120);
+        StepFrames(10);
+        return open;
+    }
+
     engine::Image Frame(const std::string& pngName) {
         StepFrames(1);
         engine::Image image = render->ReadLastFrame();
@@ -207,13 +219,7 @@ TEST_F(ScreenshotTest, APopupShowsItsPanelCentredOverTheDimmedRound) {
     quillory::PopupManager* popups = quillory::PopupManager::Instance();
     ASSERT_NE(popups, nullptr);
     popups->ShowQuitPopup();
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            const quillory::PopupTemplate* actual = popups->GetActualPopup();
-            return actual && actual->IsLive() && actual->transform->localScale().x >= 0.999f;
-        },
-        120));
-    StepFrames(10);
+    ASSERT_TRUE(WaitForPopupOpen(*popups));
     const engine::Image image = Frame("quillory-popup.png");
 
     const std::string popup = "PopupCanvas/" + popups->GetActualPopup()->gameObject->name;
@@ -309,13 +315,7 @@ TEST_P(DailyBonusShotTest, EveryDaysCardPictureRewardAndLabelRead) {
     // As the menu does when today's bonus is due.
     quillory::DailyBonusPreferences::Instance()->SetVisualData();
     popups->ShowDailyBonusPopup();
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            const quillory::PopupTemplate* actual = popups->GetActualPopup();
-            return actual && actual->IsLive() && actual->transform->localScale().x >= 0.999f;
-        },
-        120));
-    StepFrames(10);
+    ASSERT_TRUE(WaitForPopupOpen(*popups));
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const engine::Image intro = Frame("quillory-daily-bonus-intro-" + size + ".png");
     const std::string popup = "PopupCanvas/DailyBonusPopup";
