@@ -46,6 +46,8 @@ public:
     static void Describe(engine::FieldList<GameController>& f);
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -64,6 +66,8 @@ public:
     void PauseGame();
     void ResumeGame();
     void EndCleanup();
+    // The route traffic, the police and the roaming cars that slowed with a dry car drive on.
+    void ResumeTraffic();
 
     int CoinsCollected() const { return coinsCollected; }
     // The HUD of this round: the one that registered itself, unless one was given here.
@@ -91,6 +95,7 @@ private:
     bool roundOver = false;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.
     bool noCameraZoomBackIn = false;
+    int refuelledListener = 0;
 };
 
 } // namespace quillory
