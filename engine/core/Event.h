@@ -40,9 +40,11 @@ public:
     }
     bool Empty() const { return Count() == 0; }
     size_t Count() const {
-        return static_cast<size_t>(std::count_if(listeners.begin(), listeners.end(), [this](const auto& entry) {
-            return std::find(pendingRemovals.begin(), pendingRemovals.end(), entry.first) == pendingRemovals.end();
-        }));
+        return static_cast<size_t>(
+            std::count_if(listeners.begin(), listeners.end(), [this](const auto& entry) {
+                return std::find(pendingRemovals.begin(), pendingRemovals.end(), entry.first) ==
+                       pendingRemovals.end();
+            }));
     }
 
     void Invoke(Args... args) const {

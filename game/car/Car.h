@@ -42,8 +42,9 @@ class MaskCamera;
 // the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
 // goes where it points. Steering input writes targetSteer; the round controller starts and stops it.
 // Its tuning (CarTuning, a base so that the authored names stay the car's own) is what the
-// power-ups swap; its body's lean pivot, wheels and renderers are the rig every car shares; its fuel and damage, its brush and its power-up effects are parts it owns, and
-// the methods below that game code and scene data call forward to them.
+// power-ups swap; its body's lean pivot, wheels and renderers are the rig every car shares; its fuel and
+// damage, its brush and its power-up effects are parts it owns, and the methods below that game code and
+// scene data call forward to them.
 class Car : public engine::Component, public CarTuning, public CarRig {
 public:
     enum class EngineStateType { None = 0, Starts = 1, Idle = 2, Damaged = 3 };

@@ -19,7 +19,8 @@ void CarCondition::Burn(float dt) {
         car.targetFuel -= 0.1f * car.targetFuel;
     }
     if (car.currentFuel > 0) {
-        car.currentFuel = engine::Mathf::Clamp(car.currentFuel - dt * C * car.fuelConsumption, 0.0f, car.fuelCapacity);
+        car.currentFuel =
+            engine::Mathf::Clamp(car.currentFuel - dt * C * car.fuelConsumption, 0.0f, car.fuelCapacity);
     }
     if (IGameGui* gui = GuiManager::Gui()) {
         gui->SetFuel(car.fuelCapacity > 0 ? car.currentFuel / car.fuelCapacity : 0.0f, car.playerID);
@@ -43,7 +44,8 @@ void CarCondition::AddFuel(float value) {
             Car::onRefuelledAfterRunningDry.Invoke(car);
         }
     }
-    car.targetFuel = engine::Mathf::Clamp(car.targetFuel + value, 0.0f, std::max(0.0f, car.fuelCapacity - car.currentFuel));
+    car.targetFuel = engine::Mathf::Clamp(car.targetFuel + value, 0.0f,
+                                          std::max(0.0f, car.fuelCapacity - car.currentFuel));
     car.isActive = true;
 }
 

@@ -12,8 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/car/Car.h"
-#include "game/core/GameStateManager.h"
 #include "game/core/GameControllerManager.h"
+#include "game/core/GameStateManager.h"
 
 #include <algorithm>
 

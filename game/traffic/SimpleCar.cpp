@@ -15,7 +15,6 @@
 #include "game/core/IGameGui.h"
 #include "game/paint/MaskCamera.h"
 
-
 namespace quillory {
 
 namespace {
