@@ -11,17 +11,20 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/paint/MaskCamera.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 
 #include <cmath>
@@ -35,23 +38,6 @@ namespace quillory {
 ENGINE_COMPONENT(Car);
 
 namespace {
-
-constexpr float kRadToDeg = 57.29578f;
-
-engine::Transform* FindByName(engine::Transform* root, std::string_view name) {
-    if (!root) {
-        return nullptr;
-    }
-    for (engine::Transform* child : *root) {
-        if (child->gameObject->name == name) {
-            return child;
-        }
-        if (engine::Transform* found = FindByName(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 void TurnAboutUp(engine::Transform* t, float degrees) {
     t->SetRotation(engine::Quaternion::AngleAxis(degrees, engine::Vector3::up) * t->rotation());
@@ -69,22 +55,8 @@ bool Car::InTeamMatch() {
 }
 
 void Car::Describe(engine::FieldList<Car>& f) {
-    f.Field("fuelConsumption", &Car::fuelConsumption)
-        .Field("fuelCapacity", &Car::fuelCapacity)
-        .Field("power", &Car::power)
-        .Field("maxSpeed", &Car::maxSpeed)
-        .Field("speedWhenSteering", &Car::speedWhenSteering)
-        .Field("accelerateLerp", &Car::accelerateLerp)
-        .Field("steerStrength", &Car::steerStrength)
-        .Field("steerLerp", &Car::steerLerp)
-        .Field("maxSlide", &Car::maxSlide)
-        .Field("slidePower", &Car::slidePower)
-        .Field("maxLeanAngle", &Car::maxLeanAngle)
-        .Field("leanPower", &Car::leanPower)
-        .Field("extraSteer", &Car::extraSteer)
-        .Field("obstacleHitRecovery", &Car::obstacleHitRecovery)
-        .Field("damageHitRecovery", &Car::damageHitRecovery)
-        .Field("hitsToZeroHealth", &Car::hitsToZeroHealth)
+    f.Base<CarTuning>();
+    f.Field("hitsToZeroHealth", &Car::hitsToZeroHealth)
         .Field("myGraphicsParent", &Car::myGraphicsParent)
         .Field("smokeParticles", &Car::smokeParticles)
         .Field("fireParticles", &Car::fireParticles)
@@ -95,7 +67,22 @@ void Car::Describe(engine::FieldList<Car>& f) {
         .Field("touchingReduceTime", &Car::touchingReduceTime)
         .Field("projectilePrefab", &Car::projectilePrefab)
         .Field("projectileGrayPrefab", &Car::projectileGrayPrefab);
-    DescribePowerUps(f);
+    // The power-up effects' parts.
+    f.Field("copGraphicsParent", &Car::copGraphicsParent)
+        .Field("carsGraphicsParent", &Car::carsGraphicsParent)
+        .Field("particlesParent", &Car::particlesParent)
+        .Field("magnetParticles", &Car::magnetParticles)
+        .Field("brushUpParticles", &Car::brushUpParticles)
+        .Field("turboParticles", &Car::turboParticles)
+        .Field("turboShield", &Car::turboShield)
+        .Field("invisibilityParticles", &Car::invisibilityParticles)
+        .Field("myFrontCollider", &Car::myFrontCollider)
+        .Field("myObjectCollider", &Car::myObjectCollider)
+        .Field("myCollider", &Car::myCollider)
+        .Field("myCollectableCollider", &Car::myCollectableCollider)
+        .Field("brushSize", &Car::brushSize)
+        .Field("brushPS", &Car::brushPS)
+        .Field("isTank", &Car::isTank);
 }
 
 void Car::SuperSwitchData::Describe(engine::FieldList<SuperSwitchData>& f) {
@@ -106,12 +93,9 @@ void Car::SuperSwitchData::Describe(engine::FieldList<SuperSwitchData>& f) {
 void Car::Awake() {
     maxSpeedOriginal = maxSpeed;
     speedWhenSteeringOriginal = speedWhenSteering;
-    originalBrushSize = engine::Vector3(brushSize.x, brushSize.y, 0);
-    if (brushPS) {
-        brushPSOriginalSize = brushPS->main.startSize;
-    }
+    brush.Awake();
     sounds3DAudioSource = AddSpatialSource();
-    AwakePowerUps();
+    powerUps.Awake();
 }
 
 engine::AudioSourceComponent* Car::AddSpatialSource() {
@@ -262,8 +246,8 @@ void Car::Start() {
         myMaterial->EnableKeyword("SHADOWRT_ON");
     }
     engine::Transform* body = myGraphicsParent.Get() ? myGraphicsParent.Get() : transform;
-    myCachedRenderers = body->gameObject->GetComponentsInChildren<engine::MeshRenderer>(true);
-    StartPowerUps();
+    CacheRenderers(body->gameObject);
+    powerUps.Start();
     FindBodyParts();
     if (isTank) {
         StartTank(true);
@@ -285,12 +269,7 @@ void Car::FindBodyParts() {
     engine::Transform* body = currentGraphicsParent    ? currentGraphicsParent
                               : myGraphicsParent.Get() ? myGraphicsParent.Get()
                                                        : transform;
-    myLeanPivot = FindByName(body, "Pivot");
-    wheelFLPivot = FindByName(body, "WheelFLPivot");
-    wheelFRPivot = FindByName(body, "WheelFRPivot");
-    wheelsRear = FindByName(body, "WheelsRear");
-    wheelFL = FindByName(wheelFLPivot, "WheelFL");
-    wheelFR = FindByName(wheelFRPivot, "WheelFR");
+    FindParts(body);
 }
 
 void Car::Activate() {
@@ -344,10 +323,10 @@ void Car::Update() {
     const float dt = engine::Time::deltaTime;
     // The steer as it stands before this frame's input: only a held steer button keeps it.
     const float steerAtStart = currentSteer;
-    UpdatePowerUps(dt);
-    SmokeAndFire();
+    powerUps.Update(dt);
+    condition.SmokeAndFire();
     if (slowingDown) {
-        StopCarSlowly(dt);
+        condition.StopCarSlowly(dt);
     }
     if (!IsMultiplayerRound()) {
         CollisionWindow(dt);
@@ -385,13 +364,13 @@ void Car::Update() {
 
 void Car::MovementStep(float dt) {
     const float C = GameSettings::DELTA_TIME_COEFF;
-    Fuel(dt);
+    condition.Burn(dt);
     // The cap uses the steer that stood before this step.
     const float L = SpeedLimit();
     const float H = (health + 1) * 0.5f;
     const float mass = myRigidbody ? myRigidbody->mass : 1.0f;
     m_maxSpeed = mass * L * H / 0.03f;
-    Brush();
+    brush.Step();
 
     // Yaw only: the body never pitches or rolls.
     const float yaw = transform->eulerAngles().y;
@@ -443,10 +422,7 @@ void Car::MovementStep(float dt) {
             // The assignment only turns and caps the speed; the force is what accelerates.
             myRigidbody->velocity = direction * std::fmin(myRigidbody->velocity.magnitude(), L * H);
             myRigidbody->AddForce(direction * power * H);
-            if (myLeanPivot) {
-                myLeanPivot->SetLocalRotation(
-                    engine::Quaternion::AngleAxis(currentLean, engine::Vector3::forward));
-            }
+            Lean(currentLean);
         }
 
         const float speedAfter = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
@@ -459,27 +435,75 @@ void Car::MovementStep(float dt) {
 
     const float speed = myRigidbody ? myRigidbody->velocity.magnitude() : 0.0f;
     currentSpeed = speed / L;
-    TurnWheels();
+    SpinWheels();
 }
 
-void Car::TurnWheels() {
+void Car::SpinWheels() {
     if (!wheelsRear) {
         return;
     }
-    float roll = currentSpeed * kRadToDeg;
+    float roll = currentSpeed * kWheelSpinDegrees;
     if (!std::isfinite(roll)) {
         roll = 0;
     }
-    for (engine::Transform* wheel : {wheelsRear, wheelFL, wheelFR}) {
-        if (wheel) {
-            wheel->Rotate(roll, 0, 0, engine::Space::Self);
+    RollAndSteer(roll, steerStrength * currentSteer * extraSteer);
+}
+
+void Car::SetNickname(const std::string& name, engine::Color color) {
+    nickname = name;
+    nicknameColor = color;
+}
+
+void Car::SetPlayerIndex(int index) {
+    playerID = index;
+    // The pick-up collider (layer 9) carries the player's tag, so fuel finds its car.
+    for (engine::Collider* collider : gameObject->GetComponentsInChildren<engine::Collider>(true)) {
+        if (collider->gameObject->layer == 9) {
+            collider->gameObject->tag = "P" + std::to_string(index + 1);
         }
     }
-    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
-        if (pivot) {
-            pivot->SetLocalRotation(engine::Quaternion::identity);
-            pivot->Rotate(0, steerStrength * currentSteer * extraSteer, 0, engine::Space::Self);
+}
+
+void Car::SetDesaturationByTeam() {
+    if (!isLocalTeam) {
+        if (engine::BoxCollider* object = myObjectCollider.Get()) {
+            object->gameObject->tag = "EnemyTeamObjectCollider";
         }
+    }
+    for (engine::MeshRenderer* renderer : myCachedRenderers) {
+        const std::shared_ptr<engine::Material> material = renderer->material();
+        if (!material) {
+            continue;
+        }
+        if (!isLocalTeam) {
+            material->EnableKeyword("DESATURATION_ON");
+        } else if (material->IsKeywordEnabled("DESATURATION_ON")) {
+            material->DisableKeyword("DESATURATION_ON");
+        }
+    }
+}
+
+void Car::CheckCarSkin() {
+    int selected = -1;
+    if (GameSettings* hub = GameSettings::Instance(); hub && hub->carPreferences) {
+        CarPreferences& cars = *hub->carPreferences;
+        const int index = cars.SelectedCarIndex();
+        if (cars.IsCarIndex(index)) {
+            selected = cars.carSettings[static_cast<size_t>(index)].selectedSkin;
+        }
+    }
+    SetCarSkin(selected + 1);
+}
+
+void Car::SetCarSkin(int index) {
+    if (index < 0) {
+        index = 0;
+    }
+    if (!myMaterial || index >= static_cast<int>(skins.size())) {
+        return;
+    }
+    if (std::shared_ptr<engine::Texture> skin = engine::Texture::Find(skins[static_cast<size_t>(index)])) {
+        myMaterial->SetMainTexture(skin);
     }
 }
 

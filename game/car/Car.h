@@ -2,12 +2,18 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "game/car/CarBrush.h"
+#include "game/car/CarCondition.h"
+#include "game/car/CarPowerUps.h"
+#include "game/car/CarRig.h"
+#include "game/car/CarTuning.h"
 
 #include <array>
 #include <memory>
@@ -35,28 +41,14 @@ class MaskCamera;
 // The player car: an arcade car on a rigid body. Every frame it points its body's velocity where
 // the car faces (plus a small slide angle), caps the speed and pushes it with a force, so it always
 // goes where it points. Steering input writes targetSteer; the round controller starts and stops it.
-class Car : public engine::Component {
+// Its tuning (CarTuning, a base so that the authored names stay the car's own) is what the
+// power-ups swap; its body's lean pivot, wheels and renderers are the rig every car shares; its fuel and
+// damage, its brush and its power-up effects are parts it owns, and the methods below that game code and
+// scene data call forward to them.
+class Car : public engine::Component, public CarTuning, public CarRig {
 public:
     enum class EngineStateType { None = 0, Starts = 1, Idle = 2, Damaged = 3 };
 
-    // Tuning, authored on the car's template. Speeds in world units per second, angles in degrees.
-    float fuelConsumption = 1;
-    float fuelCapacity = 100;
-    float power = 100;
-    float maxSpeed = 30;
-    float speedWhenSteering = 30;
-    float accelerateLerp = 0.15f;
-    // The car turns at 30 x steerStrength degrees per second at full steer.
-    float steerStrength = 30;
-    float steerLerp = 0.15f;
-    float maxSlide = 0.15f;
-    float slidePower = 0.15f;
-    float maxLeanAngle = 15;
-    float leanPower = 1;
-    // Front-wheel angle per degree of steer angle.
-    float extraSteer = 4.5f;
-    float obstacleHitRecovery = 0.1f;
-    float damageHitRecovery = 0.5f;
     int hitsToZeroHealth = 50;
 
     // The normal body; its parts are found by name under it when the car starts.
@@ -107,10 +99,6 @@ public:
     // The stamp centre in the car's own axes (x right, y up, z forward).
     engine::Vector3 brushOffset;
     engine::Ref<engine::ParticleSystem> brushPS;
-    float brushPSOriginalSize = 0;
-    engine::Vector3 originalBrushSize;
-    bool particlesEnabled = false;
-    int gridUpdateFrame = 0;
     engine::Ref<MaskCamera> maskCamera;
     // True paints the team's colour; false turns cells grey again.
     bool gridUpdateState = true;
@@ -118,7 +106,6 @@ public:
     std::string myMaterialName;
     std::shared_ptr<engine::Material> myMaterial;
     std::vector<std::string> skins;
-    std::vector<engine::MeshRenderer*> myCachedRenderers;
     engine::Ref<engine::BoxCollider> myObjectCollider;
     engine::Ref<engine::BoxCollider> myFrontCollider;
     std::string nickname;
@@ -167,8 +154,6 @@ public:
     engine::Ref<engine::Transform> particlesParent;
 
     static void Describe(engine::FieldList<Car>& f);
-    // The power-up effects' authored parts (CarPowerUps.cpp).
-    static void DescribePowerUps(engine::FieldList<Car>& f);
 
     void Awake() override;
     void OnEnable() override;
@@ -178,22 +163,25 @@ public:
 
     // Fuel, health and damage.
     // Pending fuel, never more than the free room in the tank; ends a slow stop.
-    void AddFuel(float value);
-    void AddHealth(float healthToAdd);
+    void AddFuel(float value) { condition.AddFuel(value); }
+    void AddHealth(float healthToAdd) { condition.AddHealth(healthToAdd); }
     // One damaging hit; nothing while invincible.
-    void AddDamage();
+    void AddDamage() { condition.AddDamage(); }
+    // Raised when fuel ends the slow stop of a car that ran dry in a single-player round: the
+    // traffic and police that slowed with it drive on.
+    static inline engine::Event<Car&> onRefuelledAfterRunningDry;
     float CurrentFuel() const { return currentFuel; }
     float Health() const { return health; }
 
     // Brush and painting.
-    engine::Vector3 GetBrushPosition() const;
-    void SetGridUpdateState(bool state);
+    engine::Vector3 GetBrushPosition() const { return brush.GetBrushPosition(); }
+    void SetGridUpdateState(bool state) { brush.SetGridUpdateState(state); }
     void SetNickname(const std::string& name, engine::Color color);
     void SetPlayerIndex(int index);
     void SetDesaturationByTeam();
     void CheckCarSkin();
     void SetCarSkin(int index);
-    bool ParticlesEnabled() const { return particlesEnabled; }
+    bool ParticlesEnabled() const { return brush.ParticlesEnabled(); }
 
     // Hits, photos and the tank.
     bool IsAnyPowerupWorthSnapshotActive() const;
@@ -228,90 +216,57 @@ public:
     engine::AudioSourceComponent* TurnSlideChannel(int channel) const {
         return channel == 1 ? turnSlideChannel1 : turnSlideChannel2;
     }
-    // ---- Power-up effects (CarPowerUps.cpp) ----
-    // The tuning as it stood when the car started.
-    struct CarOriginalSettings {
-        float fuelConsumption = 1;
-        float fuelCapacity = 100;
-        float power = 100;
-        float maxSpeed = 30;
-        float speedWhenSteering = 30;
-        float accelerateLerp = 0.15f;
-        float steerStrength = 30;
-        float steerLerp = 0.15f;
-        float maxSlide = 0.15f;
-        float slidePower = 0.15f;
-        float maxLeanAngle = 15;
-        float leanPower = 1;
-        float extraSteer = 4.5f;
-        float obstacleHitRecovery = 0.1f;
-        float damageHitRecovery = 0.5f;
-        engine::Vector3 fireLocalPosition;
-    };
+    // ---- Power-up effects (CarPowerUps) ----
     // The car template CopTime takes its tuning from.
     static constexpr const char* COP_TIME_CAR = "Car_09_Celerator";
     static constexpr int INVISIBLE_LAYER = 14;
 
     bool cashOMagnetEnabled = false;
-    float invisibilityAlpha = 1;
+    // The pick-ups the magnet may pull; the pick-ups pull them (see magnetStep).
     std::vector<engine::Ref<Collectable>> allCollectables;
+    // Raised each frame the magnet runs, before the car moves, with the frame time.
+    static inline engine::Event<Car&, float> magnetStep;
+    // The body being driven: the normal one, the police one or a switched one.
     engine::Transform* currentGraphicsParent = nullptr;
-    engine::Vector3 myGraphicsOriginalSize{1, 1, 1};
-    engine::Vector3 myColliderOriginalCenter;
-    engine::Vector3 myColliderOriginalSize;
-    engine::Vector3 myFrontColliderOriginalCenter;
-    engine::Vector3 myFrontColliderOriginalSize;
-    engine::Vector3 myObjectColliderOriginalSize;
-    engine::Vector3 myCollectableColliderOriginalSize;
-    CarOriginalSettings carOriginalSettings;
     engine::Ref<engine::ParticleSystem> magnetParticles;
     engine::Ref<engine::ParticleSystem> brushUpParticles;
     std::vector<engine::Ref<engine::ParticleSystem>> turboParticles;
     engine::Ref<engine::GameObject> turboShield;
     engine::Ref<engine::ParticleSystem> invisibilityParticles;
-    engine::Ref<engine::ParticleSystem> freezeParticle;
     // The body collider and the pick-up trigger, which the size-changing effects scale.
     engine::Ref<engine::BoxCollider> myCollider;
     engine::Ref<engine::BoxCollider> myCollectableCollider;
 
-    void ActivateFreeze();
-    void DeactivateFreeze();
-    void ActivateCopTime();
-    void DeactivateCopTime();
-    void ActivateMicromachine();
-    void DeactivateMicromachine();
-    void ActivateBrushUp();
-    void DeactivateBrushUp();
-    void ActivateSuperSwitch();
-    void DeactivateSuperSwitch();
-    void EnableCashOMagnet();
-    void DisableCashOMagnet();
-    void ActivateTurbo();
-    void DeactivateTurbo();
-    void ActivateInvisibility();
-    void DeactivateInvisibility();
-    void CacheAllCollectables(const std::vector<Collectable*>& cached);
+    void ActivateFreeze() { powerUps.ActivateFreeze(); }
+    void DeactivateFreeze() { powerUps.DeactivateFreeze(); }
+    void ActivateCopTime() { powerUps.ActivateCopTime(); }
+    void DeactivateCopTime() { powerUps.DeactivateCopTime(); }
+    void ActivateMicromachine() { powerUps.ActivateMicromachine(); }
+    void DeactivateMicromachine() { powerUps.DeactivateMicromachine(); }
+    void ActivateBrushUp() { powerUps.ActivateBrushUp(); }
+    void DeactivateBrushUp() { powerUps.DeactivateBrushUp(); }
+    void ActivateSuperSwitch() { powerUps.ActivateSuperSwitch(); }
+    void DeactivateSuperSwitch() { powerUps.DeactivateSuperSwitch(); }
+    void EnableCashOMagnet() { powerUps.EnableCashOMagnet(); }
+    void DisableCashOMagnet() { powerUps.DisableCashOMagnet(); }
+    void ActivateTurbo() { powerUps.ActivateTurbo(); }
+    void DeactivateTurbo() { powerUps.DeactivateTurbo(); }
+    void ActivateInvisibility() { powerUps.ActivateInvisibility(); }
+    void DeactivateInvisibility() { powerUps.DeactivateInvisibility(); }
+    // A template so that the pick-up type is complete only where the round hands them over.
+    template <typename C = Collectable> void CacheAllCollectables(const std::vector<C*>& cached) {
+        allCollectables.assign(cached.begin(), cached.end());
+    }
 
-    void ConfigureMyColliders();
-    void ResetColliders();
-    void SaveOriginalSettings();
-    // Takes another car's tuning; the fuel keeps its share of the tank.
-    void CopyCarPreferences(const Car& copyFrom);
-    void RestoreOriginalCarPreferences();
-    void SetActiveGraphicsChild(engine::Transform* body, bool state);
-    void SetAllActiveGraphicsChilds(bool state);
-    void SwitchGraphicsTransforms(engine::Transform* body);
-    void ScaleAllGraphicsParents(engine::Vector3 from, engine::Vector3 to, bool reverse);
-    bool IsAnyScalablePowerupActive() const;
-    void SetCachedRenderersAlpha(float alpha);
-    void SetVisibleParticles(bool state);
+    // The car's parts; they act on its state above.
+    CarCondition condition{*this};
+    CarBrush brush{*this};
+    CarPowerUps powerUps{*this};
 
 private:
+    friend class CarPowerUps;
+
     void MovementStep(float dt);
-    void Fuel(float dt);
-    void StopCarSlowly(float dt);
-    void SmokeAndFire();
-    void Brush();
     void CollisionWindow(float dt);
     // Asks the HUD for a photo of that priority, at once or after waitTime seconds.
     void RequestSnapshot(float waitTime, int priority);
@@ -325,17 +280,12 @@ private:
     void SlideSounds(float steer, float dt);
     // A fully spatial source of the car's own, into the sound mixer group.
     engine::AudioSourceComponent* AddSpatialSource();
-    void TurnWheels();
+    void SpinWheels();
+    // The rig of the body being driven.
     void FindBodyParts();
 
     engine::Rigidbody* myRigidbody = nullptr;
     std::array<engine::Vector3, 2> storedVelocities{};
-    engine::Transform* myLeanPivot = nullptr;
-    engine::Transform* wheelFLPivot = nullptr;
-    engine::Transform* wheelFRPivot = nullptr;
-    engine::Transform* wheelFL = nullptr;
-    engine::Transform* wheelFR = nullptr;
-    engine::Transform* wheelsRear = nullptr;
     engine::AudioSourceComponent* sounds3DAudioSource = nullptr;
     engine::AudioSourceComponent* engineAudioSource = nullptr;
     engine::AudioSourceComponent* turnSlideChannel1 = nullptr;
@@ -344,14 +294,6 @@ private:
     float engineExtraSoundTime = 0;
     float playEngineExtraSoundAtTime = 0;
 
-    // ---- Power-up effects (CarPowerUps.cpp) ----
-    // At creation: the colliders, brush and body as authored, and the freeze effect.
-    void AwakePowerUps();
-    // When the car starts: the tuning to return to, all bodies hidden but the normal one.
-    void StartPowerUps();
-    // Every frame: the magnet, the invisibility fade and the freeze.
-    void UpdatePowerUps(float dt);
-    void ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vector3 to, bool reverse);
     // The police cars and the traffic the turret may aim at, found when the tank starts.
     std::vector<engine::Ref<engine::GameObject>> allPoliceCars;
 };

@@ -11,12 +11,12 @@
 #include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
 #include "game/car/CarCamera.h"
+#include "game/car/IHandDrivenCar.h"
+#include "game/car/ITankShell.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/GameSettings.h"
-#include "game/traffic/PathfindingCarFollow.h"
-#include "game/traffic/TankProjectile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,7 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
         if (tag == "Enemy") {
             // The police car's own speed against ours: a chase at equal speed does not shake.
             // A police car is driven by its agent, not its body: its speed is the way it moved.
-            const auto* police = collision.gameObject->GetComponent<PathfindingCarFollow>();
+            const auto* police = collision.gameObject->GetComponent<IHandDrivenCar>();
             const float policeSpeed = police ? police->GetVelocity().magnitude() : theirs.magnitude();
             strength = maxSpeed != 0 ? std::fabs(policeSpeed - speed) / maxSpeed * 0.5f : 0.0f;
         }
@@ -264,11 +264,10 @@ void Car::FireProjectile() {
     if (!projectile) {
         return;
     }
-    if (auto* tankProjectile = projectile->GetComponent<TankProjectile>()) {
-        tankProjectile->maskCamera = maskCamera.Get();
+    if (auto* tankProjectile = projectile->GetComponent<ITankShell>()) {
         engine::Transform* target = transformToLookAt.Get();
         const float d = target ? (target->position() - transform->position()).magnitude() : kShotRange;
-        tankProjectile->SetDestinationPos(turretTransform->position() + turretTransform->forward() * d);
+        tankProjectile->Aim(maskCamera.Get(), turretTransform->position() + turretTransform->forward() * d);
     }
     PlayOnSource3D(static_cast<int>(MusicManager::SoundType::TankShot));
 }

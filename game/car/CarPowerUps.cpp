@@ -1,7 +1,5 @@
-// What each power-up does to a player car when it starts and ends, and the per-frame effects of
-// the magnet, the invisibility fade and the freeze. Several can run at once: the body scale and
-// the colliders return only when no scaling effect remains, the speed limits always return to
-// their values at creation and the tuning to the values saved when the car started.
+#include "game/car/CarPowerUps.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -16,7 +14,6 @@
 #include "game/car/Car.h"
 #include "game/core/GameControllerManager.h"
 #include "game/fx/ScaleObject.h"
-#include "game/pickups/Collectable.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
 
@@ -94,35 +91,13 @@ private:
 
 } // namespace
 
-void Car::DescribePowerUps(engine::FieldList<Car>& f) {
-    f.Field("copGraphicsParent", &Car::copGraphicsParent)
-        .Field("carsGraphicsParent", &Car::carsGraphicsParent)
-        .Field("particlesParent", &Car::particlesParent)
-        .Field("magnetParticles", &Car::magnetParticles)
-        .Field("brushUpParticles", &Car::brushUpParticles)
-        .Field("turboParticles", &Car::turboParticles)
-        .Field("turboShield", &Car::turboShield)
-        .Field("invisibilityParticles", &Car::invisibilityParticles)
-        .Field("myFrontCollider", &Car::myFrontCollider)
-        .Field("myObjectCollider", &Car::myObjectCollider)
-        .Field("myCollider", &Car::myCollider)
-        .Field("myCollectableCollider", &Car::myCollectableCollider)
-        .Field("brushSize", &Car::brushSize)
-        .Field("brushPS", &Car::brushPS)
-        .Field("isTank", &Car::isTank);
-}
-
-void Car::AwakePowerUps() {
+void CarPowerUps::Awake() {
     ConfigureMyColliders();
-    originalBrushSize = engine::Vector3(brushSize.x, brushSize.y, 0);
-    if (engine::ParticleSystem* ps = brushPS.Get()) {
-        brushPSOriginalSize = ps->main.startSize;
-    }
-    if (engine::Transform* body = myGraphicsParent.Get()) {
+    if (engine::Transform* body = car.myGraphicsParent.Get()) {
         myGraphicsOriginalSize = body->localScale();
     }
     if (std::filesystem::exists(engine::Paths::AssetsDir() / "templates" / "LightningParticle.json")) {
-        if (engine::GameObject* fx = engine::Object::Instantiate("LightningParticle", transform)) {
+        if (engine::GameObject* fx = engine::Object::Instantiate("LightningParticle", car.transform)) {
             fx->transform->SetLocalPosition(engine::Vector3(0, 0.8f, 0));
             freezeParticle = fx->GetComponentInChildren<engine::ParticleSystem>(true);
             SetEmission(freezeParticle.Get(), false);
@@ -130,111 +105,63 @@ void Car::AwakePowerUps() {
     }
 }
 
-void Car::StartPowerUps() {
-    SaveOriginalSettings();
-    if (myCachedRenderers.empty()) {
-        if (engine::Transform* body = myGraphicsParent.Get()) {
-            for (engine::MeshRenderer* r :
-                 body->gameObject->GetComponentsInChildren<engine::MeshRenderer>(true)) {
-                myCachedRenderers.emplace_back(r);
-            }
+void CarPowerUps::Start() {
+    carOriginalSettings = static_cast<const CarTuning&>(car);
+    if (car.myCachedRenderers.empty()) {
+        if (engine::Transform* body = car.myGraphicsParent.Get()) {
+            car.CacheRenderers(body->gameObject);
         }
     }
     SetAllActiveGraphicsChilds(false);
-    SwitchGraphicsTransforms(myGraphicsParent.Get());
+    SwitchGraphicsTransforms(car.myGraphicsParent.Get());
     SetCachedRenderersAlpha(1);
 }
 
 // ---- Shared building blocks
 
-void Car::ConfigureMyColliders() {
-    if (engine::BoxCollider* c = myCollider.Get()) {
+void CarPowerUps::ConfigureMyColliders() {
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         myColliderOriginalCenter = c->center;
         myColliderOriginalSize = c->size;
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         myFrontColliderOriginalCenter = c->center;
         myFrontColliderOriginalSize = c->size;
     }
-    if (engine::BoxCollider* c = myObjectCollider.Get()) {
+    if (engine::BoxCollider* c = car.myObjectCollider.Get()) {
         myObjectColliderOriginalSize = c->size;
     }
-    if (engine::BoxCollider* c = myCollectableCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollectableCollider.Get()) {
         myCollectableColliderOriginalSize = c->size;
     }
 }
 
-void Car::ResetColliders() {
-    if (engine::BoxCollider* c = myCollider.Get()) {
+void CarPowerUps::ResetColliders() {
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->size = myColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myCollectableCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollectableCollider.Get()) {
         c->size = myCollectableColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myObjectCollider.Get()) {
+    if (engine::BoxCollider* c = car.myObjectCollider.Get()) {
         c->size = myObjectColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         c->center = myFrontColliderOriginalCenter;
         c->size = myFrontColliderOriginalSize;
     }
 }
 
-void Car::SaveOriginalSettings() {
-    carOriginalSettings = {fuelConsumption,
-                           fuelCapacity,
-                           power,
-                           maxSpeed,
-                           speedWhenSteering,
-                           accelerateLerp,
-                           steerStrength,
-                           steerLerp,
-                           maxSlide,
-                           slidePower,
-                           maxLeanAngle,
-                           leanPower,
-                           extraSteer,
-                           obstacleHitRecovery,
-                           damageHitRecovery,
-                           carOriginalSettings.fireLocalPosition};
-}
-
-namespace {
-
-template <typename From> void TakeTuning(Car& to, const From& from) {
-    const float oldCapacity = to.fuelCapacity;
-    to.fuelConsumption = from.fuelConsumption;
-    to.fuelCapacity = from.fuelCapacity;
-    to.power = from.power;
-    to.maxSpeed = from.maxSpeed;
-    to.speedWhenSteering = from.speedWhenSteering;
-    to.accelerateLerp = from.accelerateLerp;
-    to.steerStrength = from.steerStrength;
-    to.steerLerp = from.steerLerp;
-    to.maxSlide = from.maxSlide;
-    to.slidePower = from.slidePower;
-    to.maxLeanAngle = from.maxLeanAngle;
-    to.leanPower = from.leanPower;
-    to.extraSteer = from.extraSteer;
-    to.obstacleHitRecovery = from.obstacleHitRecovery;
-    to.damageHitRecovery = from.damageHitRecovery;
+void CarPowerUps::TakeTuning(const CarTuning& from) {
+    const float oldCapacity = car.fuelCapacity;
+    static_cast<CarTuning&>(car) = from;
     // The tank keeps its share of fuel.
     if (oldCapacity > 0) {
-        to.currentFuel = to.currentFuel / oldCapacity * to.fuelCapacity;
+        car.currentFuel = car.currentFuel / oldCapacity * car.fuelCapacity;
     }
 }
 
-} // namespace
-
-void Car::CopyCarPreferences(const Car& copyFrom) {
-    TakeTuning(*this, copyFrom);
-}
-
-void Car::RestoreOriginalCarPreferences() {
-    TakeTuning(*this, carOriginalSettings);
-}
-
-void Car::SetActiveGraphicsChild(engine::Transform* body, bool state) {
+void CarPowerUps::SetActiveGraphicsChild(engine::Transform* body, bool state) {
     if (!body) {
         return;
     }
@@ -243,21 +170,21 @@ void Car::SetActiveGraphicsChild(engine::Transform* body, bool state) {
     }
 }
 
-void Car::SetAllActiveGraphicsChilds(bool state) {
-    SetActiveGraphicsChild(myGraphicsParent.Get(), state);
-    SetActiveGraphicsChild(copGraphicsParent.Get(), state);
-    for (const SuperSwitchData& data : carsGraphicsParent) {
+void CarPowerUps::SetAllActiveGraphicsChilds(bool state) {
+    SetActiveGraphicsChild(car.myGraphicsParent.Get(), state);
+    SetActiveGraphicsChild(car.copGraphicsParent.Get(), state);
+    for (const Car::SuperSwitchData& data : car.carsGraphicsParent) {
         SetActiveGraphicsChild(data.carGraphics.Get(), state);
     }
 }
 
-void Car::SwitchGraphicsTransforms(engine::Transform* body) {
+void CarPowerUps::SwitchGraphicsTransforms(engine::Transform* body) {
     SetActiveGraphicsChild(body, true);
-    currentGraphicsParent = body;
-    FindBodyParts();
+    car.currentGraphicsParent = body;
+    car.FindBodyParts();
 }
 
-void Car::ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vector3 to, bool reverse) {
+void CarPowerUps::ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vector3 to, bool reverse) {
     if (!body) {
         return;
     }
@@ -268,21 +195,25 @@ void Car::ScaleBody(engine::Transform* body, engine::Vector3 from, engine::Vecto
     }
 }
 
-void Car::ScaleAllGraphicsParents(engine::Vector3 from, engine::Vector3 to, bool reverse) {
-    ScaleBody(particlesParent.Get(), from, to, reverse);
-    ScaleBody(myGraphicsParent.Get(), from, to, reverse);
-    ScaleBody(copGraphicsParent.Get(), from, to, reverse);
-    for (const SuperSwitchData& data : carsGraphicsParent) {
+void CarPowerUps::ScaleAllGraphicsParents(engine::Vector3 from, engine::Vector3 to, bool reverse) {
+    ScaleBody(car.particlesParent.Get(), from, to, reverse);
+    ScaleBody(car.myGraphicsParent.Get(), from, to, reverse);
+    ScaleBody(car.copGraphicsParent.Get(), from, to, reverse);
+    for (const Car::SuperSwitchData& data : car.carsGraphicsParent) {
         ScaleBody(data.carGraphics.Get(), from, to, reverse);
     }
 }
 
-bool Car::IsAnyScalablePowerupActive() const {
-    return micromachineActive || brushUpActive || (!IsMultiplayerRound() && isInvisible);
+engine::Vector3 CarPowerUps::BodyScale() const {
+    return car.myGraphicsParent ? car.myGraphicsParent->localScale() : engine::Vector3::one;
 }
 
-void Car::SetCachedRenderersAlpha(float alpha) {
-    for (engine::MeshRenderer* renderer : myCachedRenderers) {
+bool CarPowerUps::IsAnyScalablePowerupActive() const {
+    return car.micromachineActive || car.brushUpActive || (!IsMultiplayerRound() && car.isInvisible);
+}
+
+void CarPowerUps::SetCachedRenderersAlpha(float alpha) {
+    for (engine::MeshRenderer* renderer : car.myCachedRenderers) {
         if (renderer) {
             if (const auto& material = renderer->material()) {
                 material->SetFloat("_Alpha", alpha);
@@ -291,212 +222,193 @@ void Car::SetCachedRenderersAlpha(float alpha) {
     }
 }
 
-void Car::SetVisibleParticles(bool state) {
-    if (turboActive) {
-        for (const auto& ps : turboParticles) {
+void CarPowerUps::SetVisibleParticles(bool state) {
+    if (car.turboActive) {
+        for (const auto& ps : car.turboParticles) {
             SetEmission(ps.Get(), state);
         }
     }
-    if (brushUpActive) {
-        SetEmission(brushUpParticles.Get(), state);
+    if (car.brushUpActive) {
+        SetEmission(car.brushUpParticles.Get(), state);
     }
-}
-
-void Car::CacheAllCollectables(const std::vector<Collectable*>& cached) {
-    allCollectables.assign(cached.begin(), cached.end());
 }
 
 // ---- Per frame
 
-void Car::UpdatePowerUps(float dt) {
+void CarPowerUps::Update(float dt) {
     const float C = GameSettings::DELTA_TIME_COEFF;
-    if (cashOMagnetEnabled) {
-        const float reach = 15 + 3 * Upgrade(AchievementType::magnetSizeBonus);
-        const float pull = engine::Mathf::Clamp01(8 * dt * C);
-        const engine::Vector3 at = transform->position();
-        for (const engine::Ref<Collectable>& ref : allCollectables) {
-            Collectable* c = ref.Get();
-            if (!c) {
-                continue;
-            }
-            const engine::Vector3 from = c->transform->position();
-            if ((at - from).magnitude() < reach) {
-                c->transform->SetPosition(from + (at - from) * pull);
-            }
-        }
+    if (car.cashOMagnetEnabled) {
+        Car::magnetStep.Invoke(car, dt);
     }
-    if (isInvisible || invisibilityAlpha < 1) {
-        if (isInvisible && invisibilityAlpha > 0.3f) {
+    if (car.isInvisible || invisibilityAlpha < 1) {
+        if (car.isInvisible && invisibilityAlpha > 0.3f) {
             invisibilityAlpha -= 3 * dt * C;
-        } else if (!isInvisible) {
+        } else if (!car.isInvisible) {
             invisibilityAlpha += 3 * dt * C;
         }
         invisibilityAlpha = engine::Mathf::Clamp01(invisibilityAlpha);
         SetCachedRenderersAlpha(invisibilityAlpha);
     }
-    if (isFreezeActive) {
-        StopCarSlowly(dt);
+    if (car.isFreezeActive) {
+        car.condition.StopCarSlowly(dt);
     }
 }
 
 // ---- CopFreezer (team match)
 
-void Car::ActivateFreeze() {
-    isFreezeActive = true;
+void CarPowerUps::ActivateFreeze() {
+    car.isFreezeActive = true;
     SetEmission(freezeParticle.Get(), true);
 }
 
-void Car::DeactivateFreeze() {
-    isFreezeActive = false;
+void CarPowerUps::DeactivateFreeze() {
+    car.isFreezeActive = false;
     SetEmission(freezeParticle.Get(), false);
-    targetAccelerate = 1;
-    maxSpeed = maxSpeedOriginal;
-    speedWhenSteering = speedWhenSteeringOriginal;
+    car.targetAccelerate = 1;
+    car.maxSpeed = car.maxSpeedOriginal;
+    car.speedWhenSteering = car.speedWhenSteeringOriginal;
 }
 
 // ---- CopTime: the car becomes a police car
 
-void Car::ActivateCopTime() {
-    copTimeActive = true;
-    if (engine::BoxCollider* c = myCollider.Get()) {
+void CarPowerUps::ActivateCopTime() {
+    car.copTimeActive = true;
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->center = engine::Vector3(0, 0.6f, 0.1f);
         c->size = engine::Vector3(1.48f, 1.1f, 3.49f);
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         c->center = engine::Vector3(0, 0.5f, 1.65f);
         c->size = engine::Vector3(1.42f, 1, 0.6f);
     }
     {
-        TemplateCar cop(COP_TIME_CAR);
+        TemplateCar cop(Car::COP_TIME_CAR);
         if (cop.car) {
-            CopyCarPreferences(*cop.car);
+            TakeTuning(*cop.car);
         }
     }
     SetAllActiveGraphicsChilds(false);
-    SwitchGraphicsTransforms(copGraphicsParent.Get());
+    SwitchGraphicsTransforms(car.copGraphicsParent.Get());
     ScaleAllGraphicsParents(engine::Vector3::zero, engine::Vector3::one, false);
 }
 
-void Car::DeactivateCopTime() {
-    copTimeActive = false;
-    RestoreOriginalCarPreferences();
-    if (engine::BoxCollider* c = myCollider.Get()) {
+void CarPowerUps::DeactivateCopTime() {
+    car.copTimeActive = false;
+    TakeTuning(carOriginalSettings);
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->center = myColliderOriginalCenter;
         c->size = myColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         c->center = myFrontColliderOriginalCenter;
         c->size = myFrontColliderOriginalSize;
     }
     SetAllActiveGraphicsChilds(false);
-    SwitchGraphicsTransforms(myGraphicsParent.Get());
+    SwitchGraphicsTransforms(car.myGraphicsParent.Get());
     if (!IsAnyScalablePowerupActive()) {
-        const engine::Vector3 now = myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+        const engine::Vector3 now = BodyScale();
         ScaleAllGraphicsParents(now, myGraphicsOriginalSize, true);
         ResetColliders();
     }
-    if (engine::BoxCollider* c = myObjectCollider.Get()) {
-        c->gameObject->tag = isLocalTeam ? "ObjectCollider" : "EnemyTeamObjectCollider";
+    if (engine::BoxCollider* c = car.myObjectCollider.Get()) {
+        c->gameObject->tag = car.isLocalTeam ? "ObjectCollider" : "EnemyTeamObjectCollider";
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
 }
 
 // ---- Micromachine: smaller and faster
 
-void Car::ActivateMicromachine() {
-    micromachineActive = true;
+void CarPowerUps::ActivateMicromachine() {
+    car.micromachineActive = true;
     const float b = Upgrade(AchievementType::micromachineSizeBonus);
     const float look = 0.5f - b;
     const float box = 0.5f + b;
-    const engine::Vector3 now = myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+    const engine::Vector3 now = BodyScale();
     ScaleAllGraphicsParents(now, engine::Vector3(look, look, look), false);
-    if (engine::BoxCollider* c = myCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->size = static_cast<engine::Vector3>(c->size) * box;
     }
-    if (engine::BoxCollider* c = myCollectableCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollectableCollider.Get()) {
         c->size = static_cast<engine::Vector3>(c->size) * box;
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         const engine::Vector3 size = c->size;
         c->center = engine::Vector3(0, 0.5f, box * static_cast<const engine::Vector3&>(c->center).z * 0.75f);
         c->size = engine::Vector3(size.x * box, size.y * box, size.z);
     }
-    maxSpeed *= 1.2f;
-    speedWhenSteering *= 1.2f;
+    car.maxSpeed *= 1.2f;
+    car.speedWhenSteering *= 1.2f;
 }
 
-void Car::DeactivateMicromachine() {
-    micromachineActive = false;
+void CarPowerUps::DeactivateMicromachine() {
+    car.micromachineActive = false;
     if (!IsAnyScalablePowerupActive()) {
-        const engine::Vector3 now = myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+        const engine::Vector3 now = BodyScale();
         ScaleAllGraphicsParents(now, myGraphicsOriginalSize, true);
         ResetColliders();
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
-    maxSpeed = maxSpeedOriginal;
-    speedWhenSteering = speedWhenSteeringOriginal;
+    car.maxSpeed = car.maxSpeedOriginal;
+    car.speedWhenSteering = car.speedWhenSteeringOriginal;
 }
 
 // ---- BrushUP: a bigger car with a bigger brush
 
-void Car::ActivateBrushUp() {
-    brushUpActive = true;
+void CarPowerUps::ActivateBrushUp() {
+    car.brushUpActive = true;
     const float b = Upgrade(AchievementType::brushUPSizeBonus);
     const float a = 1.5f + b;
-    const engine::Vector3 now = myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+    const engine::Vector3 now = BodyScale();
     ScaleAllGraphicsParents(now, engine::Vector3(a, a, a), false);
-    for (engine::BoxCollider* c : {myCollider.Get(), myCollectableCollider.Get()}) {
+    for (engine::BoxCollider* c : {car.myCollider.Get(), car.myCollectableCollider.Get()}) {
         if (c) {
             c->size = Scaled(c->size, a, 1, a);
         }
     }
-    brushSize = brushSize * (2 + b);
-    if (engine::ParticleSystem* ps = brushPS.Get()) {
+    car.brushSize = car.brushSize * (2 + b);
+    if (engine::ParticleSystem* ps = car.brushPS.Get()) {
         ps->main.startSize *= 2 + b;
     }
-    SetEmission(brushUpParticles.Get(), true);
-    if (engine::BoxCollider* c = myObjectCollider.Get()) {
+    SetEmission(car.brushUpParticles.Get(), true);
+    if (engine::BoxCollider* c = car.myObjectCollider.Get()) {
         c->size = static_cast<engine::Vector3>(c->size) * a;
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPBrushUP);
 }
 
-void Car::DeactivateBrushUp() {
-    brushUpActive = false;
+void CarPowerUps::DeactivateBrushUp() {
+    car.brushUpActive = false;
     if (!IsAnyScalablePowerupActive()) {
-        const engine::Vector3 now = myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+        const engine::Vector3 now = BodyScale();
         ScaleAllGraphicsParents(now, myGraphicsOriginalSize, true);
         ResetColliders();
     }
-    if (engine::ParticleSystem* ps = brushPS.Get()) {
-        ps->main.startSize = brushPSOriginalSize;
-    }
-    brushSize = engine::Vector2(originalBrushSize.x, originalBrushSize.y);
-    SetEmission(brushUpParticles.Get(), false);
+    car.brush.RestoreSize();
+    SetEmission(car.brushUpParticles.Get(), false);
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
 }
 
 // ---- SuperSwitch: another car at random
 
-void Car::ActivateSuperSwitch() {
+void CarPowerUps::ActivateSuperSwitch() {
     if (MusicManager* music = MusicManager::Instance()) {
         music->PlayPowerUPSound(MusicManager::SoundType::BuyCar);
     }
-    const int n = static_cast<int>(carsGraphicsParent.size());
+    const int n = static_cast<int>(car.carsGraphicsParent.size());
     // Without alternative bodies there is nothing to draw from: the car stays as it is.
     if (n >= 1) {
         engine::Random::InitState(static_cast<int32_t>(engine::Time::realtimeSinceStartup));
         const int a = engine::Random::Range(0, n);
         const int b = engine::Random::Range(0, n);
-        const SuperSwitchData& first = carsGraphicsParent[static_cast<size_t>(a)];
-        const SuperSwitchData& second = carsGraphicsParent[static_cast<size_t>(b)];
+        const Car::SuperSwitchData& first = car.carsGraphicsParent[static_cast<size_t>(a)];
+        const Car::SuperSwitchData& second = car.carsGraphicsParent[static_cast<size_t>(b)];
         const bool ownBody = !first.carResourceName.empty() &&
-                             gameObject->name.find(first.carResourceName) != std::string::npos;
-        const SuperSwitchData& chosen =
+                             car.gameObject->name.find(first.carResourceName) != std::string::npos;
+        const Car::SuperSwitchData& chosen =
             ownBody || second.carResourceName.find("Titan") != std::string::npos ? second : first;
         TemplateCar other(chosen.carResourceName);
         if (other.car) {
-            CopyCarPreferences(*other.car);
+            TakeTuning(*other.car);
             SetAllActiveGraphicsChilds(false);
             SwitchGraphicsTransforms(chosen.carGraphics.Get());
             ScaleAllGraphicsParents(engine::Vector3::zero, engine::Vector3::one, false);
@@ -508,86 +420,86 @@ void Car::ActivateSuperSwitch() {
                     to->size = static_cast<engine::Vector3>(from->size);
                 }
             };
-            take(myCollectableCollider.Get(), other.car->myCollectableCollider.Get(), false);
-            take(myCollider.Get(), other.car->myCollider.Get(), true);
-            take(myObjectCollider.Get(), other.car->myObjectCollider.Get(), false);
-            take(myFrontCollider.Get(), other.car->myFrontCollider.Get(), true);
+            take(car.myCollectableCollider.Get(), other.car->myCollectableCollider.Get(), false);
+            take(car.myCollider.Get(), other.car->myCollider.Get(), true);
+            take(car.myObjectCollider.Get(), other.car->myObjectCollider.Get(), false);
+            take(car.myFrontCollider.Get(), other.car->myFrontCollider.Get(), true);
             if (chosen.carResourceName.find("Titan") != std::string::npos) {
                 // A tank for a while; the damage step stays as it was.
-                tankUpdate = true;
-                hitsToZeroHealth = 100;
+                car.tankUpdate = true;
+                car.hitsToZeroHealth = 100;
             }
         }
     }
-    superSwitchActive = true;
+    car.superSwitchActive = true;
 }
 
-void Car::DeactivateSuperSwitch() {
-    RestoreOriginalCarPreferences();
+void CarPowerUps::DeactivateSuperSwitch() {
+    TakeTuning(carOriginalSettings);
     SetAllActiveGraphicsChilds(false);
-    SwitchGraphicsTransforms(myGraphicsParent.Get());
+    SwitchGraphicsTransforms(car.myGraphicsParent.Get());
     ScaleAllGraphicsParents(engine::Vector3::zero, engine::Vector3::one, false);
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
-    if (engine::BoxCollider* c = myCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->center = myColliderOriginalCenter;
         c->size = myColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         c->center = myFrontColliderOriginalCenter;
         c->size = myFrontColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myObjectCollider.Get()) {
+    if (engine::BoxCollider* c = car.myObjectCollider.Get()) {
         c->size = myObjectColliderOriginalSize;
     }
-    if (engine::BoxCollider* c = myCollectableCollider.Get()) {
+    if (engine::BoxCollider* c = car.myCollectableCollider.Get()) {
         c->size = myCollectableColliderOriginalSize;
     }
-    if (!isTank && tankUpdate) {
-        hitsToZeroHealth = 50;
-        damageStep = 0.02f;
-        tankUpdate = false;
+    if (!car.isTank && car.tankUpdate) {
+        car.hitsToZeroHealth = 50;
+        car.damageStep = 0.02f;
+        car.tankUpdate = false;
     }
-    superSwitchActive = false;
+    car.superSwitchActive = false;
 }
 
 // ---- CashOMagnet
 
-void Car::EnableCashOMagnet() {
-    cashOMagnetEnabled = true;
-    SetEmission(magnetParticles.Get(), true);
+void CarPowerUps::EnableCashOMagnet() {
+    car.cashOMagnetEnabled = true;
+    SetEmission(car.magnetParticles.Get(), true);
 }
 
-void Car::DisableCashOMagnet() {
-    cashOMagnetEnabled = false;
-    SetEmission(magnetParticles.Get(), false);
+void CarPowerUps::DisableCashOMagnet() {
+    car.cashOMagnetEnabled = false;
+    SetEmission(car.magnetParticles.Get(), false);
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
 }
 
 // ---- Turbo
 
-void Car::ActivateTurbo() {
-    turboActive = true;
-    isInvincible = true;
-    maxSpeed *= 1.5f;
-    speedWhenSteering *= 1.5f;
-    for (const auto& ps : turboParticles) {
+void CarPowerUps::ActivateTurbo() {
+    car.turboActive = true;
+    car.isInvincible = true;
+    car.maxSpeed *= 1.5f;
+    car.speedWhenSteering *= 1.5f;
+    for (const auto& ps : car.turboParticles) {
         SetEmission(ps.Get(), true);
     }
-    if (engine::GameObject* shield = turboShield.Get()) {
+    if (engine::GameObject* shield = car.turboShield.Get()) {
         shield->SetActive(true);
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPTurbo);
 }
 
-void Car::DeactivateTurbo() {
-    turboActive = false;
-    isInvincible = false;
-    maxSpeed = maxSpeedOriginal;
-    speedWhenSteering = speedWhenSteeringOriginal;
-    for (const auto& ps : turboParticles) {
+void CarPowerUps::DeactivateTurbo() {
+    car.turboActive = false;
+    car.isInvincible = false;
+    car.maxSpeed = car.maxSpeedOriginal;
+    car.speedWhenSteering = car.speedWhenSteeringOriginal;
+    for (const auto& ps : car.turboParticles) {
         SetEmission(ps.Get(), false);
     }
-    if (engine::GameObject* shield = turboShield.Get()) {
+    if (engine::GameObject* shield = car.turboShield.Get()) {
         shield->SetActive(false);
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);
@@ -595,35 +507,34 @@ void Car::DeactivateTurbo() {
 
 // ---- Invisible
 
-void Car::ActivateInvisibility() {
-    isInvisible = true;
-    isInvincible = true;
-    if (engine::ParticleSystem* ps = invisibilityParticles.Get()) {
+void CarPowerUps::ActivateInvisibility() {
+    car.isInvisible = true;
+    car.isInvincible = true;
+    if (engine::ParticleSystem* ps = car.invisibilityParticles.Get()) {
         ps->Play();
     }
-    gameObject->layer = INVISIBLE_LAYER;
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
-        c->gameObject->layer = INVISIBLE_LAYER;
+    car.gameObject->layer = Car::INVISIBLE_LAYER;
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
+        c->gameObject->layer = Car::INVISIBLE_LAYER;
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPInvisibility);
 }
 
-void Car::DeactivateInvisibility() {
-    isInvisible = false;
-    isInvincible = false;
+void CarPowerUps::DeactivateInvisibility() {
+    car.isInvisible = false;
+    car.isInvincible = false;
     if (!IsAnyScalablePowerupActive()) {
-        if (!isLocal) {
-            const engine::Vector3 now =
-                myGraphicsParent ? myGraphicsParent->localScale() : engine::Vector3::one;
+        if (!car.isLocal) {
+            const engine::Vector3 now = BodyScale();
             ScaleAllGraphicsParents(now, engine::Vector3::one, false);
         }
         ResetColliders();
     }
-    if (!isLocal) {
+    if (!car.isLocal) {
         SetVisibleParticles(true);
     }
-    gameObject->layer = 0;
-    if (engine::BoxCollider* c = myFrontCollider.Get()) {
+    car.gameObject->layer = 0;
+    if (engine::BoxCollider* c = car.myFrontCollider.Get()) {
         c->gameObject->layer = 0;
     }
     PlayPowerUpSound(MusicManager::SoundType::PUPEnd);

@@ -21,6 +21,7 @@
 #include "game/online/AdsController.h"
 #include "game/online/SocialManager.h"
 #include "game/paint/MaskCamera.h"
+#include "game/pickups/Collectable.h"
 #include "game/pickups/CollectableManager.h"
 #include "game/pickups/PowerUpManager.h"
 #include "game/settings/CarPreferences.h"
@@ -125,6 +126,26 @@ void GameController::Awake() {
     PlaceCar();
     if (TemplateExists("PowerUpManager")) {
         engine::Object::Instantiate("PowerUpManager");
+    }
+}
+
+void GameController::OnEnable() {
+    refuelledListener = Car::onRefuelledAfterRunningDry.Add([this](Car&) { ResumeTraffic(); });
+}
+
+void GameController::OnDisable() {
+    Car::onRefuelledAfterRunningDry.Remove(refuelledListener);
+}
+
+void GameController::ResumeTraffic() {
+    if (RouteController* traffic = engine::Object::FindObjectOfType<RouteController>()) {
+        traffic->RunAllTraffic();
+    }
+    for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+        police->RestoreSpeed();
+    }
+    for (PathfindingRandomRoam* roaming : engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+        roaming->RestoreSpeed();
     }
 }
 

@@ -69,6 +69,8 @@ public:
     void PauseGame();
     void ResumeGame();
     void EndCleanup();
+    // The route traffic, the police and the roaming cars that slowed with a dry car drive on.
+    void ResumeTraffic();
 
     int CoinsCollected() const { return coinsCollected; }
     // This round's, from the controller's waking on.
@@ -105,6 +107,7 @@ private:
     RoundStats stats;
     // Without a follow camera the view has nothing to ease, so its zoom-in completes on the input.
     bool noCameraZoomBackIn = false;
+    int refuelledListener = 0;
 };
 
 } // namespace quillory

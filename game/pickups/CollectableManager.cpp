@@ -10,9 +10,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/car/Car.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/ITeamMatch.h"
 #include "game/paint/MaskCamera.h"
+#include "game/pickups/CashOMagnet.h"
 #include "game/pickups/Collectable.h"
 #include "game/pickups/PowerUp.h"
 #include "game/pickups/PowerUpManager.h"
@@ -69,6 +71,14 @@ int Hundredths(float v) {
 
 void CollectableManager::Describe(engine::FieldList<CollectableManager>& f) {
     f.Field("powerUpTemplate", &CollectableManager::powerUpTemplate);
+}
+
+void CollectableManager::OnEnable() {
+    magnetListener = Car::magnetStep.Add(&CashOMagnet::Pull);
+}
+
+void CollectableManager::OnDisable() {
+    Car::magnetStep.Remove(magnetListener);
 }
 
 void CollectableManager::Awake() {

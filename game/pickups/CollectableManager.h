@@ -70,6 +70,9 @@ public:
 
     static void Describe(engine::FieldList<CollectableManager>& f);
     void Awake() override;
+    // A magnet car pulls the pick-ups while the manager is enabled.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The single-player round's pick-ups: coins, fuel cans, one blueprint and the power-ups.
     void GenerateCollectables();
@@ -90,6 +93,8 @@ public:
     std::vector<Collectable*> AllCollectables() const;
 
 private:
+    int magnetListener = 0;
+
     engine::Transform* SpawnParent();
     // The level's half-size L; 0 (reported) when the level has no mask camera.
     float LevelWidth();

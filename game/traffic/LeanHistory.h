@@ -6,7 +6,6 @@
 #include "engine/core/Transform.h"
 
 #include <array>
-#include <initializer_list>
 
 namespace quillory {
 
@@ -49,25 +48,5 @@ struct LeanHistory {
         lastForward = forward;
     }
 };
-
-// Degrees a wheel rolls per unit of speed, as the civil and police cars turn their wheels.
-inline constexpr float kWheelSpinDegrees = 57.29578f;
-
-// Rolls a hand-moved car's wheels by spin degrees about their axles and sets its front pivots to
-// steer degrees about the vertical; any part may be missing.
-inline void RollAndSteerWheels(engine::Transform* wheelsRear, engine::Transform* wheelFL,
-                               engine::Transform* wheelFR, engine::Transform* wheelFLPivot,
-                               engine::Transform* wheelFRPivot, float spin, float steer) {
-    for (engine::Transform* wheel : {wheelsRear, wheelFL, wheelFR}) {
-        if (wheel) {
-            wheel->Rotate(engine::Vector3::right, spin, engine::Space::Self);
-        }
-    }
-    for (engine::Transform* pivot : {wheelFLPivot, wheelFRPivot}) {
-        if (pivot) {
-            pivot->SetLocalRotation(engine::Quaternion::AngleAxis(steer, engine::Vector3::up));
-        }
-    }
-}
 
 } // namespace quillory

@@ -24,7 +24,6 @@
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/fx/ScaleObject.h"
-#include "game/modes/GameController.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/utility/InterleavedAlphaBlinking.h"
@@ -149,7 +148,7 @@ void PathfindingCarFollow::Start() {
     if (audioSource) {
         audioSource->mute = !GameStateManager::IsRunning();
     }
-    if (GameController* controller = GameController::Instance()) {
+    if (IGameController* controller = GameControllerManager::Current()) {
         playerCar = controller->CarScript();
     }
     if (!maskCamera) {
@@ -189,12 +188,7 @@ void PathfindingCarFollow::SwitchGraphicsTransforms(engine::Transform* graphicsP
     if (!graphicsParent) {
         return;
     }
-    myLeanPivot = graphicsParent->Find("Pivot");
-    wheelFLPivot = graphicsParent->Find("WheelFLPivot");
-    wheelFRPivot = graphicsParent->Find("WheelFRPivot");
-    wheelFL = wheelFLPivot ? wheelFLPivot->Find("WheelFL") : nullptr;
-    wheelFR = wheelFRPivot ? wheelFRPivot->Find("WheelFR") : nullptr;
-    wheelsRear = graphicsParent->Find("WheelsRear");
+    FindParts(graphicsParent);
 }
 
 void PathfindingCarFollow::StartFollowing(engine::Object* sender) {
@@ -402,7 +396,7 @@ bool PathfindingCarFollow::PoliceBodyVisible() const {
 }
 
 bool PathfindingCarFollow::TargetInvisible(const Car& target) const {
-    if (GameController* controller = GameController::Instance()) {
+    if (IGameController* controller = GameControllerManager::Current()) {
         Car* roundCar = controller->CarScript();
         return target.isInvisible || (roundCar && roundCar->isInvisible);
     }
@@ -506,8 +500,7 @@ void PathfindingCarFollow::UpdateWheels() {
         return;
     }
     currentAngularSpeed = engine::Mathf::Clamp(25 * motion.angularSpeed, -30.0f, 30.0f);
-    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
-                       GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
+    RollAndSteer(GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void PathfindingCarFollow::EnableAgent(bool on) {

@@ -6,6 +6,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
+#include "game/car/CarRig.h"
+#include "game/car/IHandDrivenCar.h"
 #include "game/traffic/LeanHistory.h"
 #include "game/traffic/PathGoal.h"
 
@@ -46,7 +48,7 @@ enum class VehicleType { None = 0, Police1 = 1, Police2 = 2, Police3 = 3 };
 // Authored fields: vehicleType (0..3), maxLeanAngle (5), myGraphicsParent, flashLights, brush,
 // civilGraphicsParent, lightningParticles, damagedSmokeParticles, scaler (paths), shouldRoam,
 // followPlayer.
-class PathfindingCarFollow : public engine::Component {
+class PathfindingCarFollow : public engine::Component, public CarRig, public IHandDrivenCar {
 public:
     VehicleType vehicleType = VehicleType::Police1;
     engine::NavMeshAgent* nmAgent = nullptr;
@@ -79,14 +81,8 @@ public:
     engine::Ref<MaskCamera> maskCamera;
     bool isCopTime = false;
     bool shouldDeleteAfterCollision = false;
-    std::vector<engine::Ref<engine::MeshRenderer>> myCachedRenderers;
+    // The civil body's renderers; the police body's are the rig's.
     std::vector<engine::Ref<engine::MeshRenderer>> carCachedRenderers;
-    engine::Transform* myLeanPivot = nullptr;
-    engine::Transform* wheelFL = nullptr;
-    engine::Transform* wheelFR = nullptr;
-    engine::Transform* wheelFLPivot = nullptr;
-    engine::Transform* wheelFRPivot = nullptr;
-    engine::Transform* wheelsRear = nullptr;
     int gridUpdateFrame = 0;
     float currentAngularSpeed = 0;
     float hornDuration = 0;
@@ -108,7 +104,7 @@ public:
     void ActivateCopTime();
     void DeactivateCopTime();
     // From the position history: the way it moved over the last frames, per second.
-    engine::Vector3 GetVelocity() const { return motion.Velocity(); }
+    engine::Vector3 GetVelocity() const override { return motion.Velocity(); }
     // The last positions, heading and lean of this hand-moved car.
     LeanHistory motion;
     // The out-of-fuel slow stop eases the agent towards standing still; a refuel ends it.

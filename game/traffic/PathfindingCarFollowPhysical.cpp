@@ -12,8 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/car/Car.h"
+#include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
-#include "game/modes/GameController.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void PathfindingCarFollowPhysical::OnEnable() {
 
 void PathfindingCarFollowPhysical::Start() {
     targetAccelerate = 1;
-    if (GameController* controller = GameController::Instance()) {
+    if (IGameController* controller = GameControllerManager::Current()) {
         playerCar = controller->CarScript();
     }
 }

@@ -176,8 +176,7 @@ void PathfindingRandomRoam::TurnWheels() {
         return;
     }
     currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
-    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
-                       GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
+    RollAndSteer(GetVelocity().magnitude() * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void PathfindingRandomRoam::CollisionWithPlayer(engine::Object* sender) {

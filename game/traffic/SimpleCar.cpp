@@ -13,10 +13,7 @@
 #include "game/core/GameControllerManager.h"
 #include "game/core/IGameController.h"
 #include "game/core/IGameGui.h"
-#include "game/modes/GameController.h"
 #include "game/paint/MaskCamera.h"
-
-#include <string_view>
 
 namespace quillory {
 
@@ -24,22 +21,6 @@ namespace {
 
 constexpr float kCrashForce = 250.0f;
 constexpr float kSmokeLinger = 2.0f;
-
-engine::Transform* FindDeep(engine::Transform* root, std::string_view name) {
-    if (!root) {
-        return nullptr;
-    }
-    for (int i = 0; i < root->childCount(); ++i) {
-        engine::Transform* child = root->GetChild(i);
-        if (child->gameObject->name == name) {
-            return child;
-        }
-        if (engine::Transform* found = FindDeep(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -57,14 +38,11 @@ void SimpleCar::BaseAwake() {
 }
 
 void SimpleCar::SetUpBody() {
-    myCachedRenderers.clear();
     bodyMaterials.clear();
     engine::GameObject* body = myGraphicsParent.Get();
+    CacheRenderers(body);
     if (!body) {
         return;
-    }
-    for (engine::MeshRenderer* r : body->GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        myCachedRenderers.emplace_back(r);
     }
     if (!myCachedRenderers.empty()) {
         if (const std::shared_ptr<engine::Material> shared = myCachedRenderers.front()->sharedMaterial()) {
@@ -81,13 +59,7 @@ void SimpleCar::SetUpBody() {
     if (!bodyMaterials.empty() && bodyMaterials.front()) {
         originalLight = bodyMaterials.front()->GetFloat("_LightAtten");
     }
-    engine::Transform* root = body->transform;
-    myLeanPivot = FindDeep(root, "Pivot");
-    wheelFLPivot = FindDeep(root, "WheelFLPivot");
-    wheelFRPivot = FindDeep(root, "WheelFRPivot");
-    wheelFL = FindDeep(wheelFLPivot, "WheelFL");
-    wheelFR = FindDeep(wheelFRPivot, "WheelFR");
-    wheelsRear = FindDeep(root, "WheelsRear");
+    FindParts(body->transform);
 }
 
 void SimpleCar::StartParticles() {
@@ -140,10 +112,7 @@ void SimpleCar::CheckIfShouldTakeASnapshot() {
     }
     alreadySnapped = true;
     // A car thrown into the air makes a better photo with a power-up showing on the player's car.
-    Car* player = nullptr;
-    if (GameController* round = GameController::Instance()) {
-        player = round->CarScript();
-    }
+    Car* player = controller->CarScript();
     if (player) {
         player->anyCarInAir = true;
     }

@@ -4,6 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/car/CarRig.h"
 
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ namespace quillory {
 //
 // Authored fields: carSpeed (units per second along a route, 3), maxLeanAngle (degrees, 5),
 // brushParticles (path), myGraphicsParent (path), particlesFriendly (false).
-class SimpleCar : public engine::Component {
+class SimpleCar : public engine::Component, public CarRig {
 public:
     static constexpr float kStampSize = 5.0f;
     static constexpr float kSnapshotHeight = 0.5f;
@@ -40,13 +41,6 @@ public:
     engine::Ref<engine::ParticleSystem> brushParticles;
     engine::Ref<engine::GameObject> myGraphicsParent;
     bool particlesFriendly = false;
-    std::vector<engine::Ref<engine::MeshRenderer>> myCachedRenderers;
-    engine::Transform* myLeanPivot = nullptr;
-    engine::Transform* wheelFL = nullptr;
-    engine::Transform* wheelFR = nullptr;
-    engine::Transform* wheelFLPivot = nullptr;
-    engine::Transform* wheelFRPivot = nullptr;
-    engine::Transform* wheelsRear = nullptr;
     bool alreadySnapped = false;
     float originalCarSpeed = 0;
     // The body's "_LightAtten" at creation.

@@ -54,6 +54,11 @@ void TankProjectile::Update() {
     }
 }
 
+void TankProjectile::Aim(MaskCamera* grid, engine::Vector3 destination) {
+    maskCamera = grid;
+    SetDestinationPos(destination);
+}
+
 void TankProjectile::ReceivedTrigger() {
     ActivateEffect();
     DestroyProjectile();

@@ -4,6 +4,7 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "game/car/ITankShell.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ class MaskCamera;
 // colorize (true paints, false unpaints), graphicsRigidbody (path, optional: the body tumbles after
 // the burst), particlesToDeactivate (the trail), particlesToActivate (the burst).
 // Named method "ReceivedTrigger": bursts at once where the shell is.
-class TankProjectile : public engine::Component {
+class TankProjectile : public engine::Component, public ITankShell {
 public:
     static constexpr float kBurstSize = 13.0f;
     static constexpr float kHeight = 0.2f;
@@ -48,6 +49,8 @@ public:
     void SetDestinationPos(engine::Vector3 point) {
         destinationPos = engine::Vector3(point.x, kHeight, point.z);
     }
+
+    void Aim(MaskCamera* grid, engine::Vector3 destination) override;
 
     void ReceivedTrigger();
 

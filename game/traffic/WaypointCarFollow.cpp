@@ -223,8 +223,7 @@ void WaypointCarFollow::TurnWheels() {
         return;
     }
     currentAngularSpeed += (motion.angularSpeed - currentAngularSpeed) * 0.2f;
-    RollAndSteerWheels(wheelsRear, wheelFL, wheelFR, wheelFLPivot, wheelFRPivot,
-                       actualCarSpeed * kWheelSpinDegrees, currentAngularSpeed);
+    RollAndSteer(actualCarSpeed * kWheelSpinDegrees, currentAngularSpeed);
 }
 
 void WaypointCarFollow::Settle(float dt) {
