@@ -81,12 +81,14 @@ void GameController::OnEnable() {
     reviveSubscription = AdsController::OnRoundRevive.Add([this] { VideoRevive(); });
     videoLostSubscription = AdsController::OnRoundVideoLost.Add([this] { SetGameOver(false); });
     resumeSubscription = AdsController::OnRoundResume.Add([this] { ResumeAfterLastSave(); });
+    refuelledListener = Car::onRefuelledAfterRunningDry.Add([this](Car&) { ResumeTraffic(); });
 }
 
 void GameController::OnDisable() {
     AdsController::OnRoundRevive.Remove(reviveSubscription);
     AdsController::OnRoundVideoLost.Remove(videoLostSubscription);
     AdsController::OnRoundResume.Remove(resumeSubscription);
+    Car::onRefuelledAfterRunningDry.Remove(refuelledListener);
 }
 
 void GameController::VideoRevive() {
@@ -127,14 +129,6 @@ void GameController::Awake() {
     if (TemplateExists("PowerUpManager")) {
         engine::Object::Instantiate("PowerUpManager");
     }
-}
-
-void GameController::OnEnable() {
-    refuelledListener = Car::onRefuelledAfterRunningDry.Add([this](Car&) { ResumeTraffic(); });
-}
-
-void GameController::OnDisable() {
-    Car::onRefuelledAfterRunningDry.Remove(refuelledListener);
 }
 
 void GameController::ResumeTraffic() {
