@@ -1,8 +1,8 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/RoutineScheduler.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/RoutineScheduler.h"
+#include "engine/core/detail/World.h"
 
 namespace engine {
 

@@ -1,14 +1,14 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/EngineHooks.h"
-#include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
-#include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SdlPlatform.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/EngineHooks.h"
+#include "engine/core/detail/FrameLoop.h"
+#include "engine/core/detail/RoutineScheduler.h"
+#include "engine/core/detail/World.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/core/EngineHooks.h"
+#include "engine/core/detail/EngineHooks.h"
 
 #include "engine/core/Log.h"
 

@@ -1,9 +1,9 @@
-#include "engine/core/FrameLoop.h"
+#include "engine/core/detail/FrameLoop.h"
 
-#include "engine/core/EngineHooks.h"
-#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/EngineHooks.h"
+#include "engine/core/detail/RoutineScheduler.h"
+#include "engine/core/detail/World.h"
 
 #include <algorithm>
 

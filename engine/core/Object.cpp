@@ -1,7 +1,7 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/World.h"
 
 #include <atomic>
 

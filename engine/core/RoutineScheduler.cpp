@@ -1,4 +1,4 @@
-#include "engine/core/RoutineScheduler.h"
+#include "engine/core/detail/RoutineScheduler.h"
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Engine.h"

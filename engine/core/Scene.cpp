@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/World.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/HexDigit.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/World.h"
 
 #include <cmath>
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "engine/core/SceneManager.h"
 
 #include "engine/core/Paths.h"
-#include "engine/core/World.h"
+#include "engine/core/detail/World.h"
 
 #include <filesystem>
 

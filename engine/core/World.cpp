@@ -1,11 +1,11 @@
-#include "engine/core/World.h"
+#include "engine/core/detail/World.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/detail/RoutineScheduler.h"
 
 #include <algorithm>
 #include <exception>

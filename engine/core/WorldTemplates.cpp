@@ -2,8 +2,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/core/detail/SceneLoader.h"
+#include "engine/core/detail/World.h"
 
 #include <nlohmann/json.hpp>
 #include <unordered_map>

@@ -2,9 +2,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/detail/RoutineScheduler.h"
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
