@@ -351,6 +351,11 @@ void WebService::Stop() {
     }
 }
 
+int WebService::HeldRequests() const {
+    std::lock_guard lock(impl->faultMutex);
+    return impl->held;
+}
+
 int WebService::Handled(std::string_view module, std::string_view operation) const {
     std::lock_guard lock(impl->leagueMutex);
     auto it = impl->handled.find(std::string(module) + "." + std::string(operation));

@@ -76,6 +76,9 @@ public:
     void SetFaults(const Faults& faults);
     Faults CurrentFaults() const;
 
+    // How many requests the hang and reverse faults hold right now.
+    int HeldRequests() const;
+
     // How many league requests of this module and operation were answered since the start.
     int Handled(std::string_view module, std::string_view operation) const;
 

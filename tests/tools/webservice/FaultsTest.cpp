@@ -168,10 +168,12 @@ TEST_F(FaultsTest, ManyHeldRequestsLeaveTheControlPathAndOtherClientsAnswered) {
         client.Send(Request("CommonLeaderboard", "load_settings", player.Pairs(), 30.0),
                     [&](const engine::HttpResponse& r) { answered += r.status == 200 ? 1 : 0; });
     }
-    for (int i = 0; i < 50; ++i) {
+    // Until the bound is reached (a busy machine takes a while to connect them all).
+    for (int i = 0; i < 2000 && service->HeldRequests() < 128; ++i) {
         client.Step();
         client.Wait(10);
     }
+    ASSERT_EQ(service->HeldRequests(), 128);
     // Past the bound a held request is refused at once rather than taking a worker.
     engine::HttpClient other;
     engine::HttpResponse refused;
