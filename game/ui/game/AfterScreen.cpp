@@ -11,6 +11,7 @@
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
+#include "game/ui/RateAppManager.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiMainBar.h"
 #include "game/ui/game/GUIGame.h"
@@ -169,6 +170,9 @@ engine::Routine AfterScreen::Show(float fadeOutTime, float fadeInTime) {
     host.StartCoroutine("CreateSnapshotRoutine", CreateSnapshotRoutine());
     if (hub) {
         hub->CheckSettingsAfterGame();
+    }
+    if (host.RoundPercent() > 0.0f) {
+        RateAppManager::FinishedNewLevel();
     }
     co_await engine::WaitForSeconds(0.5f);
     co_await engine::WaitForSeconds(0.1f);

@@ -401,6 +401,34 @@ TEST_P(GUIGameExitTest, AnExitOffersTheLockedCarBehindEachBoughtRun) {
 INSTANTIATE_TEST_SUITE_P(Exits, GUIGameExitTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Menu" : "CarStore"); });
 
+// A round that painted anything counts towards the second rate-the-app request once the after
+// screen shows; one that painted nothing does not.
+class GUIGameRateTest : public GUIGameTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(GUIGameRateTest, TheAfterScreenCountsAPaintedRoundTowardsTheSecondRateRequest) {
+    Enter();
+    Settle();
+    quillory::SL_RateApp& rate = hub->data.rateApp;
+    rate.showedAttempt1 = true;
+    rate.boughtNewCar = true;
+    rate.time = engine::DateTime::UtcNow().AddDays(-1);
+    StartRound();
+    if (GetParam() > 0.0f) {
+        gui->UpdatePaint(GetParam());
+    } else {
+        controller->SetGameOver(false);
+    }
+    ASSERT_TRUE(StepUntil([&] { return Find("Meters/Ok")->activeInHierarchy(); }, 240));
+    Key(engine::KeyCode::Escape);
+    ASSERT_TRUE(StepUntil(
+        [&] { return gui->currentScreen == Screen::screenAfter && !gui->isScreenInTransition; }, 900));
+    EXPECT_EQ(rate.finishedNewLevel, GetParam() > 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paint, GUIGameRateTest, ::testing::Values(100.0f, 0.0f), [](const auto& info) {
+    return std::string(info.param > 0 ? "Painted" : "Unpainted");
+});
+
 TEST_F(GUIGameTest, ThePadsStartButtonPausesInGamepadMode) {
     Enter();
     Settle();
