@@ -207,15 +207,13 @@ void PathfindingCarFollow::StartFollowing(engine::Object* sender) {
 void PathfindingCarFollow::StopFollowing(engine::Object* sender) {
     (void)sender;
     shouldRoam = true;
-    // Called every frame while it may not chase: only the first call turns lights and siren off.
-    if (!followPlayer && !(audioSource && audioSource->isPlaying())) {
-        return;
-    }
     followPlayer = false;
+    // Called every frame while it may not chase. The lights are turned off each time: the end of
+    // cop time starts them again on a car that is not chasing.
     if (InterleavedAlphaBlinking* lights = flashLightsScript.Get()) {
         lights->StopUpdate();
     }
-    if (audioSource) {
+    if (audioSource && audioSource->isPlaying()) {
         audioSource->Stop();
     }
 }

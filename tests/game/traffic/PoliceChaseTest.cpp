@@ -6,12 +6,14 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/traffic/PathfindingCarFollow.h"
 #include "game/traffic/PoliceSpawner.h"
+#include "game/utility/InterleavedAlphaBlinking.h"
 #include "tests/game/traffic/TrafficFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
@@ -164,6 +166,28 @@ TEST_F(PoliceChaseTest, CopTimeLooksCivilPaintsAndDoesNotChaseAndItsEndRestoresT
     EXPECT_TRUE(police->myGraphicsParent->activeSelf());
     EXPECT_FALSE(police->civilGraphicsParent->activeSelf());
     EXPECT_EQ(static_cast<Vector3>(body->size), size);
+}
+
+TEST_F(PoliceChaseTest, TheLightsThatTheEndOfCopTimeStartsStopWhenTheCarMayNotChase) {
+    Build({0, 0, -20}, {0, 0, 20});
+    Chase();
+    StepFrames(5);
+    police->ActivateCopTime();
+    StepFrames(5);
+    police->DeactivateCopTime();
+    quillory::InterleavedAlphaBlinking* lights = police->flashLightsScript.Get();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_FALSE(lights->spriteData.empty());
+    // Not chasing and silent: the car's per-frame stop must still turn the restarted lights off.
+    ASSERT_FALSE(police->followPlayer);
+    if (police->audioSource) {
+        police->audioSource->Stop();
+    }
+    police->StopFollowing(nullptr);
+    for (const auto& entry : lights->spriteData) {
+        ASSERT_NE(entry.renderer.Get(), nullptr);
+        EXPECT_FALSE(entry.renderer->enabled);
+    }
 }
 
 TEST_F(PoliceChaseTest, ARamShovesItAndARamInCopTimeDestroysIt) {
