@@ -63,24 +63,29 @@ void UiLoader::StartUp(GameSettings& hub) {
 }
 
 // The HUD is reached through its contract (it registers itself), and only while a round is loaded.
+IGameGui* UiLoader::RoundHud() const {
+    IGameGui* gui = GuiManager::Gui();
+    return gui && sceneLoaded == SceneType::Game && Instance() == this ? gui : nullptr;
+}
+
 void UiLoader::WalletChanged(WalletChange change) {
     // Gains in a round are counted by the round itself; payments show at once.
     if (change != WalletChange::CoinsPaid && change != WalletChange::BlueprintsPaid) {
         return;
     }
-    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+    if (IGameGui* gui = RoundHud()) {
         gui->UpdateWallet();
     }
 }
 
 void UiLoader::BatteryChanged() {
-    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+    if (IGameGui* gui = RoundHud()) {
         gui->UpdateBattery();
     }
 }
 
 void UiLoader::InputModeChanged() {
-    if (IGameGui* gui = GuiManager::Gui(); gui && sceneLoaded == SceneType::Game && Instance() == this) {
+    if (IGameGui* gui = RoundHud()) {
         gui->UpdateInputs();
     }
 }

@@ -11,6 +11,8 @@
 
 namespace quillory {
 
+class IGameGui;
+
 class GUIGame;
 class GameSettings;
 enum class WalletChange;
@@ -58,6 +60,8 @@ private:
     // The damaged-record notice, the consent popup on iOS (which continues the start-up once
     // accepted), else the next scene.
     void StartUp(GameSettings& hub);
+    // The round's HUD while a round is loaded and this is the loader in charge; none otherwise.
+    IGameGui* RoundHud() const;
     void WalletChanged(WalletChange change);
     void BatteryChanged();
     void InputModeChanged();
