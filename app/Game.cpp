@@ -3,13 +3,17 @@
 #include "app/Benchmark.h"
 #include "app/GameHost.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "game/online/AndroidPlugin.h"
+#include "game/settings/GameSettings.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace quillory {
 
@@ -25,6 +29,39 @@ std::atomic<bool> suspendRequested{false};
 
 extern "C" void OnSuspendSignal(int) {
     suspendRequested = true;
+}
+
+bool HoldsRoundController(const nlohmann::json& objects) {
+    if (!objects.is_array()) {
+        return false;
+    }
+    for (const nlohmann::json& object : objects) {
+        if (!object.is_object()) {
+            continue;
+        }
+        if (auto components = object.find("components");
+            components != object.end() && components->is_array()) {
+            for (const nlohmann::json& component : *components) {
+                if (component.is_object() && component.value("type", std::string()) == "GameController") {
+                    return true;
+                }
+            }
+        }
+        if (auto children = object.find("children");
+            children != object.end() && HoldsRoundController(*children)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A map is a scene with a round controller: named on the command line it plays as a round, with
+// the managers, interface and round flow the game's own start gives it. Any other scene (a testbed)
+// loads alone.
+bool IsRoundMap(const std::string& scene) {
+    engine::Result<nlohmann::json> read = engine::ReadJsonFile(engine::Paths::SceneFile(scene));
+    return read && read.value().is_object() &&
+           HoldsRoundController(read.value().value("objects", nlohmann::json()));
 }
 
 } // namespace
@@ -61,7 +98,11 @@ int RunGame(const CommandLine& options, const std::string& program) {
 
     // The settings store is opened by the settings hub of the start-up scenes, so a start that
     // fails before the hub exists leaves the player's data as it was.
-    const std::string scene = options.scene.value_or(STARTUP_SCENE);
+    std::string scene = options.scene.value_or(STARTUP_SCENE);
+    if (options.scene && IsRoundMap(scene)) {
+        GameSettings::RequestRoundAtStart(scene);
+        scene = STARTUP_SCENE;
+    }
     if (auto loaded = engine::SceneManager::LoadScene(scene); !loaded) {
         std::fprintf(stderr, "%s: cannot start with scene \"%s\": %s\n", program.c_str(), scene.c_str(),
                      loaded.error().c_str());

@@ -57,7 +57,7 @@ std::string BenchmarkRound::Load(const std::string& map, int32_t seed) {
     // gone before the new ones count.
     const engine::Ref<GameController> firstRound = GameController::Instance();
     const engine::Ref<engine::Component> firstHud = dynamic_cast<engine::Component*>(GuiManager::Gui());
-    hub->LoadLevel(false, map, false);
+    hub->LoadLevelByName(map);
     GameController* controller = nullptr;
     for (int i = 0; i < kLoadFrames && engine.IsRunning(); ++i) {
         engine.Step();

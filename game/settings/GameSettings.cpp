@@ -418,6 +418,20 @@ void GameSettings::LoadLevel(bool multiplayer, const std::string& mpLevelName, b
     StartCoroutine("IE_LoadLevel", IE_LoadLevel(std::move(sceneName), std::move(hud)));
 }
 
+void GameSettings::LoadLevelByName(const std::string& sceneName) {
+    if (levelPreferences) {
+        const std::vector<LevelSettings>& rows = levelPreferences->levelSettings;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].resourceName == sceneName) {
+                levelPreferences->SetSelectedLevelIndex(static_cast<int>(i));
+                LoadLevel(false, std::string(), false);
+                return;
+            }
+        }
+    }
+    LoadLevel(false, sceneName, false);
+}
+
 engine::Routine GameSettings::IE_LoadLevel(std::string sceneName, std::string hudScene) {
     if (!engine::SceneManager::Exists(sceneName)) {
         BackToMenu(

@@ -11,6 +11,7 @@
 #include "game/settings/SaveData.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -97,6 +98,14 @@ public:
     void LoadAllWithData(const std::string& dataString);
     void SetPerformance();
     void LoadLevel(bool multiplayer, const std::string& mpLevelName, bool localMP);
+    // Plays a single round on the map of that scene: a map of the table is selected first, so the
+    // round counts its coins and goals and is booked as the play button's would be; a scene outside
+    // the table (a team map) plays with the selected row's figures.
+    void LoadLevelByName(const std::string& sceneName);
+    // A round asked for by name before the game started (a map named on the command line): the
+    // loader plays it instead of opening the menu or the first round. Taking it clears it.
+    static void RequestRoundAtStart(std::string sceneName) { requestedRound = std::move(sceneName); }
+    static std::string TakeRequestedRound() { return std::exchange(requestedRound, std::string()); }
     void ApplicationStarted();
     void SetCrash(int value);
     void CheckShowNotifPopup();
@@ -166,6 +175,7 @@ private:
     void NormaliseRecord();
     void LoadTablesFromRecord();
     engine::Routine IE_LoadLevel(std::string sceneName, std::string hudScene);
+    static inline std::string requestedRound;
 
     engine::SettingsStore* storeOverride = nullptr;
     // A damaged record that could not be set aside is never overwritten.

@@ -111,6 +111,14 @@ void UiLoader::ClearBackStackLeavingMenu() {
 
 void UiLoader::LoadNextScene() {
     GameSettings* hub = GameSettings::Instance();
+    // A map named at start plays at once, before calibration, tutorial or menu.
+    if (std::string round = GameSettings::TakeRequestedRound(); !round.empty() && hub) {
+        ClearBackStackLeavingMenu();
+        sceneLoaded = SceneType::None;
+        guiGame = engine::Ref<GUIGame>();
+        hub->LoadLevelByName(round);
+        return;
+    }
     BuildPreferences* profile = BuildPreferences::Instance();
     const bool overscanEnabled = profile && profile->overScan;
     if (overscanEnabled && hub && !hub->data.overscanShowed) {

@@ -150,6 +150,26 @@ TEST(Benchmark, WithADataFolderTheAfterRoundScreensPayTheRoundIntoTheSavedRecord
     EXPECT_EQ(record.tutorial.state, quillory::TutorialState::Done);
 }
 
+// A map named for the benchmark is the round booked: its row is selected, played and painted, and
+// the first map (the first run's own round) gets nothing of it.
+TEST(Benchmark, TheRoundIsBookedToTheMapItPlayed) {
+    testing_support::TempDir dir;
+    BenchmarkRun run = RunBenchmark("--scene Level_05 --frames 900 --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_GT(run.figures["paintedPercent"].get<double>(), 0.0);
+
+    auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    auto read = quillory::SaveRecordStore(store.value()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    const quillory::SaveData& record = read.value().data;
+    ASSERT_GE(record.levels.size(), 5u);
+    EXPECT_EQ(static_cast<int>(record.selectedLevelIndex), 4);
+    EXPECT_EQ(record.levels[4].playedCount, 1);
+    EXPECT_GT(record.levels[4].percentCompleted, 0.0f);
+    EXPECT_EQ(record.levels[0].percentCompleted, 0.0f);
+}
+
 // The benchmark starts through the game's own host: the device profile and the service origin of the
 // command line hold for its run as they do for a normal one.
 TEST(Benchmark, ItRunsAsTheProfileAskedForAndTalksToTheServiceOriginGiven) {

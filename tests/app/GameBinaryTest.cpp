@@ -90,6 +90,25 @@ TEST(GameBinary, RunsThePhysicsTestbedScene) {
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
 }
 
+// A map named at start plays as a round, through the start-up scenes and with its interface, even on
+// a first run that would otherwise play the first map.
+TEST(GameBinary, AMapNamedAtStartPlaysAsTheRoundOfThatMap) {
+    testing_support::TempDir dir;
+    GameRun run = RunGame("--headless --frames 600 --scene Level_03 --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
+
+    auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    auto read = quillory::SaveRecordStore(store.value()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    const quillory::SaveData& record = read.value().data;
+    ASSERT_GE(record.levels.size(), 3u);
+    EXPECT_EQ(static_cast<int>(record.selectedLevelIndex), 2);
+    EXPECT_EQ(record.levels[2].playedCount, 1);
+    EXPECT_EQ(record.levels[0].playedCount, 0);
+}
+
 TEST(GameBinary, FirstRunStoresTheStartingRecordAndAQuitClearsTheCrashFlag) {
     testing_support::TempDir dir;
     GameRun run = RunGame("--headless --frames 30 --data-dir " + Quote(dir.Path()));
