@@ -111,6 +111,26 @@ void EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(EngineFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// range(0) copies of one ground block in the same place, as a damaged or careless map may hold:
+// made, stepped once and torn down. The broadphase tests each new box against every box it
+// overlaps, so this grows with the square of the copies; the rest must not.
+void OverlappingStatics(benchmark::State& state) {
+    const int copies = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto engine = std::make_unique<engine::Engine>();
+        engine->SetFrameTime(0.02f);
+        auto physics = std::make_unique<engine::PhysicsSystem>(*engine);
+        for (int i = 0; i < copies; ++i) {
+            engine::GameObject::Create("Ground")->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+        }
+        engine->Step();
+        physics.reset();
+        engine.reset();
+    }
+    state.SetComplexityN(copies);
+}
+BENCHMARK(OverlappingStatics)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // The shipped testbed scene (assets/scenes/PhysicsTestbed.json), frame by frame.
 void TestbedFrame(benchmark::State& state) {
     for (auto _ : state) {

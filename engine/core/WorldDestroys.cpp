@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace engine {
 
@@ -154,6 +155,10 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::Release(const std::vector<GameObject*>& dead) {
+    if (batchingReleases) {
+        batchedReleases.insert(batchedReleases.end(), dead.begin(), dead.end());
+        return;
+    }
     std::unordered_set<GameObject*> set(dead.begin(), dead.end());
     for (auto& up : objects) {
         if (set.count(up.get())) {
@@ -161,6 +166,25 @@ void World::Release(const std::vector<GameObject*>& dead) {
         }
     }
     std::erase_if(objects, [](const auto& up) { return up == nullptr; });
+}
+
+void World::DestroyRootsNow(const std::function<std::vector<GameObject*>()>& roots) {
+    // Destroy callbacks may make new roots; those go too, a bounded number of times.
+    const bool outer = !batchingReleases;
+    batchingReleases = true;
+    for (int round = 0; round < 16; ++round) {
+        const std::vector<GameObject*> now = roots();
+        if (now.empty()) {
+            break;
+        }
+        for (GameObject* root : now) {
+            DestroyObjectNow(root);
+        }
+    }
+    if (outer) {
+        batchingReleases = false;
+        Release(std::exchange(batchedReleases, {}));
+    }
 }
 
 void World::FreeGraveyard() {
@@ -171,18 +195,13 @@ void World::FreeGraveyard() {
 void World::Shutdown() {
     switches.clear();
     asyncOperations.clear();
-    for (int round = 0; round < 16; ++round) {
+    DestroyRootsNow([this] {
         std::vector<GameObject*> roots = keepAliveScene.roots;
         for (const SceneRecord& scene : scenes) {
             roots.insert(roots.end(), scene.roots.begin(), scene.roots.end());
         }
-        if (roots.empty()) {
-            break;
-        }
-        for (GameObject* root : roots) {
-            DestroyObjectNow(root);
-        }
-    }
+        return roots;
+    });
     pendingDestroys.clear();
     startQueue.clear();
     FreeGraveyard();

@@ -176,16 +176,10 @@ void World::ApplyPendingSwitches() {
 }
 
 void World::UnloadRecord(int handle) {
-    for (int round = 0; round < 16; ++round) {
-        std::vector<GameObject*>* roots = RootsOf(handle);
-        if (!roots || roots->empty()) {
-            break;
-        }
-        std::vector<GameObject*> copy = *roots;
-        for (GameObject* root : copy) {
-            DestroyObjectNow(root);
-        }
-    }
+    DestroyRootsNow([this, handle] {
+        const std::vector<GameObject*>* roots = RootsOf(handle);
+        return roots ? *roots : std::vector<GameObject*>();
+    });
     std::erase_if(scenes, [handle](const SceneRecord& s) { return s.handle == handle; });
     if (activeScene == handle) {
         activeScene = scenes.empty() ? 0 : scenes.front().handle;

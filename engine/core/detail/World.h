@@ -144,6 +144,9 @@ private:
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Release(const std::vector<GameObject*>& dead);
+    // Destroys every root of a scene (or of all) in one go: the dead leave the object list in one
+    // pass at the end instead of one pass per root, which made unloading many roots quadratic.
+    void DestroyRootsNow(const std::function<std::vector<GameObject*>()>& roots);
     // fromFrameLoop: called by the frame loop itself, with no game code on the stack, so the old
     // scenes' objects can be freed before the new scene comes in.
     void Activate(PendingSwitch& pending, bool fromFrameLoop);
@@ -157,6 +160,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects;
     ComponentPhaseLists phases;
     std::vector<std::unique_ptr<GameObject>> graveyard;
+    // While DestroyRootsNow runs, the objects to release, held for its one pass.
+    bool batchingReleases = false;
+    std::vector<GameObject*> batchedReleases;
     std::vector<std::unique_ptr<Component>> componentGraveyard;
     std::vector<Ref<Component>> startQueue;
     std::vector<PendingDestroy> pendingDestroys;

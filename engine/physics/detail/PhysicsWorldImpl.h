@@ -154,10 +154,22 @@ inline bool PairAllowed(const ObjectInfo* a, const ObjectInfo* b) {
     return ka == PhysicsBodyKind::Dynamic || kb == PhysicsBodyKind::Dynamic;
 }
 
+// A static body's box is tested against every box it overlaps when it enters the broadphase, so a
+// heap of static colliders in one place asks this for every pair of them: two static bodies are
+// turned away on their own flags, before their records are looked up.
+inline bool BothStaticBodies(const btCollisionObject* a, const btCollisionObject* b) {
+    const auto staticBody = [](const btCollisionObject* o) {
+        return o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+               (o->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) != 0;
+    };
+    return staticBody(a) && staticBody(b);
+}
+
 struct LayerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return PairAllowed(InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
-                           InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return !BothStaticBodies(a, b) && PairAllowed(InfoOf(a), InfoOf(b));
     }
 };
 

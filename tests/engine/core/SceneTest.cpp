@@ -389,6 +389,40 @@ TEST_F(SceneTest, SingleLoadReplacesScenesButKeepAliveObjectsSurvive) {
     EXPECT_EQ(keeper->scene().name(), "DontDestroyOnLoad");
 }
 
+// Looks, as it goes, for the roots that went before it in the same unload.
+class Seeker : public Component {
+public:
+    void OnDestroy() override {
+        Note(fmt::format("{} sees {} and {} probes", gameObject->name,
+                         GameObject::Find("Root0") ? "Root0" : "no Root0",
+                         Object::FindObjectsOfType<SceneProbe>().size()));
+    }
+    static void Describe(FieldList<Seeker>&) {}
+};
+ENGINE_COMPONENT(Seeker);
+
+// A scene of many roots goes in one pass; the roots already destroyed are gone for those that
+// follow, though their memory is freed only at the end.
+TEST_F(SceneTest, UnloadingManyRootsDestroysEachOnceAndHidesTheDeadFromTheRest) {
+    std::string objects;
+    for (int i = 0; i < 500; ++i) {
+        objects += fmt::format(R"({{"name": "Root{}", "components": [ {{"type": "SceneProbe"}} ]}},)", i);
+    }
+    objects += R"({"name": "Last", "components": [ {"type": "Seeker"} ]})";
+    ASSERT_TRUE(LoadSceneJson("Crowd", "{\"objects\": [" + objects + "]}"));
+    ASSERT_TRUE(LoadSceneJson("Hud", R"({"objects": [ {"name": "HudRoot"} ]})", LoadSceneMode::Additive));
+    Journal().clear();
+
+    auto unload = SceneManager::UnloadSceneAsync("Crowd");
+    Engine().Step();
+    ASSERT_TRUE(unload->isDone);
+    ASSERT_EQ(Journal().size(), 501u);
+    EXPECT_EQ(Journal().front(), "Root0.OnDestroy");
+    EXPECT_EQ(Journal().back(), "Last sees no Root0 and 0 probes");
+    EXPECT_EQ(GameObject::Find("Root499"), nullptr);
+    EXPECT_NE(GameObject::Find("HudRoot"), nullptr);
+}
+
 TEST_F(SceneTest, AdditiveLoadKeepsTheActiveScene) {
     ASSERT_TRUE(LoadSceneJson("Menu", kMenu));
     ASSERT_TRUE(LoadSceneJson("Hud", R"({"objects": [ {"name": "HudRoot"} ]})", LoadSceneMode::Additive));
