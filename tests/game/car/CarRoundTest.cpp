@@ -435,11 +435,11 @@ TEST_F(CarRoundTest, ATankFiresEveryTwoSecondsWhileTheRoundRunsAndAimsAtPolice) 
     EXPECT_NEAR(last.x, turret->position().x + 30, 0.3f);
 }
 
-// The shipped cars a taxi switches into and the police car cop time takes after.
+// The shipped taxi and tank, the cars they switch into and the police car cop time takes after.
 void CopyShippedCars(const std::filesystem::path& assets) {
     const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-    for (const char* name :
-         {"Carb_Taxi_01", "Carb_Titan_01", "Carb_Muscle_01", "Carb_Buggy_01", "Car_09_Celerator"}) {
+    for (const char* name : {"Carb_Taxi_01", "Carb_Titan_01", "Carb_Muscle_01", "Carb_Buggy_01",
+                             "Carb_Monster_01", "Carb_Van_01", "Carb_Pickup_01", "Car_09_Celerator"}) {
         std::filesystem::copy_file(shipped / "templates" / (std::string(name) + ".json"),
                                    assets / "templates" / (std::string(name) + ".json"),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -514,6 +514,37 @@ TEST_F(CarRoundTest, AShippedTaxiSwitchedIntoItsTitanBodyFiresAsTheTankDoesUntil
     taxi->ActivateSuperSwitch();
     StepFrames(5 * 60);
     EXPECT_EQ(RecordingShell::made, 2u);
+}
+
+TEST_F(CarRoundTest, AShippedTankInItsTitanBodyHoldsFireAndAfterwardsFiresFromItsOwnTurretAtTheOneRate) {
+    WriteTemplate(
+        "TestShell",
+        R"({"objects": [{"name": "TestShell", "tag": "TankProjectile", "components": [{"type": "RecordingShell"}]}]})");
+    CopyShippedCars(AssetsDir());
+    Enter();
+    StartRound();
+    auto* go = engine::Object::Instantiate("Carb_Monster_01", {40, 0.1f, 40}, engine::Quaternion::identity);
+    ASSERT_NE(go, nullptr);
+    quillory::Car* tank = go->GetComponent<quillory::Car>();
+    tank->projectilePrefab = "TestShell";
+    StepFrames(1);
+    ASSERT_TRUE(tank->isTank);
+    const quillory::Car::SuperSwitchData* titan = TitanBody(*tank);
+    ASSERT_NE(titan, nullptr);
+    const quillory::Car::SuperSwitchData only = *titan;
+    tank->carsGraphicsParent = {only};
+
+    RecordingShell::made = 0;
+    tank->ActivateSuperSwitch();
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 0u) << "a tank by itself holds fire while it wears another body";
+    tank->DeactivateSuperSwitch();
+    ASSERT_NE(tank->turretTransform, nullptr);
+    EXPECT_TRUE(tank->turretTransform->IsChildOf(tank->myGraphicsParent.Get())) << "its own turret again";
+    EXPECT_TRUE(tank->tankUpdate);
+    // The switch started the one firing routine anew: its shots fall 6, 8 and 10 seconds after.
+    StepFrames(330);
+    EXPECT_EQ(RecordingShell::made, 3u) << "one shell every 2 seconds, not two";
 }
 
 TEST_F(CarRoundTest, ADamagedShippedCarBurnsWhereTheBodyItWearsHasItsEngine) {
