@@ -21,6 +21,7 @@
 #include "engine/render/Texture.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
+#include "game/car/ITankTarget.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/paint/MaskCamera.h"
@@ -220,6 +221,16 @@ void Car::OnEnable() {
     if (myRigidbody) {
         myRigidbody->centerOfMass = engine::Vector3::zero;
     }
+    policeAppearedListener = ITankTarget::policeAppeared.Add([this](engine::GameObject& police) {
+        if (tankUpdate) {
+            AddPoliceCar(police);
+        }
+    });
+}
+
+void Car::OnDisable() {
+    ITankTarget::policeAppeared.Remove(policeAppearedListener);
+    policeAppearedListener = 0;
 }
 
 void Car::Start() {

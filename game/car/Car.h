@@ -128,6 +128,10 @@ public:
     engine::Transform* turretTransform = nullptr;
     engine::Transform* turretFirePivot = nullptr;
     engine::Ref<engine::Transform> transformToLookAt;
+    // The police cars and the route traffic the turret may aim at: found when the tank starts, and
+    // each police car that appears after it joins.
+    std::vector<engine::Ref<engine::GameObject>> allPoliceCars;
+    engine::Ref<engine::Component> routeController;
     // Shell templates of the colour team and of the grey team; a missing one fires nothing.
     std::string projectilePrefab;
     std::string projectileGrayPrefab;
@@ -157,6 +161,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnCollisionEnter(engine::Collision& collision) override;
@@ -185,8 +190,11 @@ public:
 
     // Hits, photos and the tank.
     bool IsAnyPowerupWorthSnapshotActive() const;
+    // Aims and fires from now on; a firing routine already running is replaced, never doubled.
     void StartTank(bool findTransforms);
     void FindTankNecessaryTransforms(engine::Transform* body);
+    // Stops the firing and the aiming, and forgets the turret.
+    void StopTank();
 
     // The round is a team match (its controller says so).
     static bool InTeamMatch();
@@ -274,6 +282,8 @@ private:
     engine::Routine DamageHitTimeout();
     engine::Routine IE_FireProjectileUpdate();
     void AimTurret(float dt);
+    void ChooseTurretTarget();
+    void AddPoliceCar(engine::GameObject& police);
     void FireProjectile();
     void PlayOnSource3D(int sound);
     void EngineSound(float dt);
@@ -294,8 +304,8 @@ private:
     float engineExtraSoundTime = 0;
     float playEngineExtraSoundAtTime = 0;
 
-    // The police cars and the traffic the turret may aim at, found when the tank starts.
-    std::vector<engine::Ref<engine::GameObject>> allPoliceCars;
+    // The listener that hears of police cars appearing; 0 while none is added.
+    int policeAppearedListener = 0;
 };
 
 } // namespace quillory

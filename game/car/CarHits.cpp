@@ -12,7 +12,9 @@
 #include "game/car/Car.h"
 #include "game/car/CarCamera.h"
 #include "game/car/IHandDrivenCar.h"
+#include "game/car/IRouteTraffic.h"
 #include "game/car/ITankShell.h"
+#include "game/car/ITankTarget.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
 #include "game/paint/MaskCamera.h"
@@ -31,6 +33,7 @@ constexpr float kShotInterval = 2;
 // Shell range without a target.
 constexpr float kShotRange = 30;
 constexpr float kPoliceAimRange = 20;
+constexpr float kTrafficAimRange = 25;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -190,13 +193,34 @@ void Car::StartTank(bool findTransforms) {
     hitsToZeroHealth = 100;
     allPoliceCars.clear();
     for (engine::GameObject* police : engine::GameObject::FindGameObjectsWithTag("Enemy")) {
-        allPoliceCars.emplace_back(police);
+        AddPoliceCar(*police);
     }
+    routeController = dynamic_cast<engine::Component*>(engine::Object::FindObjectOfType<IRouteTraffic>());
     if (findTransforms) {
         FindTankNecessaryTransforms(myGraphicsParent.Get() ? myGraphicsParent.Get() : transform);
     }
+    // A tank by itself that switches into a tank body keeps one rhythm of shots.
+    StopCoroutine(tankFireRoutine);
     tankFireRoutine = StartCoroutine(IE_FireProjectileUpdate());
     tankUpdate = true;
+}
+
+void Car::StopTank() {
+    StopCoroutine(tankFireRoutine);
+    tankFireRoutine = {};
+    tankUpdate = false;
+    turretTransform = nullptr;
+    turretFirePivot = nullptr;
+    transformToLookAt = nullptr;
+}
+
+void Car::AddPoliceCar(engine::GameObject& police) {
+    for (const engine::Ref<engine::GameObject>& known : allPoliceCars) {
+        if (known.Get() == &police) {
+            return;
+        }
+    }
+    allPoliceCars.emplace_back(&police);
 }
 
 void Car::FindTankNecessaryTransforms(engine::Transform* body) {
@@ -225,16 +249,47 @@ void Car::AimTurret(float dt) {
         turretTransform->SetLocalRotation(engine::Quaternion::RotateTowards(
             turretTransform->localRotation(), engine::Quaternion::identity, 75 * dt * C));
     }
+    ChooseTurretTarget();
+}
 
-    // Police first: the first live one in range.
+void Car::ChooseTurretTarget() {
     transformToLookAt = nullptr;
     const engine::Vector3 at = transform->position();
+    // Police first: of those in range and not frozen the highest type, the first found on a tie.
+    int bestRank = 0;
     for (const engine::Ref<engine::GameObject>& police : allPoliceCars) {
         engine::GameObject* car = police.Get();
-        if (car && car->activeInHierarchy() &&
-            (car->transform->position() - at).magnitude() < kPoliceAimRange) {
+        if (!car || !car->activeInHierarchy() ||
+            (car->transform->position() - at).magnitude() >= kPoliceAimRange) {
+            continue;
+        }
+        const ITankTarget* target = car->GetComponent<ITankTarget>();
+        if (target && !target->MayBeAimedAt()) {
+            continue;
+        }
+        const int rank = target ? target->AimRank() : 0;
+        if (!transformToLookAt || rank > bestRank) {
             transformToLookAt = car->transform;
-            break;
+            bestRank = rank;
+        }
+    }
+    if (transformToLookAt) {
+        return;
+    }
+    // Else the route traffic that still greys the city: the last one near enough.
+    const auto* traffic = dynamic_cast<const IRouteTraffic*>(routeController.Get());
+    if (!traffic) {
+        return;
+    }
+    const size_t count = traffic->SpawnedCarCount();
+    for (size_t i = 0; i < count; ++i) {
+        engine::GameObject* car = traffic->SpawnedCar(i);
+        if (!car || (car->transform->position() - at).magnitude() >= kTrafficAimRange) {
+            continue;
+        }
+        const ITankTarget* target = car->GetComponent<ITankTarget>();
+        if (!target || target->MayBeAimedAt()) {
+            transformToLookAt = car->transform;
         }
     }
 }

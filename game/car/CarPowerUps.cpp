@@ -16,6 +16,7 @@
 #include "game/fx/ScaleObject.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/GameSettings.h"
+#include "game/utility/FollowTransform.h"
 
 #include <cmath>
 #include <filesystem>
@@ -107,6 +108,9 @@ void CarPowerUps::Awake() {
 
 void CarPowerUps::Start() {
     carOriginalSettings = static_cast<const CarTuning&>(car);
+    if (engine::ParticleSystem* fire = car.fireParticles.Get()) {
+        originalFirePosition = fire->transform->localPosition();
+    }
     if (car.myCachedRenderers.empty()) {
         if (engine::Transform* body = car.myGraphicsParent.Get()) {
             car.CacheRenderers(body->gameObject);
@@ -152,13 +156,26 @@ void CarPowerUps::ResetColliders() {
     }
 }
 
-void CarPowerUps::TakeTuning(const CarTuning& from) {
+void CarPowerUps::TakeTuning(const CarTuning& from, engine::Vector3 firePosition) {
     const float oldCapacity = car.fuelCapacity;
     static_cast<CarTuning&>(car) = from;
     // The tank keeps its share of fuel.
     if (oldCapacity > 0) {
         car.currentFuel = car.currentFuel / oldCapacity * car.fuelCapacity;
     }
+    // A damaged car burns where the body it wears has its engine.
+    if (engine::ParticleSystem* fire = car.fireParticles.Get()) {
+        fire->transform->SetLocalPosition(firePosition);
+    }
+}
+
+void CarPowerUps::CopyCarPreferences(const Car& from) {
+    const engine::ParticleSystem* fire = from.fireParticles.Get();
+    TakeTuning(from, fire ? fire->transform->localPosition() : originalFirePosition);
+}
+
+void CarPowerUps::RestoreOriginalCarPreferences() {
+    TakeTuning(carOriginalSettings, originalFirePosition);
 }
 
 void CarPowerUps::SetActiveGraphicsChild(engine::Transform* body, bool state) {
@@ -284,7 +301,7 @@ void CarPowerUps::ActivateCopTime() {
     {
         TemplateCar cop(Car::COP_TIME_CAR);
         if (cop.car) {
-            TakeTuning(*cop.car);
+            CopyCarPreferences(*cop.car);
         }
     }
     SetAllActiveGraphicsChilds(false);
@@ -294,7 +311,7 @@ void CarPowerUps::ActivateCopTime() {
 
 void CarPowerUps::DeactivateCopTime() {
     car.copTimeActive = false;
-    TakeTuning(carOriginalSettings);
+    RestoreOriginalCarPreferences();
     if (engine::BoxCollider* c = car.myCollider.Get()) {
         c->center = myColliderOriginalCenter;
         c->size = myColliderOriginalSize;
@@ -408,7 +425,7 @@ void CarPowerUps::ActivateSuperSwitch() {
             ownBody || second.carResourceName.find("Titan") != std::string::npos ? second : first;
         TemplateCar other(chosen.carResourceName);
         if (other.car) {
-            TakeTuning(*other.car);
+            CopyCarPreferences(*other.car);
             SetAllActiveGraphicsChilds(false);
             SwitchGraphicsTransforms(chosen.carGraphics.Get());
             ScaleAllGraphicsParents(engine::Vector3::zero, engine::Vector3::one, false);
@@ -425,9 +442,10 @@ void CarPowerUps::ActivateSuperSwitch() {
             take(car.myObjectCollider.Get(), other.car->myObjectCollider.Get(), false);
             take(car.myFrontCollider.Get(), other.car->myFrontCollider.Get(), true);
             if (chosen.carResourceName.find("Titan") != std::string::npos) {
-                // A tank for a while; the damage step stays as it was.
-                car.tankUpdate = true;
-                car.hitsToZeroHealth = 100;
+                // A tank for a while, with the turret of the body it wears; the damage step stays
+                // as it was.
+                car.StartTank(false);
+                car.FindTankNecessaryTransforms(chosen.carGraphics.Get());
             }
         }
     }
@@ -435,7 +453,7 @@ void CarPowerUps::ActivateSuperSwitch() {
 }
 
 void CarPowerUps::DeactivateSuperSwitch() {
-    TakeTuning(carOriginalSettings);
+    RestoreOriginalCarPreferences();
     SetAllActiveGraphicsChilds(false);
     SwitchGraphicsTransforms(car.myGraphicsParent.Get());
     ScaleAllGraphicsParents(engine::Vector3::zero, engine::Vector3::one, false);
@@ -455,9 +473,13 @@ void CarPowerUps::DeactivateSuperSwitch() {
         c->size = myCollectableColliderOriginalSize;
     }
     if (!car.isTank && car.tankUpdate) {
+        car.StopTank();
         car.hitsToZeroHealth = 50;
         car.damageStep = 0.02f;
-        car.tankUpdate = false;
+    } else if (car.isTank) {
+        // A tank that wore another tank's body aims its own turret again.
+        car.FindTankNecessaryTransforms(car.myGraphicsParent.Get() ? car.myGraphicsParent.Get()
+                                                                   : car.transform);
     }
     car.superSwitchActive = false;
 }
@@ -465,6 +487,16 @@ void CarPowerUps::DeactivateSuperSwitch() {
 // ---- CashOMagnet
 
 void CarPowerUps::EnableCashOMagnet() {
+    // The magnet's glow trails the car from outside it, so it lags behind as the car turns.
+    if (engine::ParticleSystem* ps = car.magnetParticles.Get()) {
+        engine::Transform* glow = ps->transform;
+        if (glow->IsChildOf(car.transform)) {
+            glow->SetParent(nullptr, true);
+            if (auto* follow = glow->gameObject->AddComponent<FollowTransform>()) {
+                follow->target = car.transform;
+            }
+        }
+    }
     car.cashOMagnetEnabled = true;
     SetEmission(car.magnetParticles.Get(), true);
 }

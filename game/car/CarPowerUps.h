@@ -48,8 +48,12 @@ public:
 private:
     void ConfigureMyColliders();
     void ResetColliders();
-    // Takes another car's tuning; the fuel keeps its share of the tank.
-    void TakeTuning(const CarTuning& from);
+    // Takes a tuning and the fire effect's place; the fuel keeps its share of the tank.
+    void TakeTuning(const CarTuning& from, engine::Vector3 firePosition);
+    // The tuning and fire place of another car's template.
+    void CopyCarPreferences(const Car& from);
+    // The tuning and fire place the car started with.
+    void RestoreOriginalCarPreferences();
     void SetActiveGraphicsChild(engine::Transform* body, bool state);
     void SetAllActiveGraphicsChilds(bool state);
     void SwitchGraphicsTransforms(engine::Transform* body);
@@ -63,6 +67,7 @@ private:
     Car& car;
     // The tuning as it stood when the car started.
     CarTuning carOriginalSettings;
+    engine::Vector3 originalFirePosition;
     float invisibilityAlpha = 1;
     engine::Vector3 myGraphicsOriginalSize{1, 1, 1};
     engine::Vector3 myColliderOriginalCenter;

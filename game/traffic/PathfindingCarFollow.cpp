@@ -142,6 +142,7 @@ void PathfindingCarFollow::Awake() {
     if (brush) {
         brush->gameObject->SetActive(false);
     }
+    ITankTarget::policeAppeared.Invoke(*gameObject);
 }
 
 void PathfindingCarFollow::Start() {

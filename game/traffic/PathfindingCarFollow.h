@@ -8,6 +8,7 @@
 #include "engine/core/Vector3.h"
 #include "game/car/CarRig.h"
 #include "game/car/IHandDrivenCar.h"
+#include "game/car/ITankTarget.h"
 #include "game/traffic/LeanHistory.h"
 #include "game/traffic/PathGoal.h"
 
@@ -48,7 +49,10 @@ enum class VehicleType { None = 0, Police1 = 1, Police2 = 2, Police3 = 3 };
 // Authored fields: vehicleType (0..3), maxLeanAngle (5), myGraphicsParent, flashLights, brush,
 // civilGraphicsParent, lightningParticles, damagedSmokeParticles, scaler (paths), shouldRoam,
 // followPlayer.
-class PathfindingCarFollow : public engine::Component, public CarRig, public IHandDrivenCar {
+class PathfindingCarFollow : public engine::Component,
+                             public CarRig,
+                             public IHandDrivenCar,
+                             public ITankTarget {
 public:
     VehicleType vehicleType = VehicleType::Police1;
     engine::NavMeshAgent* nmAgent = nullptr;
@@ -96,6 +100,9 @@ public:
 
     engine::Transform* MyTransform() const { return myTransform; }
     bool IsFrozen() const { return isFrozen; }
+    // A tank leaves a frozen police car alone and aims at the highest type in range.
+    bool MayBeAimedAt() const override { return !isFrozen; }
+    int AimRank() const override { return static_cast<int>(vehicleType); }
 
     void StartFollowing(engine::Object* sender);
     void StopFollowing(engine::Object* sender);

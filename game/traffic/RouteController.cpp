@@ -59,6 +59,14 @@ void RouteController::Awake() {
     spawnedCars.clear();
 }
 
+engine::GameObject* RouteController::SpawnedCar(size_t index) const {
+    if (index >= spawnedCars.size()) {
+        return nullptr;
+    }
+    WaypointCarFollow* car = spawnedCars[index].Get();
+    return car ? car->gameObject : nullptr;
+}
+
 bool RouteController::CanSpawn() const {
     const WaypointRoute* route = myRoute.Get();
     return !trafficPrefabs.empty() && route && route->HasStartWaypoints();

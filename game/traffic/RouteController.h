@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TemplateRef.h"
+#include "game/car/IRouteTraffic.h"
 #include "game/core/Singleton.h"
 
 #include <vector>
@@ -24,7 +25,7 @@ class WaypointRoute;
 //
 // Authored fields: trafficPrefabs (route car templates; a template's index is its trafficID),
 // maximumCars (1), minDelay, maxDelay (seconds, 5 and 10).
-class RouteController : public Singleton<RouteController> {
+class RouteController : public Singleton<RouteController>, public IRouteTraffic {
 public:
     static constexpr float kTick = 0.5f;
 
@@ -67,6 +68,8 @@ public:
     void SlowlyStopAllTraffic();
     void RunAllTraffic();
     const std::vector<engine::Ref<WaypointCarFollow>>& GetSpawnedCars() const { return spawnedCars; }
+    size_t SpawnedCarCount() const override { return spawnedCars.size(); }
+    engine::GameObject* SpawnedCar(size_t index) const override;
     // The spawner can place cars: templates and a route with a start waypoint.
     bool CanSpawn() const;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "game/car/CarRig.h"
+#include "game/car/ITankTarget.h"
 
 #include <memory>
 #include <vector>
@@ -30,7 +31,7 @@ namespace quillory {
 //
 // Authored fields: carSpeed (units per second along a route, 3), maxLeanAngle (degrees, 5),
 // brushParticles (path), myGraphicsParent (path), particlesFriendly (false).
-class SimpleCar : public engine::Component, public CarRig {
+class SimpleCar : public engine::Component, public CarRig, public ITankTarget {
 public:
     static constexpr float kStampSize = 5.0f;
     static constexpr float kSnapshotHeight = 0.5f;
@@ -50,6 +51,8 @@ public:
     // Changes what the grid stamp does, not the brush colour.
     bool ParticlesFriendly() const { return particlesFriendly; }
     void SetParticlesFriendlyFlag(bool value) { particlesFriendly = value; }
+    // A tank aims only at cars that still grey the city.
+    bool MayBeAimedAt() const override { return !particlesFriendly; }
 
     void StartParticles();
     void StopParticles();

@@ -199,6 +199,7 @@ void UiScreenLastSave::Show() {
 engine::Routine UiScreenLastSave::IE_StartFreeRepairAnimation() {
     co_await engine::WaitForSeconds(FREE_REPAIR_DELAY);
     if (engine::Animator* animator = freeRepairAnimation.Get()) {
+        animator->enabled = true;
         animator->Play("Repair");
     }
 }
@@ -242,6 +243,10 @@ void UiScreenLastSave::Hide(bool hideOnly) {
     // Forgotten too, so the focus manager does not bring back a control of the hidden offer.
     Controller::SetSelectedObject(nullptr);
     StopCoroutine("IE_StartFreeRepairAnimation");
+    // A repair that already plays stops where it is: the offer it belongs to is gone.
+    if (engine::Animator* animator = freeRepairAnimation.Get()) {
+        animator->enabled = false;
+    }
     isShowing = false;
     SetBlocking(false);
     for (auto& animator : animators) {

@@ -1,7 +1,9 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/car/Car.h"
+#include "game/utility/FollowTransform.h"
 #include "tests/game/PickupFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
@@ -31,7 +33,8 @@ std::string Body(const std::string& name) {
            R"(Mesh", "components": [{"type": "MeshFilter", "mesh": "Box"}, {"type": "MeshRenderer", "materials": ["CoinGold"]}]}]}]})";
 }
 
-// A car template with every part the effects touch: bodies, colliders, particles parent.
+// A car template with every part the effects touch: bodies, colliders, particles parent and a
+// magnet glow (it emits nothing, so frames of the magnet stay free of particle storage).
 std::string CarTemplate(const std::string& name, float maxSpeed, float speedWhenSteering, float fuelCapacity,
                         const std::string& switchBodies, Vector3 colliderSize = {2, 1, 3}) {
     return R"({"objects": [{"name": ")" + name + R"(", "tag": "Player", "components": [
@@ -45,14 +48,16 @@ std::string CarTemplate(const std::string& name, float maxSpeed, float speedWhen
            switchBodies + R"(],
          "myCollider": ")" +
            name + R"(", "myFrontCollider": ")" + name + R"(/FrontCollider", "myObjectCollider": ")" + name +
-           R"(/ObjectCollider", "myCollectableCollider": ")" + name + R"(/Pickup", "brushSize": [4, 4]},
+           R"(/ObjectCollider", "myCollectableCollider": ")" + name + R"(/Pickup", "magnetParticles": ")" +
+           name + R"(/Particles/Magnet", "brushSize": [4, 4]},
         {"type": "Rigidbody", "useGravity": false, "constraints": 84},
         {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [)" +
            std::to_string(colliderSize.x) + ", " + std::to_string(colliderSize.y) + ", " +
            std::to_string(colliderSize.z) + R"(]}],
       "children": [)" +
            Body("Graphics") + ", " + Body("Cop") + ", " + Body("SwitchA") + ", " + Body("SwitchT") +
-           R"(, {"name": "Particles"}, )" + Box("FrontCollider", {1.8f, 1, 0.6f}, {0, 0.5f, 1.5f}) + ", " +
+           R"(, {"name": "Particles", "children": [{"name": "Magnet", "components": [{"type": "ParticleSystem", "emission": {"enabled": false, "rateOverTime": 0}}]}]}, )" +
+           Box("FrontCollider", {1.8f, 1, 0.6f}, {0, 0.5f, 1.5f}) + ", " +
            Box("ObjectCollider", {2.2f, 1.2f, 3.2f}, {0, 0.6f, 0}, R"(, "tag": "ObjectCollider")", true) +
            ", " + Box("Pickup", {2, 2, 3}, {0, 1, 0}, R"(, "tag": "Player", "layer": 9)", true) + "]}]}";
 }
@@ -261,6 +266,33 @@ TEST_F(CarPowerUpsTest, TheMagnetPullsNearPickUpsOnlyWhileItRuns) {
     car->EnableCashOMagnet();
     StepFrames(2);
     EXPECT_LT(nearCoin->transform->position().x, stopped.x) << "a collected pick-up is skipped";
+}
+
+TEST_F(CarPowerUpsTest, TheMagnetsGlowLeavesTheCarOnceAndTrailsIt) {
+    LoadLevel();
+    Car* car = MakeCar();
+    engine::Transform* glow = car->magnetParticles->transform;
+    ASSERT_TRUE(glow->IsChildOf(car->transform));
+    car->EnableCashOMagnet();
+    EXPECT_FALSE(glow->IsChildOf(car->transform));
+    EXPECT_TRUE(car->magnetParticles->emission.enabled);
+    auto* follow = glow->gameObject->GetComponent<quillory::FollowTransform>();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->target.Get(), car->transform);
+
+    // It lags behind a car that jumps away, and catches up.
+    car->transform->SetPosition({8, 0.1f, 0});
+    StepFrames(1);
+    EXPECT_GT(glow->position().x, 5.5f);
+    EXPECT_LT(glow->position().x, 7.9f);
+    StepFrames(10);
+    EXPECT_NEAR(glow->position().x, 8, 0.01f);
+
+    // Started again it keeps the one follower it has.
+    car->DisableCashOMagnet();
+    EXPECT_FALSE(car->magnetParticles->emission.enabled);
+    car->EnableCashOMagnet();
+    EXPECT_EQ(glow->gameObject->GetComponents<quillory::FollowTransform>().size(), 1u);
 }
 
 TEST_F(CarPowerUpsTest, AFrozenTeamCarCoastsToAStandAndDrivesOnWhenThawed) {

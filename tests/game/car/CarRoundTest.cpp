@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace round_tests {
@@ -431,6 +433,165 @@ TEST_F(CarRoundTest, ATankFiresEveryTwoSecondsWhileTheRoundRunsAndAimsAtPolice) 
     ASSERT_GE(all.size(), 2u);
     const engine::Vector3 last = all.back()->DestinationPos();
     EXPECT_NEAR(last.x, turret->position().x + 30, 0.3f);
+}
+
+// The shipped taxi and tank, the cars they switch into and the police car cop time takes after.
+void CopyShippedCars(const std::filesystem::path& assets) {
+    const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+    for (const char* name : {"Carb_Taxi_01", "Carb_Titan_01", "Carb_Muscle_01", "Carb_Buggy_01",
+                             "Carb_Monster_01", "Carb_Van_01", "Carb_Pickup_01", "Car_09_Celerator"}) {
+        std::filesystem::copy_file(shipped / "templates" / (std::string(name) + ".json"),
+                                   assets / "templates" / (std::string(name) + ".json"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The SuperSwitch body of that car whose template is a "Titan"; none when it has none.
+const quillory::Car::SuperSwitchData* TitanBody(const quillory::Car& car) {
+    for (const quillory::Car::SuperSwitchData& body : car.carsGraphicsParent) {
+        if (body.carResourceName.find("Titan") != std::string::npos) {
+            return &body;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(CarRoundTest, AShippedTaxiSwitchedIntoItsTitanBodyFiresAsTheTankDoesUntilTheSwitchEnds) {
+    WriteTemplate(
+        "TestShell",
+        R"({"objects": [{"name": "TestShell", "tag": "TankProjectile", "components": [{"type": "RecordingShell"}]}]})");
+    CopyShippedCars(AssetsDir());
+    Enter();
+    StartRound();
+    auto place = [](const char* name, float x) {
+        engine::GameObject* go =
+            engine::Object::Instantiate(name, {x, 0.1f, 40}, engine::Quaternion::identity);
+        quillory::Car* made = go ? go->GetComponent<quillory::Car>() : nullptr;
+        if (made) {
+            made->projectilePrefab = "TestShell";
+        }
+        return made;
+    };
+    quillory::Car* tank = place("Carb_Titan_01", -40);
+    quillory::Car* taxi = place("Carb_Taxi_01", 40);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(taxi, nullptr);
+    StepFrames(1);
+    ASSERT_TRUE(tank->isTank);
+    ASSERT_FALSE(taxi->isTank);
+    const quillory::Car::SuperSwitchData* titan = TitanBody(*taxi);
+    ASSERT_NE(titan, nullptr) << "the taxi has a Titan among its SuperSwitch bodies";
+    // Only the Titan to draw from, so the switch is certain.
+    const quillory::Car::SuperSwitchData only = *titan;
+    taxi->carsGraphicsParent = {only};
+
+    // Five seconds of the real tank beside five of the switched taxi.
+    RecordingShell::made = 0;
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 2u) << "the real tank";
+    RecordingShell::made = 0;
+    taxi->ActivateSuperSwitch();
+    ASSERT_NE(taxi->turretTransform, nullptr);
+    EXPECT_TRUE(taxi->turretTransform->IsChildOf(only.carGraphics.Get()))
+        << "the turret of the body it wears";
+    ASSERT_NE(taxi->turretFirePivot, nullptr);
+    EXPECT_EQ(taxi->hitsToZeroHealth, 100);
+    tank->gameObject->SetActive(false);
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 2u) << "the taxi as a Titan";
+
+    taxi->DeactivateSuperSwitch();
+    EXPECT_FALSE(taxi->tankUpdate);
+    EXPECT_EQ(taxi->turretTransform, nullptr);
+    EXPECT_EQ(taxi->turretFirePivot, nullptr);
+    RecordingShell::made = 0;
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 0u) << "the switch has ended";
+
+    // A second switch fires again, at the same rate.
+    taxi->ActivateSuperSwitch();
+    taxi->DeactivateSuperSwitch();
+    taxi->ActivateSuperSwitch();
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 2u);
+}
+
+TEST_F(CarRoundTest, AShippedTankInItsTitanBodyHoldsFireAndAfterwardsFiresFromItsOwnTurretAtTheOneRate) {
+    WriteTemplate(
+        "TestShell",
+        R"({"objects": [{"name": "TestShell", "tag": "TankProjectile", "components": [{"type": "RecordingShell"}]}]})");
+    CopyShippedCars(AssetsDir());
+    Enter();
+    StartRound();
+    auto* go = engine::Object::Instantiate("Carb_Monster_01", {40, 0.1f, 40}, engine::Quaternion::identity);
+    ASSERT_NE(go, nullptr);
+    quillory::Car* tank = go->GetComponent<quillory::Car>();
+    tank->projectilePrefab = "TestShell";
+    StepFrames(1);
+    ASSERT_TRUE(tank->isTank);
+    const quillory::Car::SuperSwitchData* titan = TitanBody(*tank);
+    ASSERT_NE(titan, nullptr);
+    const quillory::Car::SuperSwitchData only = *titan;
+    tank->carsGraphicsParent = {only};
+
+    RecordingShell::made = 0;
+    tank->ActivateSuperSwitch();
+    StepFrames(5 * 60);
+    EXPECT_EQ(RecordingShell::made, 0u) << "a tank by itself holds fire while it wears another body";
+    tank->DeactivateSuperSwitch();
+    ASSERT_NE(tank->turretTransform, nullptr);
+    EXPECT_TRUE(tank->turretTransform->IsChildOf(tank->myGraphicsParent.Get())) << "its own turret again";
+    EXPECT_TRUE(tank->tankUpdate);
+    // The switch started the one firing routine anew: its shots fall 6, 8 and 10 seconds after.
+    StepFrames(330);
+    EXPECT_EQ(RecordingShell::made, 3u) << "one shell every 2 seconds, not two";
+}
+
+TEST_F(CarRoundTest, ADamagedShippedCarBurnsWhereTheBodyItWearsHasItsEngine) {
+    CopyShippedCars(AssetsDir());
+    Enter();
+    auto* go = engine::Object::Instantiate("Carb_Taxi_01", {40, 0.1f, 40}, engine::Quaternion::identity);
+    ASSERT_NE(go, nullptr);
+    quillory::Car* taxi = go->GetComponent<quillory::Car>();
+    StepFrames(1);
+    ASSERT_NE(taxi->fireParticles.Get(), nullptr);
+    const quillory::Car::SuperSwitchData only = *TitanBody(*taxi);
+    taxi->carsGraphicsParent = {only};
+    // Where each shipped template has its fire, read from the template itself.
+    auto fireOf = [this](const std::string& name) {
+        std::ifstream in(AssetsDir() / "templates" / (name + ".json"));
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        for (const nlohmann::json& child : doc["objects"][0]["children"]) {
+            if (child["name"] == "Particles") {
+                for (const nlohmann::json& fx : child["children"]) {
+                    if (fx["name"] == "Fire") {
+                        const auto& p = fx["transform"]["position"];
+                        return engine::Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+                    }
+                }
+            }
+        }
+        return engine::Vector3(-99, -99, -99);
+    };
+    auto fireAt = [taxi] { return taxi->fireParticles->transform->localPosition(); };
+    const engine::Vector3 own = fireOf("Carb_Taxi_01");
+    struct Case {
+        const char* effect;
+        void (quillory::Car::*start)();
+        void (quillory::Car::*end)();
+        const char* wears;
+    };
+    for (const Case& c : {Case{"CopTime", &quillory::Car::ActivateCopTime, &quillory::Car::DeactivateCopTime,
+                               quillory::Car::COP_TIME_CAR},
+                          Case{"SuperSwitch", &quillory::Car::ActivateSuperSwitch,
+                               &quillory::Car::DeactivateSuperSwitch, "Carb_Titan_01"}}) {
+        const engine::Vector3 theirs = fireOf(c.wears);
+        ASSERT_GT(std::fabs(theirs.z - own.z), 0.05f) << c.wears << " has its fire elsewhere than the taxi";
+        (taxi->*c.start)();
+        EXPECT_NEAR((fireAt() - theirs).magnitude(), 0, 1e-4f) << c.effect;
+        (taxi->*c.end)();
+        EXPECT_NEAR((fireAt() - own).magnitude(), 0, 1e-4f) << c.effect << " ended";
+    }
 }
 
 TEST_F(CarRoundTest, DrivingAndPaintingAllocateNothingPerFrame) {

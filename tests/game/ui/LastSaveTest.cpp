@@ -15,6 +15,10 @@
 #include "game/ui/game/UiScreenLastSave.h"
 #include "tests/game/modes/LevelFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using engine::AdvertOutcome;
@@ -172,6 +176,51 @@ TEST_F(LastSaveTest, AFreeSaveRevivesOnlyWhileOneIsLeftAndCoinsPayTheRisingPrice
     controller->alreadyShowedLastSave = false;
     RunDry();
     EXPECT_EQ(Shown("Buy/Price/Value"), "250");
+}
+
+TEST_F(LastSaveTest, ClosingTheFirstOfferStopsTheFreeRepairThatPlays) {
+    // The offer with a repair animation under its free-save control: a spanner that grows for two
+    // seconds.
+    const std::filesystem::path file = AssetsDir() / "templates" / "UiScreenLastSave.json";
+    std::ifstream in(file);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    in.close();
+    nlohmann::json* free = nullptr;
+    for (nlohmann::json& part : doc["objects"][0]["children"]) {
+        if (part["name"] == "Panel") {
+            for (nlohmann::json& child : part["children"]) {
+                if (child["name"] == "Free") {
+                    free = &child;
+                }
+            }
+        }
+    }
+    ASSERT_NE(free, nullptr);
+    (*free)["children"].push_back(nlohmann::json::parse(R"({"name": "Repair",
+        "components": [{"type": "RectTransform"}, {"type": "Animator", "controller": "TestRepair"}],
+        "children": [{"name": "Spanner", "components": [{"type": "RectTransform"}]}]})"));
+    std::ofstream(file) << doc.dump();
+    std::filesystem::create_directories(AssetsDir() / "animations" / "controllers");
+    std::ofstream(AssetsDir() / "animations" / "controllers" / "TestRepair.json")
+        << R"({"defaultState": "Idle", "states": [{"name": "Idle"}, {"name": "Repair", "clip": "TestRepair"}]})";
+    std::ofstream(AssetsDir() / "animations" / "TestRepair.json")
+        << R"({"length": 2, "curves": [{"path": "Spanner", "property": "scale.x", "keys": [[0, 1], [2, 3]]}]})";
+
+    StartOnSecondMap();
+    hub->data.freeSaves = 1;
+    RunDry();
+    ASSERT_TRUE(offer->isShowing);
+    engine::GameObject* spanner = engine::GameObject::Find(std::string(kOffer) + "Free/Repair/Spanner");
+    ASSERT_NE(spanner, nullptr);
+    const auto width = [spanner] { return spanner->transform->localScale().x; };
+    StepFrames(60 + 30);
+    ASSERT_GT(width(), 1.2f) << "the repair plays a second after the offer shows";
+    ASSERT_LT(width(), 2.8f);
+    Tap("Free");
+    ASSERT_FALSE(offer->isShowing);
+    const float stopped = width();
+    StepFrames(30);
+    EXPECT_FLOAT_EQ(width(), stopped) << "the closed offer's repair stands still";
 }
 
 TEST_F(LastSaveTest, AVideoRefuelsOnlyWhenItRewardsAndAnyOtherEndEndsTheRound) {
