@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
@@ -207,12 +208,18 @@ void InputField::EndEdit(bool keep) {
     // A copy: a listener may change the field.
     const std::string ended = text;
     endEdit.Invoke(ended);
-    if (!onEndEdit.empty()) {
-        std::vector<UICall> calls = onEndEdit;
-        for (UICall& call : calls) {
-            call.argument = ended;
+    // The text goes to every call, even when empty (a call's own argument is not used).
+    const std::vector<UICall> calls = onEndEdit;
+    const std::string control = gameObject->name;
+    for (const UICall& call : calls) {
+        GameObject* target = call.target.Get();
+        if (!target) {
+            Log::Warning("UI: '{}' calls '{}' at the end of an edit, on a target that is missing", control,
+                         call.method);
+        } else if (!target->SendMessage(call.method, MessageArg(ended))) {
+            Log::Warning("UI: '{}' calls '{}' at the end of an edit, which '{}' does not have", control,
+                         call.method, target->name);
         }
-        UICall::InvokeAll(calls, gameObject->name);
     }
 }
 

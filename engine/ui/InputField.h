@@ -20,7 +20,8 @@ class InputFieldCaret;
 //   characterLimit     0    the most characters (code points) it holds; 0 for no limit
 //   allowedCharacters  ""   the only characters it takes; empty takes every printable character
 //   caretColor, selectionColor, caretBlinkRate 0.85 (blinks a second; 0 keeps it lit), caretWidth 2
-//   onEndEdit          [UICall…]  called with the text when an edit ends
+//   onEndEdit          [UICall…]  called with the text when an edit ends (a call's own argument is
+//                                 not used)
 // A click or a tap on it, or a submit (Return, pad A) while it is selected, starts an edit; the
 // keyboard then types into it (UIInputReader's captured keys) and the input method's composition
 // shows at the caret, underlined, until it is committed. Return, a submit from a pad, losing the

@@ -26,8 +26,8 @@ void MoveEventTrigger::OnMove(AxisEventData& eventData) {
             continue;
         }
         if (!target->SendMessage(call.method, MessageArg(direction))) {
-            Log::Warning("UI: '{}' calls '{}' on a move, which '{}' does not take with a direction", control,
-                         call.method, target->name);
+            Log::Warning("UI: '{}' calls '{}' on a move, which '{}' does not have", control, call.method,
+                         target->name);
         }
     }
     if (use) {
