@@ -107,6 +107,7 @@ std::string InputField::DisplayedText() const {
 }
 
 void InputField::Refresh() {
+    appliedText = text;
     shownText = DisplayedText();
     if (Text* label = textComponent.Get()) {
         // Whatever is typed shows as it stands.
@@ -423,6 +424,10 @@ void InputField::OnDisable() {
 
 void InputField::Update() {
     Selectable::Update();
+    // Code that wrote the field straight gets the same rules as SetText.
+    if (text != appliedText) {
+        SetText(text);
+    }
     if (editing && !IsInteractable()) {
         EndEdit(true);
     }

@@ -27,7 +27,8 @@ class InputFieldCaret;
 // shows at the caret, underlined, until it is committed. Return, a submit from a pad, losing the
 // selection and being switched off end the edit (endEdit, then onEndEdit, with the text); Escape or
 // pad B ends it with the text it had before. Under the touch keyboard (TouchKeyboard) an edit shows
-// the engine's on-screen keyboard. Text set from code obeys the limit and the allowed characters too.
+// the engine's on-screen keyboard. Text set from code (SetText, or text written straight, taken in
+// the next Update) obeys the limit and the allowed characters too.
 class InputField : public Selectable, public ISubmitHandler, public ICancelHandler, public ITextInputHandler {
 public:
     Ref<Text> textComponent;
@@ -91,6 +92,7 @@ private:
     bool editing = false;
     std::u32string buffer;
     std::string shownText;
+    std::string appliedText;
     std::u32string allowed;
     std::string allowedSource;
     std::string compositionUtf8;

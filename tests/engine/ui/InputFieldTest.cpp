@@ -11,6 +11,7 @@
 #include "engine/ui/TouchKeyboard.h"
 #include "tests/engine/ui/UiFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -282,6 +283,28 @@ TEST_F(InputFieldTest, TheCompositionShowsAtTheCaretUnderlinedUntilCommitted) {
     EXPECT_EQ(label->text, "ab\u6f22");
     EXPECT_TRUE(field->compositionString().empty());
     EXPECT_EQ(caretQuads(), 1u);
+    // The caret stands after the last glyph at the end, before the first at the start.
+    auto caretAndGlyphs = [&](float& caretX, float& glyphsLeft, float& glyphsRight) {
+        glyphsLeft = 1e9f;
+        glyphsRight = -1e9f;
+        for (const auto& l : Ui().DrawLists()) {
+            for (const auto& q : l.quads) {
+                if (q.color == field->caretColor) {
+                    caretX = q.corners[0].x;
+                } else if (q.texture.kind == UITextureRef::Kind::GlyphPage) {
+                    glyphsLeft = std::min(glyphsLeft, q.corners[0].x);
+                    glyphsRight = std::max(glyphsRight, q.corners[2].x);
+                }
+            }
+        }
+    };
+    float caretX = 0, left = 0, right = 0;
+    caretAndGlyphs(caretX, left, right);
+    EXPECT_GE(caretX, right - 1.0f);
+    Key(KeyCode::Home);
+    caretAndGlyphs(caretX, left, right);
+    EXPECT_LE(caretX, left + 1.0f);
+    EXPECT_GE(caretX, WorldRectOf(label->gameObject).xMin() - 1.0f);
     field->DeactivateInputField();
     StepFrames(1);
     EXPECT_EQ(caretQuads(), 0u) << "no caret outside an edit";
@@ -299,6 +322,10 @@ TEST_F(InputFieldTest, TypedTagsShowAsTheyStandAndCodeObeysTheLimits) {
     field->allowedCharacters = "ab";
     field->SetText("abcabc\n");
     EXPECT_EQ(field->text, "abab");
+    field->text = "bbbbbb";
+    StepFrames(1);
+    EXPECT_EQ(field->text, "bbbb") << "a straight write is taken in with the same rules";
+    EXPECT_EQ(label->text, "bbbb");
     field->SetText("");
     StepFrames(1);
     EXPECT_TRUE(GameObject::Find("Canvas/Name/Hint")->GetComponent<Text>()->enabled)
