@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/MoveEventTrigger.h"
 #include "engine/ui/Text.h"
@@ -391,6 +392,36 @@ TEST_F(InputFieldTest, MoveCallsGetTheDirectionAndUseMoveKeepsTheSelection) {
     }
     // A method that takes no direction is named in the log, once per move.
     EXPECT_EQ(log.Count("FieldProbe.EndEdit on \"Probe\": argument is int"), 2u);
+}
+
+TEST_F(InputFieldTest, AScriptTypesIntoTheFieldThroughTheDevices) {
+    // The devices as a player's: a tap, typing, an arrow key that must not navigate, Return.
+    InputSystemOptions options;
+    options.simulateMouseAsTouch = true;
+    InputSystem devices(Engine(), options);
+    const Vector2 at = Center("Canvas/Name");
+    InputScript script;
+    script.TouchDown(1, 0, at)
+        .TouchUp(2, 0, at)
+        .Text(4, "Lee")
+        .KeyDown(6, KeyCode::DownArrow)
+        .KeyUp(7, KeyCode::DownArrow)
+        .KeyDown(8, KeyCode::LeftArrow)
+        .KeyUp(9, KeyCode::LeftArrow)
+        .Text(10, "_")
+        .KeyDown(12, KeyCode::Return)
+        .KeyUp(13, KeyCode::Return);
+    devices.Play(script);
+    // The interface hears a frame's devices by the next frame at the latest.
+    StepFrames(12);
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(Selected(), field->gameObject) << "the arrow keys did not navigate away";
+    EXPECT_EQ(field->text, "Le_e");
+    StepFrames(4);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(probe->ended, std::vector<std::string>{"Le_e"});
+    EXPECT_EQ(Selected(), field->gameObject) << "Return ends the edit, the field keeps the selection";
+    devices.Shutdown();
 }
 
 } // namespace
