@@ -30,7 +30,18 @@ constexpr std::pair<std::string_view, Type> kTypes[] = {
     {"padButtonDown", Type::PadButtonDown},
     {"padButtonUp", Type::PadButtonUp},
     {"padAxis", Type::PadAxis},
+    {"text", Type::Text},
+    {"composition", Type::Composition},
 };
+
+// The number of characters of valid UTF-8 (the parser has checked it).
+int CharacterCount(std::string_view utf8) {
+    int n = 0;
+    for (char c : utf8) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
 
 struct EventReader {
     const json& e;
@@ -126,6 +137,25 @@ struct EventReader {
             }
             out.button = *b;
             return true;
+        }
+        case Type::Text:
+        case Type::Composition: {
+            const bool composing = out.type == Type::Composition;
+            if (!e.contains("text") || !e["text"].is_string()) {
+                return Fail("text", "expected a text");
+            }
+            out.text = e["text"].get<std::string>();
+            const size_t limit = composing ? InputScript::kMaxCompositionBytes : InputScript::kMaxTextBytes;
+            if (out.text.size() > limit) {
+                return Fail("text", fmt::format("{} bytes, more than the {} an event may hold",
+                                                out.text.size(), limit));
+            }
+            if (!composing && out.text.empty()) {
+                return Fail("text", "expected at least one character");
+            }
+            const int length = CharacterCount(out.text);
+            out.cursor = length;
+            return !composing || !e.contains("cursor") || Int("cursor", 0, length, out.cursor);
         }
         case Type::PadAxis: {
             std::string axis;
@@ -259,6 +289,19 @@ InputScript& InputScript::PadAxis(int frame, int pad, GamepadAxis axis, float va
     e.pad = pad;
     e.axis = axis;
     e.value = value;
+    return Add(e);
+}
+
+InputScript& InputScript::Text(int frame, std::string utf8) {
+    auto e = Make(frame, Type::Text);
+    e.text = std::move(utf8);
+    return Add(e);
+}
+
+InputScript& InputScript::Composition(int frame, std::string utf8, int cursor) {
+    auto e = Make(frame, Type::Composition);
+    e.text = std::move(utf8);
+    e.cursor = cursor;
     return Add(e);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/input/KeyCode.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct InputScriptEvent {
         PadButtonDown,
         PadButtonUp,
         PadAxis,
+        Text,
+        Composition,
     };
     int frame = 0;
     Type type = Type::KeyDown;
@@ -41,6 +44,10 @@ struct InputScriptEvent {
     GamepadAxis axis = GamepadAxis::LeftStickX;
     Vector2 position;
     float value = 0.0f;
+    // Text typed (committed) or being composed by the input method, UTF-8; cursor is the caret's
+    // character offset in a composition.
+    std::string text;
+    int cursor = 0;
 };
 
 // Device events to inject at given frames, counted from the frame the input system starts playing
@@ -52,11 +59,17 @@ struct InputScriptEvent {
 //                 { "frame": 3, "type": "padAxis", "pad": 0, "axis": "leftStickX", "value": 0.8 } ] }
 // Types: keyDown, keyUp (key); mouseDown, mouseUp (button 0-2, x, y); mouseMove (x, y);
 // scroll (x, y); touchDown, touchMove, touchUp, touchCancel (finger, x, y); padConnect, padRemove,
-// padButtonDown, padButtonUp (pad, button), padAxis (pad, axis, value).
+// padButtonDown, padButtonUp (pad, button), padAxis (pad, axis, value); text (text: typed text, at
+// most kMaxTextBytes); composition (text: what the input method shows while composing, at most
+// kMaxCompositionBytes, empty when composing ends; cursor: the caret's character offset in it,
+// its end when left out).
 class InputScript {
 public:
     // The most events a script file may hold.
     static constexpr size_t kMaxEvents = 1'000'000;
+    static constexpr size_t kMaxTextBytes = 1024;
+    // What one platform composition event carries.
+    static constexpr size_t kMaxCompositionBytes = 31;
 
     InputScript& Add(InputScriptEvent event);
     InputScript& KeyDown(int frame, KeyCode key);
@@ -74,6 +87,8 @@ public:
     InputScript& PadButtonDown(int frame, int pad, GamepadButton button);
     InputScript& PadButtonUp(int frame, int pad, GamepadButton button);
     InputScript& PadAxis(int frame, int pad, GamepadAxis axis, float value);
+    InputScript& Text(int frame, std::string utf8);
+    InputScript& Composition(int frame, std::string utf8, int cursor);
 
     // In frame order; events of one frame keep the order they were added in.
     const std::vector<InputScriptEvent>& Events() const { return events; }

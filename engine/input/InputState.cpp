@@ -36,6 +36,7 @@ void InputState::BeginFrame(int newFrame) {
     }
     frame = newFrame;
     scroll = Vector2();
+    typed.clear();
     std::erase_if(touches, [](const TouchRecord& t) {
         return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled;
     });
@@ -58,6 +59,24 @@ void InputState::Key(KeyCode key, bool down) {
     (down ? keyDownFrame : keyUpFrame)[k] = frame;
     if (down) {
         anyDownFrame = frame;
+    }
+}
+
+void InputState::KeyTyped(KeyCode key) {
+    if (key != KeyCode::None && typed.size() < kMaxTypedPerFrame) {
+        typed.push_back({Typed::Kind::Key, key, {}, 0});
+    }
+}
+
+void InputState::TextInput(std::string_view utf8) {
+    if (!utf8.empty() && typed.size() < kMaxTypedPerFrame) {
+        typed.push_back({Typed::Kind::Text, KeyCode::None, std::string(utf8), 0});
+    }
+}
+
+void InputState::TextComposition(std::string_view utf8, int cursor) {
+    if (typed.size() < kMaxTypedPerFrame) {
+        typed.push_back({Typed::Kind::Composition, KeyCode::None, std::string(utf8), std::max(0, cursor)});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -90,6 +91,23 @@ public:
     float GetPadAxis(int slot, GamepadAxis axis) const;
     Vector2 GetPadStick(int slot, bool right) const;
 
+    // Typing, in arrival order within the frame: key presses with the platform's repeats (for
+    // editing keys held down), committed text and the input method's composition (the text being
+    // composed, with the caret's character offset in it; empty when composing ends). The frame
+    // keeps at most kMaxTypedPerFrame; later ones are dropped.
+    struct Typed {
+        enum class Kind { Key, Text, Composition };
+        Kind kind = Kind::Key;
+        KeyCode key = KeyCode::None;
+        std::string text;
+        int cursor = 0;
+    };
+    static constexpr size_t kMaxTypedPerFrame = 256;
+    void KeyTyped(KeyCode key);
+    void TextInput(std::string_view utf8);
+    void TextComposition(std::string_view utf8, int cursor);
+    const std::vector<Typed>& TypedThisFrame() const { return typed; }
+
     // Raised when a pad takes a slot or leaves it, with the slot and the pad's device id.
     Event<int, int> padConnected;
     Event<int, int> padRemoved;
@@ -120,6 +138,7 @@ private:
     Vector2 scroll;
     std::vector<TouchRecord> touches;
     std::vector<PadRecord> pads;
+    std::vector<Typed> typed;
     int nextDeviceId = 1;
 
     PadRecord* FindPad(int64_t source);

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -259,6 +262,38 @@ Uint8 ToSdlMouseButton(int button) {
     return button == 1 ? SDL_BUTTON_RIGHT : button == 2 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
 }
 
+// How many bytes of utf8 (at most limit) end on a character boundary.
+size_t WholeCharacters(std::string_view utf8, size_t limit) {
+    size_t n = std::min(limit, utf8.size());
+    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return n;
+}
+
+// A platform text buffer up to its terminator, never past its size.
+std::string_view BoundedText(const char* buffer, size_t size) {
+    return std::string_view(buffer, strnlen(buffer, size));
+}
+
+// Typed text as the platform sends it: in pieces that fit its event, each ending on a character.
+std::vector<SDL_Event> ToSdlTextEvents(std::string_view utf8) {
+    std::vector<SDL_Event> out;
+    constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    while (!utf8.empty()) {
+        size_t n = WholeCharacters(utf8, kRoom);
+        if (n == 0) {
+            break;
+        }
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, utf8.data(), n);
+        out.push_back(e);
+        utf8.remove_prefix(n);
+    }
+    return out;
+}
+
 // The platform events a scripted event stands for, on a screen of w by h pixels.
 SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
     using Type = InputScriptEvent::Type;
@@ -339,6 +374,17 @@ SDL_Event ToSdlEvent(const InputScriptEvent& e, int w, int h) {
                                : e.axis == GamepadAxis::LeftTrigger ? SDL_CONTROLLER_AXIS_TRIGGERLEFT
                                                                     : SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
         out.caxis.value = ToSdlAxisValue(e.axis, e.value);
+        break;
+    case Type::Composition: {
+        out.type = SDL_TEXTEDITING;
+        const size_t n = WholeCharacters(e.text, sizeof(out.edit.text) - 1);
+        std::memcpy(out.edit.text, e.text.data(), n);
+        out.edit.start = std::max(0, e.cursor);
+        out.edit.length = 0;
+        break;
+    }
+    case Type::Text:
+        // Sent through ToSdlTextEvents, as it may need several events.
         break;
     }
     return out;
@@ -430,11 +476,20 @@ struct InputSystem::Impl {
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.repeat == 0) {
-                if (auto key = FromSdlKey(e.key.keysym.sym)) {
+            if (auto key = FromSdlKey(e.key.keysym.sym)) {
+                if (e.key.repeat == 0) {
                     state.Key(*key, e.type == SDL_KEYDOWN);
                 }
+                if (e.type == SDL_KEYDOWN) {
+                    state.KeyTyped(*key);
+                }
             }
+            break;
+        case SDL_TEXTINPUT:
+            state.TextInput(BoundedText(e.text.text, sizeof(e.text.text)));
+            break;
+        case SDL_TEXTEDITING:
+            state.TextComposition(BoundedText(e.edit.text, sizeof(e.edit.text)), e.edit.start);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -505,7 +560,14 @@ struct InputSystem::Impl {
             int w = Screen::width();
             int h = Screen::height();
             while (scriptNext < events.size() && events[scriptNext].frame <= at) {
-                SDL_Event e = ToSdlEvent(events[scriptNext++], w, h);
+                const InputScriptEvent& next = events[scriptNext++];
+                if (next.type == InputScriptEvent::Type::Text) {
+                    for (const SDL_Event& e : ToSdlTextEvents(next.text)) {
+                        engine->DispatchEvent(PlatformEvent{e});
+                    }
+                    continue;
+                }
+                SDL_Event e = ToSdlEvent(next, w, h);
                 engine->DispatchEvent(PlatformEvent{e});
             }
             if (scriptNext >= events.size()) {
@@ -534,6 +596,11 @@ InputSystem::InputSystem(Engine& engine, InputSystemOptions options) : impl(std:
         }
     }
     // The hooks hold the state, not this object, so they stay harmless if they outlive it.
+    if (engine.platform() && SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Text events only while a field edits (SetTextInputActive), so keys in play open no input
+        // method.
+        SDL_StopTextInput();
+    }
     impl->eventHook = engine.AddEventHook([s = impl](const PlatformEvent& e) { s->Handle(e.sdl); });
     impl->frameHook = engine.AddHook(EnginePhase::Input, [s = impl] { s->Frame(); });
     impl->frameEndHook = engine.AddHook(EnginePhase::FrameEnd, [s = impl] {
@@ -600,6 +667,25 @@ void InputSystem::Play(InputScript script) {
 
 bool InputSystem::IsPlaying() const {
     return impl->script.has_value();
+}
+
+void InputSystem::SetTextInputActive(bool active, Rect area) {
+    if (!current || !current->impl->running || !current->impl->engine->platform() ||
+        !SDL_WasInit(SDL_INIT_VIDEO)) {
+        return;
+    }
+    if (!active) {
+        SDL_StopTextInput();
+        return;
+    }
+    // The platform's rectangle is in window coordinates, y down.
+    SDL_Rect rect{static_cast<int>(area.x),
+                  static_cast<int>(static_cast<float>(Screen::height()) - area.yMax()),
+                  static_cast<int>(area.width), static_cast<int>(area.height)};
+    SDL_SetTextInputRect(&rect);
+    if (!SDL_IsTextInputActive()) {
+        SDL_StartTextInput();
+    }
 }
 
 bool InputSystem::AnyPadInput() {

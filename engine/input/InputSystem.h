@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Rect.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
@@ -40,6 +41,11 @@ public:
     // Plays the script from the next Input phase on (its frame 0), replacing one still playing.
     void Play(InputScript script);
     bool IsPlaying() const;
+
+    // While a text field edits, the platform sends text and input-method events and shows the input
+    // method's candidates near area (screen pixels from the bottom-left); otherwise it sends none,
+    // so keys pressed in play open no input method. Nothing without a window.
+    static void SetTextInputActive(bool active, Rect area = {});
 
     // Which kinds of input the player used this frame, enough for the game to switch between touch
     // and gamepad mode; scripted events count too, and the frame's end clears them. False, and no

@@ -1,5 +1,8 @@
 #include "engine/text/Culture.h"
 
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/text/SystemLocale.h"
 
 #include <algorithm>
@@ -62,7 +65,22 @@ const Culture& Culture::Invariant() {
 }
 
 const std::vector<Culture>& Culture::Known() {
-    static const std::vector<Culture> known = BuildKnown();
+    static const std::vector<Culture> known = [] {
+        std::vector<Culture> cultures = BuildKnown();
+        // Without the table the built-in separators stay and dates read as in the invariant culture.
+        Result<std::filesystem::path> file = Paths::Find("text", "cultures.json");
+        if (!file) {
+            Log::Error("Culture: {}", file.error());
+            return cultures;
+        }
+        Result<std::string> text = ReadFile(file.value());
+        Result<void> applied = text ? ApplyTable(text.value(), file.value().string(), cultures)
+                                    : Result<void>::Fail(text.error());
+        if (!applied) {
+            Log::Error("Culture: {}", applied.error());
+        }
+        return cultures;
+    }();
     return known;
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "engine/core/Result.h"
+#include "engine/text/DateTimeFormatInfo.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-// How a culture writes numbers: the separators and patterns that the .NET-style formats use.
-// The values follow the common locale data for each culture, so "{0:#,0}" shows 1.234.567 in
-// German and 1 234 567 (narrow no-break spaces) in French.
+// How a culture writes numbers and dates: the separators, patterns and names that the .NET-style
+// formats use. The separators, date patterns and names come from the build's culture table
+// (text/cultures.json, written from ICU's copy of the common locale data by tools/culturegen), so
+// "{0:#,0}" shows 1.234.567 in German and 1 234 567 (narrow no-break spaces) in French; the
+// percent and negative patterns are kept here. Without the table a culture keeps its built-in
+// separators and the invariant dates, and the load's failure is logged once.
 class Culture {
 public:
     // "en-US"; empty for the invariant culture.
@@ -33,6 +39,7 @@ public:
     std::string nanSymbol = "NaN";
     std::string positiveInfinitySymbol = "Infinity";
     std::string negativeInfinitySymbol = "-Infinity";
+    DateTimeFormatInfo dateTimeFormat;
 
     static const Culture& Invariant();
 
@@ -46,6 +53,12 @@ public:
 
     // Every culture the game knows by name.
     static const std::vector<Culture>& Known();
+
+    // Takes a culture table's separators, patterns and names into the cultures it names (others
+    // are left as they are; entries for unknown cultures are skipped). An error names label and the
+    // entry and field; nothing is changed then.
+    static Result<void> ApplyTable(std::string_view json, std::string_view label,
+                                   std::vector<Culture>& cultures);
 
     class ScopedOverride;
 };

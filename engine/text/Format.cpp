@@ -1,6 +1,7 @@
 #include "engine/text/Format.h"
 
 #include "engine/core/Log.h"
+#include "engine/text/DateTimeFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -969,6 +970,10 @@ std::string Format::Value(const FormatArg& value, std::string_view pattern, cons
     case FormatArg::Kind::Single:
     case FormatArg::Kind::Double:
         FormatFloating(out, value, pattern, culture);
+        break;
+    case FormatArg::Kind::Date:
+        out =
+            FormatDateTime(DateTime(value.integer, static_cast<DateTimeKind>(value.bits)), pattern, culture);
         break;
     }
     return out;

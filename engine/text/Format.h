@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/DateTime.h"
 #include "engine/text/Culture.h"
 
 #include <array>
@@ -17,7 +18,7 @@ namespace engine {
 // The constructors are implicit so that any number or text can be passed straight to a format.
 class FormatArg {
 public:
-    enum class Kind { Signed, Unsigned, Single, Double, Boolean, Text };
+    enum class Kind { Signed, Unsigned, Single, Double, Boolean, Text, Date };
 
     template <typename T>
     requires std::is_integral_v<T> FormatArg(T value) {
@@ -45,6 +46,9 @@ public:
     FormatArg(const char* value)
         : kind(Kind::Text), text(value ? std::string_view(value) : std::string_view()) {}
     FormatArg(const std::string& value) : kind(Kind::Text), text(value) {}
+    // A date keeps its ticks in integer and its kind in bits.
+    FormatArg(const DateTime& value)
+        : kind(Kind::Date), integer(value.Ticks()), bits(static_cast<int>(value.Kind())) {}
 
     // A copy must view its own character, not the original's.
     FormatArg(const FormatArg& other) { *this = other; }
@@ -76,9 +80,10 @@ private:
 // Composite formats: "{index[,width][:format]}" items, "{{" and "}}" for literal braces.
 // Numeric formats: standard "D"/"Dn", "X"/"Xn" (integers), "F"/"Fn", "N"/"Nn", "P"/"Pn", "E"/"En", "G"/"Gn",
 // "R"; and custom patterns with "0", "#", ".", ",", "%", "\u2030", "E0", quoted literals, "\" escapes and
-// up to three ";" sections. Floating values are rounded on their exact decimal value, halves away from
-// zero (2.5 with "F0" gives "3"); custom patterns first keep 15 significant digits of a double (7 of a
-// float). A malformed format is logged and shown as best it can, never thrown.
+// up to three ";" sections. Dates take the formats of FormatDateTime (DateTimeFormat.h). Floating values are
+// rounded on their exact decimal value, halves away from zero (2.5 with "F0" gives "3"); custom patterns
+// first keep 15 significant digits of a double (7 of a float). A malformed format is logged and shown as best
+// it can, never thrown.
 class Format {
 public:
     template <typename... Args> static std::string Composite(std::string_view format, const Args&... args) {

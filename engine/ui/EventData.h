@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
+#include "engine/input/KeyCode.h"
+
+#include <string>
 
 namespace engine::ui {
 
@@ -38,6 +41,19 @@ struct PointerEventData : BaseEventData {
     bool useDragThreshold = true;
     int clickCount = 0;
     float clickTime = 0.0f;
+};
+
+// Typing that reaches the selected object while a text field edits: committed text, the input
+// method's composition (with its caret's character offset) or an editing key (arrows, Home, End,
+// Backspace, Delete, Return, Escape, and A with Control) with the modifiers held.
+struct TextEventData : BaseEventData {
+    enum class Kind { Text, Composition, Key };
+    Kind kind = Kind::Text;
+    std::string text;
+    int cursor = 0;
+    KeyCode key = KeyCode::None;
+    bool shift = false;
+    bool control = false;
 };
 
 // A navigation move from a pad or the keys.

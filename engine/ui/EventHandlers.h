@@ -52,6 +52,12 @@ struct ISubmitHandler : virtual IEventSystemHandler {
 struct ICancelHandler : virtual IEventSystemHandler {
     virtual void OnCancel(BaseEventData& eventData) = 0;
 };
+struct ITextInputHandler : virtual IEventSystemHandler {
+    virtual void OnTextInput(TextEventData& eventData) = 0;
+};
+// Pressing an object under one of these leaves the selection as it is (an on-screen keyboard types
+// into the selected field without taking the selection from it).
+struct IKeepSelectionHandler : virtual IEventSystemHandler {};
 
 // Sends one kind of event to the handlers of an object.
 class ExecuteEvents {

@@ -137,6 +137,22 @@ void EventSystem::Process(const std::vector<UIInputEvent>& events, const Raycast
                                                    [&](ISubmitHandler& h) { h.OnSubmit(data); });
             break;
         }
+        case UIInputEvent::Type::Text:
+        case UIInputEvent::Type::Composition:
+        case UIInputEvent::Type::EditKey: {
+            TextEventData data;
+            data.kind = e.type == UIInputEvent::Type::Text          ? TextEventData::Kind::Text
+                        : e.type == UIInputEvent::Type::Composition ? TextEventData::Kind::Composition
+                                                                    : TextEventData::Kind::Key;
+            data.text = e.text;
+            data.cursor = e.cursor;
+            data.key = e.key;
+            data.shift = e.shift;
+            data.control = e.control;
+            ExecuteEvents::Execute<ITextInputHandler>(selected.Get(),
+                                                      [&](ITextInputHandler& h) { h.OnTextInput(data); });
+            break;
+        }
         case UIInputEvent::Type::Cancel: {
             if (!sendNavigationEvents) {
                 break;
@@ -188,9 +204,9 @@ void EventSystem::PointerDown(PointerEventData& data, GameObject* hit) {
     data.delta = Vector2::zero;
     EnterExit(data, hit);
 
-    // Pressing something that cannot take the selection clears it.
+    // Pressing something that cannot take the selection clears it, unless it keeps the selection.
     GameObject* selectable = ExecuteEvents::GetEventHandler<ISelectHandler>(hit);
-    if (selectable != selected.Get()) {
+    if (selectable != selected.Get() && !ExecuteEvents::GetEventHandler<IKeepSelectionHandler>(hit)) {
         SetSelectedGameObject(nullptr);
     }
     GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(

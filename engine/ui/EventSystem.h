@@ -21,7 +21,8 @@ namespace engine::ui {
 // Pointers: a press goes to the topmost raycast target's nearest handler; moving past the threshold
 // starts a drag on the nearest drag handler above the hit (a scroll view above a button), which
 // releases the press, so the button does not click; a release on the pressed object clicks it.
-// Pressing anything that cannot be selected clears the selection.
+// Pressing anything that cannot be selected clears the selection (an IKeepSelectionHandler above the
+// object keeps it). Typing (text, compositions, edit keys) goes to the selection's ITextInputHandler.
 class EventSystem : public Component {
 public:
     Ref<GameObject> firstSelectedGameObject;

@@ -62,7 +62,8 @@ void Text::Describe(FieldList<Text>& f) {
         .Field("verticalOverflow", &Text::verticalOverflow)
         .Field("resizeTextForBestFit", &Text::resizeTextForBestFit)
         .Field("resizeTextMinSize", &Text::resizeTextMinSize)
-        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize)
+        .Field("richText", &Text::richText);
 }
 
 const std::string& Text::DisplayedText() {
@@ -77,6 +78,19 @@ const std::string& Text::DisplayedText() {
         shownResolved = true;
     }
     return shown;
+}
+
+const std::string& Text::LaidOutText() {
+    const std::string& source = DisplayedText();
+    if (!richText) {
+        return source;
+    }
+    if (!richParsed || richSource != source) {
+        rich = RichText::Parse(source);
+        richSource = source;
+        richParsed = true;
+    }
+    return rich.plain;
 }
 
 void Text::ResolveFont() {
@@ -129,12 +143,12 @@ TextSettings Text::SettingsAt(float pixelsPerUnit, int size) const {
 
 float Text::preferredWidth() {
     ResolveFont();
-    return TextLayout::PreferredWidth(*font, DisplayedText(), SettingsAt(1.0f, fontSize));
+    return TextLayout::PreferredWidth(*font, LaidOutText(), SettingsAt(1.0f, fontSize));
 }
 
 float Text::preferredHeight(float width) {
     ResolveFont();
-    return TextLayout::PreferredHeight(*font, DisplayedText(), SettingsAt(1.0f, fontSize), width);
+    return TextLayout::PreferredHeight(*font, LaidOutText(), SettingsAt(1.0f, fontSize), width);
 }
 
 Vector2 Text::PreferredSize(float width) {
@@ -144,7 +158,7 @@ Vector2 Text::PreferredSize(float width) {
 
 void Text::Populate(const GraphicBuild& build) {
     ResolveFont();
-    const std::string& shownText = DisplayedText();
+    const std::string& shownText = LaidOutText();
     const float ppu = std::fabs(build.scale.y) > 1e-6f ? std::fabs(build.scale.y) : 1.0f;
     const TextSettings settings = SettingsAt(ppu, fontSize);
     const Vector2 size{std::fabs(build.screenRect.width), std::fabs(build.screenRect.height)};
@@ -163,9 +177,22 @@ void Text::Populate(const GraphicBuild& build) {
     }
     const float left = build.screenRect.xMin();
     const float top = build.screenRect.yMax();
-    const QuadStyle base = build.Style(DrawColor());
+    const Color drawColor = DrawColor();
+    const QuadStyle base = build.Style(drawColor);
+    const std::vector<ColorRun>* runs = richText && !rich.runs.empty() ? &rich.runs : nullptr;
+    size_t run = 0;
     for (const PlacedGlyph& g : layout.glyphs) {
         QuadStyle style = base;
+        if (runs) {
+            // Glyphs come in text order; a tag's colour takes the text's alpha, so fades still apply.
+            while (run < runs->size() && (*runs)[run].end <= g.index) {
+                ++run;
+            }
+            if (run < runs->size() && (*runs)[run].begin <= g.index) {
+                const Color c = (*runs)[run].color;
+                style.color = build.Style(Color(c.r, c.g, c.b, c.a * drawColor.a)).color;
+            }
+        }
         style.texture.kind = UITextureRef::Kind::GlyphPage;
         style.texture.atlas = &font->Atlas();
         style.texture.page = g.page;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/text/RichText.h"
 #include "engine/text/fonts/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
@@ -20,6 +21,10 @@ namespace engine::ui {
 //   horizontalOverflow   "Wrap" | "Overflow"
 //   verticalOverflow     "Truncate" | "Overflow"
 //   resizeTextForBestFit false, with resizeTextMinSize 10 and resizeTextMaxSize 40
+//   richText             false  colour tags ("<color=red>…</color>", RichText) take effect; off, a
+//                               text shows every character as it stands. Turn it on only for authored
+//                               texts and the game's own formats, never where outside text (a
+//                               nickname, a board line) is shown.
 // The language's font settings replace the font and scale the size. Glyphs are rendered at the
 // screen's pixel size, so text stays sharp at any canvas scale.
 class Text : public Graphic {
@@ -37,9 +42,12 @@ public:
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
+    bool richText = false;
 
     // What is shown: the term's translation, or the text.
     const std::string& DisplayedText();
+    // What is laid out: the displayed text, without its colour tags when richText is on.
+    const std::string& LaidOutText();
     // The size best fit chose in the latest layout, in canvas units (fontSize without best fit).
     int resizedFontSize() const { return lastFontSize; }
     // The latest layout, in screen pixels from the rectangle's top-left corner.
@@ -67,6 +75,10 @@ private:
     bool fontResolved = false;
 
     std::string shown;
+    // The displayed text's tags, parsed once per change.
+    RichText rich;
+    std::string richSource;
+    bool richParsed = false;
     std::string shownTerm;
     uint64_t shownGeneration = 0;
     bool shownResolved = false;

@@ -14,23 +14,44 @@ namespace {
 // Frame times are sums of floats: a step due at 0.6 s must not wait a frame for 0.60000002.
 constexpr float kTimeSlack = 1e-4f;
 
-// The direction held now: keys first, then any pad's d-pad, then any pad's left stick.
-MoveDirection Held(const InputState& s, float threshold) {
+bool IsEditKey(KeyCode key) {
+    switch (key) {
+    case KeyCode::LeftArrow:
+    case KeyCode::RightArrow:
+    case KeyCode::UpArrow:
+    case KeyCode::DownArrow:
+    case KeyCode::Home:
+    case KeyCode::End:
+    case KeyCode::Backspace:
+    case KeyCode::Delete:
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
+    case KeyCode::Escape:
+    case KeyCode::A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The direction held now: keys first (unless they type), then any pad's d-pad, then any pad's left
+// stick.
+MoveDirection Held(const InputState& s, float threshold, bool keys) {
     struct Key {
         KeyCode key;
         GamepadButton button;
         MoveDirection dir;
-    } keys[] = {{KeyCode::LeftArrow, GamepadButton::DpadLeft, MoveDirection::Left},
-                {KeyCode::RightArrow, GamepadButton::DpadRight, MoveDirection::Right},
-                {KeyCode::UpArrow, GamepadButton::DpadUp, MoveDirection::Up},
-                {KeyCode::DownArrow, GamepadButton::DpadDown, MoveDirection::Down}};
-    for (const Key& k : keys) {
-        if (s.GetKey(k.key)) {
+    } table[] = {{KeyCode::LeftArrow, GamepadButton::DpadLeft, MoveDirection::Left},
+                 {KeyCode::RightArrow, GamepadButton::DpadRight, MoveDirection::Right},
+                 {KeyCode::UpArrow, GamepadButton::DpadUp, MoveDirection::Up},
+                 {KeyCode::DownArrow, GamepadButton::DpadDown, MoveDirection::Down}};
+    for (const Key& k : table) {
+        if (keys && s.GetKey(k.key)) {
             return k.dir;
         }
     }
     for (int slot = 0; slot < kMaxGamepads; ++slot) {
-        for (const Key& k : keys) {
+        for (const Key& k : table) {
             if (s.GetPadButton(slot, k.button)) {
                 return k.dir;
             }
@@ -94,7 +115,27 @@ void UIInputReader::Read(const InputState& state, float now, UIInput& out) {
     }
     mouseDown = down;
 
-    const MoveDirection dir = Held(state, stickThreshold);
+    if (keyboardCaptured) {
+        const bool shift = state.GetKey(KeyCode::LeftShift) || state.GetKey(KeyCode::RightShift);
+        const bool control = state.GetKey(KeyCode::LeftControl) || state.GetKey(KeyCode::RightControl);
+        for (const InputState::Typed& t : state.TypedThisFrame()) {
+            switch (t.kind) {
+            case InputState::Typed::Kind::Key:
+                // A alone is a letter and arrives as text.
+                if (IsEditKey(t.key) && (t.key != KeyCode::A || control)) {
+                    out.EditKey(t.key, shift, control);
+                }
+                break;
+            case InputState::Typed::Kind::Text:
+                out.Text(t.text);
+                break;
+            case InputState::Typed::Kind::Composition:
+                out.Composition(t.text, t.cursor);
+                break;
+            }
+        }
+    }
+    const MoveDirection dir = Held(state, stickThreshold, !keyboardCaptured);
     if (dir == MoveDirection::None) {
         heldDirection = MoveDirection::None;
     } else if (dir != heldDirection) {
@@ -106,11 +147,12 @@ void UIInputReader::Read(const InputState& state, float now, UIInput& out) {
         nextMove = std::max(nextMove + moveRepeatRate, now);
         out.Move(dir);
     }
-    if (state.GetKeyDown(KeyCode::Return) || state.GetKeyDown(KeyCode::KeypadEnter) ||
+    const bool keys = !keyboardCaptured;
+    if ((keys && (state.GetKeyDown(KeyCode::Return) || state.GetKeyDown(KeyCode::KeypadEnter))) ||
         AnyPadDown(state, GamepadButton::South)) {
         out.Submit();
     }
-    if (state.GetKeyDown(KeyCode::Escape) || AnyPadDown(state, GamepadButton::East)) {
+    if ((keys && state.GetKeyDown(KeyCode::Escape)) || AnyPadDown(state, GamepadButton::East)) {
         out.Cancel();
     }
 }

@@ -21,6 +21,11 @@ public:
     float moveRepeatRate = 0.1f;
     // How far a stick leans before it navigates.
     float stickThreshold = 0.5f;
+    // Set while a text field edits: the keyboard types instead of navigating. Typed text and the
+    // input method's compositions arrive as text events, and the arrows, Home, End, Backspace,
+    // Delete, Return, Escape and Control+A as edit keys (with the platform's repeats); pads still
+    // navigate, submit and cancel. Unset, typing goes nowhere.
+    bool keyboardCaptured = false;
 
     // now: unscaled seconds, so menus navigate while the game's clock is paused.
     void Read(const InputState& state, float now, UIInput& out);

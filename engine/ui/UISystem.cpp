@@ -14,12 +14,15 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/MoveEventTrigger.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/TouchKeyboard.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIInputReader.h"
 
@@ -47,6 +50,11 @@ void RegisterUIComponents() {
         ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
         ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
         ComponentRegistry::Register<EventSystem>("EventSystem");
+        ComponentRegistry::Register<InputField>("InputField");
+        ComponentRegistry::Register<InputFieldCaret>("InputFieldCaret");
+        ComponentRegistry::Register<MoveEventTrigger>("MoveEventTrigger");
+        ComponentRegistry::Register<TouchKeyboard>("TouchKeyboard");
+        ComponentRegistry::Register<TouchKeyboardKey>("TouchKeyboardKey");
         return true;
     }();
     (void)once;
@@ -366,6 +374,7 @@ struct UISystem::State {
         if (InputSystem* devices = InputSystem::Current(); devices && devices->IsRunning()) {
             // Read every frame, so held keys and pads are known when a screen arrives; with no event
             // system the devices' events have nowhere to go.
+            reader.keyboardCaptured = InputField::Editing() != nullptr;
             if (EventSystem::current()) {
                 reader.Read(devices->State(), Time::realtimeSinceStartup, input);
             } else {

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/TouchKeyboard.h"
 
 #include <array>
 #include <cstdlib>
@@ -93,6 +94,16 @@ void BuildPreferences::Describe(engine::FieldList<BuildPreferences>& f) {
         .Field("mPlatformSettingsType", &BuildPreferences::mPlatformSettingsType);
 }
 
+namespace {
+
+// Phones and tablets type through the on-screen keyboard; pads, televisions and desktops do not.
+void ShowTouchKeyboardFor(PlatformSettingsType kind) {
+    engine::ui::TouchKeyboard::enabled =
+        kind == PlatformSettingsType::IOS || kind == PlatformSettingsType::AndroidMobile;
+}
+
+} // namespace
+
 void BuildPreferences::Awake() {
     // The platform's input unless something else (a test, a replay) feeds the switch.
     if (!anyPadInput) {
@@ -107,11 +118,13 @@ void BuildPreferences::Awake() {
     std::optional<PlatformSettingsType> kind = ProfileOverride();
     if (!kind) {
         if (platformSettingsType != PlatformSettingsType::Autodetect) {
+            ShowTouchKeyboardFor(platformSettingsType);
             return;
         }
         kind = DetectDevice();
     }
     if (!kind) {
+        ShowTouchKeyboardFor(platformSettingsType);
         return;
     }
     if (auto preset = PlatformSettings::Preset(*kind)) {
@@ -119,6 +132,7 @@ void BuildPreferences::Awake() {
         platformSettingsType = *kind;
         engine::Log::Info("BuildPreferences: running as {}", ProfileName(*kind));
     }
+    ShowTouchKeyboardFor(platformSettingsType);
 }
 
 void BuildPreferences::Update() {
@@ -147,6 +161,7 @@ void BuildPreferences::SetPlatformSettings(PlatformSettingsType settings) {
     mPlatformSettings = CurrentSwitches();
     mPlatformSettingsType = settings;
     platformSettingsType = settings;
+    ShowTouchKeyboardFor(settings);
 }
 
 PlatformSettings BuildPreferences::CurrentSwitches() const {

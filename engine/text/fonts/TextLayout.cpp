@@ -226,6 +226,10 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
     }
     result.height = BlockHeight(lines.size(), metrics, settings.lineSpacing);
     result.width = WidestLine(lines);
+    result.ascent = metrics.ascent;
+    result.lineHeight = metrics.lineHeight;
+    result.caretX.assign(text.size() + 1, 0.0f);
+    result.caretLine.assign(text.size() + 1, 0);
 
     GlyphAtlas& atlas = font.Atlas();
     // Everything is rasterised before any UV is read, so a page growing midway cannot leave stale UVs.
@@ -268,19 +272,26 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
         line.firstGlyph = result.glyphs.size();
         float pen = line.x;
         char32_t prev = 0;
+        // Characters a wrap swallowed sit at the end of the line before the next one.
+        const size_t nextBegin = l + 1 < lines.size() ? lines[l + 1].begin : text.size() + 1;
         for (size_t i = range.begin; i < range.end; ++i) {
             const char32_t c = text[i];
             if (IsInvisible(c)) {
+                result.caretX[i] = pen;
+                result.caretLine[i] = static_cast<uint32_t>(l);
                 continue;
             }
             if (prev != 0) {
                 pen += font.Kerning(prev, c, size);
             }
+            result.caretX[i] = pen;
+            result.caretLine[i] = static_cast<uint32_t>(l);
             if (!IsSpace(c)) {
                 const AtlasGlyph& g = atlas.Get(c, size, settings.fontStyle);
                 if (g.width > 0) {
                     PlacedGlyph p;
                     p.character = c;
+                    p.index = static_cast<uint32_t>(i);
                     p.page = g.page;
                     p.x = std::round(pen) + static_cast<float>(g.left);
                     p.y = line.baseline - static_cast<float>(g.top);
@@ -295,6 +306,13 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
             }
             pen += font.Advance(c, size, settings.fontStyle);
             prev = c;
+        }
+        for (size_t i = range.end; i < nextBegin && i < result.caretX.size(); ++i) {
+            result.caretX[i] = pen;
+            result.caretLine[i] = static_cast<uint32_t>(l);
+            if (i < text.size() && IsSpace(text[i])) {
+                pen += font.Advance(text[i], size, settings.fontStyle);
+            }
         }
         line.glyphCount = result.glyphs.size() - line.firstGlyph;
         result.lines.push_back(line);

@@ -44,6 +44,7 @@ struct TextSettings {
 // A glyph's quad in pixels from the rectangle's top-left corner, y down, and where it is in the atlas.
 struct PlacedGlyph {
     char32_t character = 0;
+    uint32_t index = 0; // the character's place in the decoded text
     int page = 0;
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
@@ -64,6 +65,12 @@ struct TextLayoutResult {
     float width = 0.0f;              // the widest shown line
     float height = 0.0f;             // from the first line's top to the last line's bottom
     bool truncated = false;          // lines were dropped for the rectangle's height
+    float ascent = 0.0f;             // of the font at the size used
+    float lineHeight = 0.0f;
+    // The pen before each character of the decoded text and after the last (size + 1 entries), on
+    // the character's line; where a caret goes. Characters on lines not shown keep 0.
+    std::vector<float> caretX;
+    std::vector<uint32_t> caretLine; // the line of each entry of caretX
     // The atlas version the UVs belong to; a later version (a page grew) means lay out again.
     uint64_t atlasVersion = 0;
 };

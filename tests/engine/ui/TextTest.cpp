@@ -116,3 +116,48 @@ TEST_F(TextTest, PreferredSizeFollowsTheTextAndOverflowKeepsLongLinesWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextTest, ColourTagsTakeEffectOnlyWhereTheTextAllowsThem) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    Text* label = MakeText(canvas, {10, 10, 400, 40}, "<color=red>AB</color>CD");
+    label->color = Color(1, 1, 1, 0.5f);
+    struct Case {
+        bool richText;
+        std::vector<Color> glyphs;
+    };
+    const Color white{1, 1, 1, 0.5f};
+    const Color red{1, 0, 0, 0.5f};
+    const Case cases[] = {
+        {true, {red, red, white, white}},
+        // Off (the default), every character of the tags shows, in the text's colour.
+        {false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.richText);
+        label->richText = c.richText;
+        StepFrames(1);
+        std::vector<Color> glyphs;
+        for (const auto& list : Ui().DrawLists()) {
+            for (const auto& q : list.quads) {
+                if (q.texture.kind == UITextureRef::Kind::GlyphPage) {
+                    glyphs.push_back(q.color);
+                }
+            }
+        }
+        // Every placed glyph is drawn.
+        ASSERT_EQ(glyphs.size(), label->LastLayout().glyphs.size());
+        if (c.richText) {
+            EXPECT_EQ(glyphs, c.glyphs);
+            EXPECT_EQ(label->LaidOutText(), "ABCD");
+        } else {
+            for (const Color& g : glyphs) {
+                EXPECT_EQ(g, white);
+            }
+            EXPECT_EQ(label->LaidOutText(), "<color=red>AB</color>CD");
+        }
+    }
+}
+
+} // namespace

@@ -121,4 +121,58 @@ TEST_F(UIInputReaderTest, FingersAndTheMouseBecomePointers) {
     EXPECT_EQ(Frame().size(), 0u) << "a still mouse sends nothing";
 }
 
+TEST_F(UIInputReaderTest, WhileAFieldEditsTheKeyboardTypesAndPadsStillNavigate) {
+    using Type = UIInputEvent::Type;
+    struct Case {
+        const char* what;
+        std::function<void(InputState&)> act;
+        bool captured;
+        Type expected; // the one event it gives
+        KeyCode key = KeyCode::None;
+    };
+    auto key = [](KeyCode k) {
+        return [k](InputState& s) {
+            s.Key(k, true);
+            s.KeyTyped(k);
+        };
+    };
+    auto pad = [](engine::GamepadButton b) { return [b](InputState& s) { s.PadButton(7, b, true); }; };
+    const Case cases[] = {
+        {"an arrow moves the caret", key(KeyCode::LeftArrow), true, Type::EditKey, KeyCode::LeftArrow},
+        {"an arrow navigates", key(KeyCode::LeftArrow), false, Type::Move},
+        {"Return ends the edit", key(KeyCode::Return), true, Type::EditKey, KeyCode::Return},
+        {"Return submits", key(KeyCode::Return), false, Type::Submit},
+        {"Escape restores", key(KeyCode::Escape), true, Type::EditKey, KeyCode::Escape},
+        {"Escape cancels", key(KeyCode::Escape), false, Type::Cancel},
+        {"Backspace edits", key(KeyCode::Backspace), true, Type::EditKey, KeyCode::Backspace},
+        {"the d-pad navigates", pad(engine::GamepadButton::DpadLeft), true, Type::Move},
+        {"pad A submits", pad(engine::GamepadButton::South), true, Type::Submit},
+        {"pad B cancels", pad(engine::GamepadButton::East), true, Type::Cancel},
+        {"typed text arrives", [](InputState& s) { s.TextInput("Ann"); }, true, Type::Text},
+        {"a composition arrives", [](InputState& s) { s.TextComposition("\u304b", 1); }, true,
+         Type::Composition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = InputState();
+        reader = UIInputReader();
+        frame = 0;
+        Frame([](InputState& s) { s.PadConnected(7, "Pad"); });
+        Frame();
+        reader.keyboardCaptured = c.captured;
+        const auto events = Frame(c.act);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, c.expected);
+        EXPECT_EQ(events[0].key, c.key);
+    }
+    // Uncaptured, typing goes nowhere: nothing is editing.
+    state = InputState();
+    reader = UIInputReader();
+    Frame();
+    EXPECT_TRUE(Frame([](InputState& s) {
+                    s.TextInput("x");
+                    s.KeyTyped(KeyCode::X);
+                }).empty());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/TouchKeyboard.h"
 #include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
@@ -128,6 +129,9 @@ TEST_F(BuildPreferencesTest, EachKindRunsWithItsPreset) {
         EXPECT_EQ(PlatformSettings::Preset(c.type), c.switches);
         // The copy kept for the authoring tool starts cleared.
         EXPECT_EQ(profile->mPlatformSettings, PlatformSettings{});
+        // Only phones and tablets type through the on-screen keyboard.
+        EXPECT_EQ(engine::ui::TouchKeyboard::enabled,
+                  c.type == PlatformSettingsType::IOS || c.type == PlatformSettingsType::AndroidMobile);
     }
 }
 
@@ -135,10 +139,12 @@ TEST_F(BuildPreferencesTest, WithoutAnOverrideADesktopKeepsItsSwitches) {
     BuildPreferences* profile = Create();
     EXPECT_EQ(profile->platformSettingsType, PlatformSettingsType::Autodetect);
     EXPECT_EQ(profile->CurrentSwitches(), Desktop());
+    EXPECT_FALSE(engine::ui::TouchKeyboard::enabled);
 
     // An authored kind is not detected over.
     profile = Create(R"("platformSettingsType": "AndroidMobile", "everyplay": false, "overScan": true)");
     EXPECT_EQ(profile->platformSettingsType, PlatformSettingsType::AndroidMobile);
+    EXPECT_TRUE(engine::ui::TouchKeyboard::enabled);
     EXPECT_TRUE(profile->overScan);
     EXPECT_FALSE(profile->everyplay);
 }
