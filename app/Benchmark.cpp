@@ -130,9 +130,9 @@ double Rounded(double micros) {
 
 // The sections a simulated frame is split into in the figures: all but drawing.
 constexpr std::array<engine::FrameSection, 9> kSimulationSections = {
-    engine::FrameSection::Input,      engine::FrameSection::Update,    engine::FrameSection::PhysicsStep,
-    engine::FrameSection::Contacts,   engine::FrameSection::Navigation, engine::FrameSection::Animation,
-    engine::FrameSection::UI,         engine::FrameSection::Audio,     engine::FrameSection::Other,
+    engine::FrameSection::Input,    engine::FrameSection::Update,     engine::FrameSection::PhysicsStep,
+    engine::FrameSection::Contacts, engine::FrameSection::Navigation, engine::FrameSection::Animation,
+    engine::FrameSection::UI,       engine::FrameSection::Audio,      engine::FrameSection::Other,
 };
 constexpr size_t kSlowestFrames = 10;
 
@@ -173,7 +173,7 @@ public:
         for (size_t i = 0; i < kSimulationSections.size(); ++i) {
             const Percentiles p = Summarise(sections[i]);
             out[engine::FrameSectionName(kSimulationSections[i])] = {{"p50", Rounded(p.p50)},
-                                                                      {"p99", Rounded(p.p99)}};
+                                                                     {"p99", Rounded(p.p99)}};
         }
         return out;
     }
@@ -271,7 +271,8 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
         const double renderMicros = host.TakeRenderMicros();
         simulation.push_back(stepMicros - renderMicros);
         rendering.push_back(renderMicros);
-        splits.Add(static_cast<int64_t>(simulation.size()), simulation.back(), engine::FrameProfile::LastFrame());
+        splits.Add(static_cast<int64_t>(simulation.size()), simulation.back(),
+                   engine::FrameProfile::LastFrame());
     });
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     engine::FrameProfile::SetComponentTiming(false);

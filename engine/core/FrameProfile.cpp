@@ -4,31 +4,46 @@
 #include "engine/core/ComponentRegistry.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cxxabi.h>
-#include <cstdlib>
 #include <memory>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace engine {
 
 namespace {
 
-int64_t Now() {
+int64_t SteadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+// The processor's time-stamp counter costs a third of a clock read, which matters at two reads
+// per component call; each frame converts its ticks with the rate measured over that frame.
+int64_t Now() {
+#if defined(__x86_64__) || defined(__i386__)
+    return static_cast<int64_t>(__rdtsc());
+#else
+    return SteadyNanos();
+#endif
+}
+
 struct Running {
     FrameSection section = FrameSection::Other;
     int64_t mark = 0;
-    std::array<int64_t, kFrameSections> nanos{};
+    std::array<int64_t, kFrameSections> ticks{};
     const std::type_info* slowestType = nullptr;
     const char* slowestHook = nullptr;
     FrameSection slowestSection = FrameSection::Other;
-    int64_t slowestNanos = 0;
+    int64_t slowestTicks = 0;
     int frame = 0;
     int64_t cpuStart = 0;
+    int64_t nanosStart = 0;
+    int64_t ticksStart = 0;
 };
 
 Running running;
@@ -41,7 +56,7 @@ int64_t ThreadCpuNow() {
 }
 
 void Charge(int64_t now) {
-    running.nanos[static_cast<size_t>(running.section)] += now - running.mark;
+    running.ticks[static_cast<size_t>(running.section)] += now - running.mark;
     running.mark = now;
 }
 
@@ -109,8 +124,8 @@ void FrameProfile::ComponentCall::Begin(const Component* component, const char* 
 
 void FrameProfile::ComponentCall::End() {
     const int64_t took = Now() - start;
-    if (took > running.slowestNanos) {
-        running.slowestNanos = took;
+    if (took > running.slowestTicks) {
+        running.slowestTicks = took;
         running.slowestType = type;
         running.slowestHook = hook;
         running.slowestSection = running.section;
@@ -121,19 +136,25 @@ void FrameProfile::BeginFrame(int frame) {
     running = Running{};
     running.frame = frame;
     running.cpuStart = timingComponents ? ThreadCpuNow() : 0;
-    running.mark = Now();
+    running.nanosStart = SteadyNanos();
+    running.mark = running.ticksStart = Now();
 }
 
 void FrameProfile::EndFrame() {
-    Charge(Now());
+    const int64_t ticksEnd = Now();
+    Charge(ticksEnd);
+    const int64_t ticks = ticksEnd - running.ticksStart;
+    const double microsPerTick = ticks > 0 ? static_cast<double>(SteadyNanos() - running.nanosStart) /
+                                                 1000.0 / static_cast<double>(ticks)
+                                           : 0.0;
     last.frame = running.frame;
     for (size_t i = 0; i < kFrameSections; ++i) {
-        last.micros[i] = static_cast<double>(running.nanos[i]) / 1000.0;
+        last.micros[i] = static_cast<double>(running.ticks[i]) * microsPerTick;
     }
     last.slowestType = running.slowestType;
     last.slowestHook = running.slowestHook;
     last.slowestSection = running.slowestSection;
-    last.slowestMicros = static_cast<double>(running.slowestNanos) / 1000.0;
+    last.slowestMicros = static_cast<double>(running.slowestTicks) * microsPerTick;
     last.cpuMicros = timingComponents && running.cpuStart != 0
                          ? static_cast<double>(ThreadCpuNow() - running.cpuStart) / 1000.0
                          : 0.0;
@@ -152,8 +173,8 @@ std::string FrameProfile::TypeName(const std::type_info& type) {
         return registered->name;
     }
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     if (const size_t colons = name.rfind("::"); colons != std::string::npos) {
         name.erase(0, colons + 2);

@@ -26,8 +26,8 @@
 #include "game/fx/ScaleObject.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
-#include "game/utility/InterleavedAlphaBlinking.h"
 #include "game/utility/AwakeList.h"
+#include "game/utility/InterleavedAlphaBlinking.h"
 
 #include <cmath>
 

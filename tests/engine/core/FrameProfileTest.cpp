@@ -2,8 +2,9 @@
 // system marks its own share inside a phase, and, with component timing on, to the component
 // call that took longest. A busy wait makes one place slow beyond doubt, so the checks hold on a
 // loaded machine; the split must also cost the frame no allocation.
-#include "engine/core/Engine.h"
 #include "engine/core/FrameProfile.h"
+
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "tests/support/EngineFixture.h"
@@ -168,7 +169,8 @@ TEST_F(FrameProfileTest, TimingAFrameAllocatesNothing) {
         GameObject::Create("Quick")->AddComponent<Quick>();
     }
     GameObject::Create("Routine")->AddComponent<SlowRoutine>();
-    Engine().AddHook(EnginePhase::Animation, [] { FrameProfile::Scope navigation(FrameSection::Navigation); });
+    Engine().AddHook(EnginePhase::Animation,
+                     [] { FrameProfile::Scope navigation(FrameSection::Navigation); });
     FrameProfile::SetComponentTiming(true);
     StepFrames(30);
     const uint64_t before = testing_support::HeapAllocations();
