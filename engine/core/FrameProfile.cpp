@@ -169,7 +169,8 @@ void FrameProfile::SetComponentTiming(bool on) {
 }
 
 std::string FrameProfile::TypeName(const std::type_info& type) {
-    if (const ComponentType* registered = ComponentRegistry::Find(std::type_index(type))) {
+    if (const ComponentType* registered = ComponentRegistry::Find(std::type_index(type));
+        registered && !registered->name.empty()) {
         return registered->name;
     }
     int status = 0;
