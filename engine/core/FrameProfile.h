@@ -51,7 +51,7 @@ struct FrameSplit {
 };
 
 // Always-on timing of the frame's sections: a few clock reads per section a frame, no allocation.
-// Timing single component calls costs two clock reads per call, so it is off unless a benchmark
+// Timing single component calls costs two counter reads per call, so it is off unless a benchmark
 // turns it on. Main thread only; the engine begins and ends the frames.
 class FrameProfile {
 public:
