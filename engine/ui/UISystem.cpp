@@ -187,6 +187,7 @@ struct UISystem::State {
                 build.clip = st.clip;
                 build.clipped = st.clipped;
                 build.referencePixelsPerUnit = referencePixelsPerUnit;
+                FrameProfile::ComponentCall timed(g, "Populate");
                 g->Populate(build);
             }
             if (g->raycastTarget && st.blocksRaycasts) {
