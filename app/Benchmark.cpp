@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
@@ -19,10 +20,12 @@
 #include "game/ui/game/GUIGame.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sys/resource.h>
 #include <vector>
 
@@ -121,6 +124,91 @@ nlohmann::ordered_json ToJson(const Percentiles& p) {
     return j;
 }
 
+double Rounded(double micros) {
+    return std::round(micros * 10) / 10;
+}
+
+// The sections a simulated frame is split into in the figures: all but drawing.
+constexpr std::array<engine::FrameSection, 9> kSimulationSections = {
+    engine::FrameSection::Input,    engine::FrameSection::Update,     engine::FrameSection::PhysicsStep,
+    engine::FrameSection::Contacts, engine::FrameSection::Navigation, engine::FrameSection::Animation,
+    engine::FrameSection::UI,       engine::FrameSection::Audio,      engine::FrameSection::Other,
+};
+constexpr size_t kSlowestFrames = 10;
+
+struct SlowFrame {
+    int64_t frame = 0;
+    double micros = 0;
+    engine::FrameSplit split;
+};
+
+// The round's frames by section, and its slowest frames with what took their time. Sized before
+// the round, so keeping them costs the frames nothing but the copies.
+class FrameSplits {
+public:
+    explicit FrameSplits(size_t frames) {
+        for (auto& section : sections) {
+            section.reserve(frames);
+        }
+        slowest.reserve(kSlowestFrames + 1);
+    }
+
+    void Add(int64_t frame, double simulationMicros, const engine::FrameSplit& split) {
+        for (size_t i = 0; i < kSimulationSections.size(); ++i) {
+            sections[i].push_back(split.micros[static_cast<size_t>(kSimulationSections[i])]);
+        }
+        if (slowest.size() == kSlowestFrames && simulationMicros <= slowest.back().micros) {
+            return;
+        }
+        const auto at = std::upper_bound(slowest.begin(), slowest.end(), simulationMicros,
+                                         [](double micros, const SlowFrame& f) { return micros > f.micros; });
+        slowest.insert(at, SlowFrame{frame, simulationMicros, split});
+        if (slowest.size() > kSlowestFrames) {
+            slowest.pop_back();
+        }
+    }
+
+    nlohmann::ordered_json Sections() const {
+        nlohmann::ordered_json out;
+        for (size_t i = 0; i < kSimulationSections.size(); ++i) {
+            const Percentiles p = Summarise(sections[i]);
+            out[engine::FrameSectionName(kSimulationSections[i])] = {{"p50", Rounded(p.p50)},
+                                                                     {"p99", Rounded(p.p99)}};
+        }
+        return out;
+    }
+
+    nlohmann::ordered_json Slowest() const {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const SlowFrame& f : slowest) {
+            nlohmann::ordered_json j;
+            j["frame"] = f.frame;
+            j["micros"] = Rounded(f.micros);
+            j["cpuMicros"] = Rounded(f.split.cpuMicros);
+            engine::FrameSection phase = kSimulationSections[0];
+            for (engine::FrameSection s : kSimulationSections) {
+                if (f.split.micros[static_cast<size_t>(s)] > f.split.micros[static_cast<size_t>(phase)]) {
+                    phase = s;
+                }
+            }
+            j["phase"] = engine::FrameSectionName(phase);
+            j["phaseMicros"] = Rounded(f.split.micros[static_cast<size_t>(phase)]);
+            if (f.split.slowestType) {
+                j["component"] = engine::FrameProfile::TypeName(*f.split.slowestType);
+                j["hook"] = f.split.slowestHook ? f.split.slowestHook : "";
+                j["componentPhase"] = engine::FrameSectionName(f.split.slowestSection);
+                j["componentMicros"] = Rounded(f.split.slowestMicros);
+            }
+            out.push_back(std::move(j));
+        }
+        return out;
+    }
+
+private:
+    std::array<std::vector<double>, kSimulationSections.size()> sections;
+    std::vector<SlowFrame> slowest;
+};
+
 double PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -175,14 +263,19 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     std::vector<double> simulation, rendering;
     simulation.reserve(static_cast<size_t>(std::min<int64_t>(cap, 1 << 20)));
     rendering.reserve(simulation.capacity());
+    FrameSplits splits(simulation.capacity());
     host.TakeRenderMicros();
+    engine::FrameProfile::SetComponentTiming(true);
     const Clock::time_point wallStart = Clock::now();
     std::string why = round.Play(cap, [&](double stepMicros) {
         const double renderMicros = host.TakeRenderMicros();
         simulation.push_back(stepMicros - renderMicros);
         rendering.push_back(renderMicros);
+        splits.Add(static_cast<int64_t>(simulation.size()), simulation.back(),
+                   engine::FrameProfile::LastFrame());
     });
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    engine::FrameProfile::SetComponentTiming(false);
     if (!why.empty()) {
         outcome.error = why;
         return outcome;
@@ -197,7 +290,12 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     out["simulatedSeconds"] = std::round(figures.simulatedSeconds * 1000) / 1000;
     out["wallSeconds"] = std::round(wall * 1000) / 1000;
     out["timesRealTime"] = wall > 0 ? std::round(figures.simulatedSeconds / wall * 10) / 10 : 0.0;
+    const double simulationSeconds = std::accumulate(simulation.begin(), simulation.end(), 0.0) / 1e6;
+    out["simulationTimesRealTime"] =
+        simulationSeconds > 0 ? std::round(figures.simulatedSeconds / simulationSeconds * 10) / 10 : 0.0;
     out["simulationFrameMicros"] = ToJson(Summarise(simulation));
+    out["simulationPhaseMicros"] = splits.Sections();
+    out["slowestSimulationFrames"] = splits.Slowest();
     if (!options.headless) {
         out["renderFrameMicros"] = ToJson(Summarise(rendering));
     }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -116,6 +117,17 @@ void MixedPhases(benchmark::State& state) {
     RunFrames(state, engine);
 }
 BENCHMARK(MixedPhases)->Arg(1000)->Arg(3000);
+
+// What the benchmark's per-call timing of components adds to a frame of 3000 updating ones
+// (argument 1: timing on); the sections' own timing is always on.
+void TimedComponents(benchmark::State& state) {
+    engine::Engine engine;
+    Spawn<Spinner>(3000);
+    engine::FrameProfile::SetComponentTiming(state.range(0) != 0);
+    RunFrames(state, engine);
+    engine::FrameProfile::SetComponentTiming(false);
+}
+BENCHMARK(TimedComponents)->Arg(0)->Arg(1);
 
 // Two hundred components ask every frame for a manager that the scene does not hold.
 void MissingSingleton(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SdlPlatform.h"
@@ -231,9 +232,11 @@ bool Engine::Step() {
     }
     impl->lastFrame = impl->frameStart;
     impl->clocks.BeginFrame(raw);
+    FrameProfile::BeginFrame(Time::frameCount);
 
     // Platform events and input.
     if (Platform* platform = impl->platform.get()) {
+        FrameProfile::Scope input(FrameSection::Input);
         platform->PumpEvents([this](const PlatformEvent& event) { impl->hooks.RunEvent(event); },
                              [this](PlatformNotice notice) { impl->Notice(*this, notice); });
         // One pause per trip to the background, however many window events led there.
@@ -255,6 +258,7 @@ bool Engine::Step() {
     }
     loop.RunAfterRender();
     world.inFrame = false;
+    FrameProfile::EndFrame();
 
     if (impl->quitRequested) {
         Quit();

@@ -1,5 +1,6 @@
 #include "engine/core/detail/FrameLoop.h"
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/EngineHooks.h"
 #include "engine/core/detail/RoutineScheduler.h"
@@ -40,10 +41,22 @@ void FrameLoop::FixedSteps(FrameClocks& clocks) {
         Time::time = static_cast<float>(clocks.fixedTime);
         Time::timeAsDouble = clocks.fixedTime;
         Time::fixedTime = static_cast<float>(clocks.fixedTime);
-        world.RunFixedUpdate();
-        hooks.Run(EnginePhase::PhysicsStep);
-        hooks.Run(EnginePhase::Contacts);
-        routines.ResumeFixedUpdate();
+        {
+            FrameProfile::Scope scripts(FrameSection::Update);
+            world.RunFixedUpdate();
+        }
+        {
+            FrameProfile::Scope step(FrameSection::PhysicsStep);
+            hooks.Run(EnginePhase::PhysicsStep);
+        }
+        {
+            FrameProfile::Scope contacts(FrameSection::Contacts);
+            hooks.Run(EnginePhase::Contacts);
+        }
+        {
+            FrameProfile::Scope scripts(FrameSection::Update);
+            routines.ResumeFixedUpdate();
+        }
         world.FreeGraveyard();
         world.FlushStarts();
     }
@@ -54,7 +67,10 @@ void FrameLoop::FixedSteps(FrameClocks& clocks) {
 }
 
 bool FrameLoop::RunToRender(FrameClocks& clocks) {
-    hooks.Run(EnginePhase::Input);
+    {
+        FrameProfile::Scope input(FrameSection::Input);
+        hooks.Run(EnginePhase::Input);
+    }
     world.StepAsyncOperations();
     world.FreeGraveyard();
     world.FlushStarts();
@@ -62,21 +78,39 @@ bool FrameLoop::RunToRender(FrameClocks& clocks) {
     FixedSteps(clocks);
 
     world.FlushStarts();
-    world.RunUpdate();
+    {
+        FrameProfile::Scope scripts(FrameSection::Update);
+        world.RunUpdate();
+        world.FreeGraveyard();
+        routines.ResumeAfterUpdate();
+    }
     world.FreeGraveyard();
-    routines.ResumeAfterUpdate();
+    {
+        // The navigation system's hook marks its own share.
+        FrameProfile::Scope animation(FrameSection::Animation);
+        hooks.Run(EnginePhase::Animation);
+    }
     world.FreeGraveyard();
-    hooks.Run(EnginePhase::Animation);
+    {
+        FrameProfile::Scope scripts(FrameSection::Update);
+        world.RunLateUpdate();
+    }
     world.FreeGraveyard();
-    world.RunLateUpdate();
-    world.FreeGraveyard();
+    // The interface's rebuild inside the render hooks marks its own share.
+    FrameProfile::Scope render(FrameSection::Render);
     return hooks.Run(EnginePhase::Render);
 }
 
 void FrameLoop::RunAfterRender() {
-    hooks.Run(EnginePhase::Audio);
+    {
+        FrameProfile::Scope audio(FrameSection::Audio);
+        hooks.Run(EnginePhase::Audio);
+    }
     world.FreeGraveyard();
-    routines.ResumeEndOfFrame();
+    {
+        FrameProfile::Scope scripts(FrameSection::Update);
+        routines.ResumeEndOfFrame();
+    }
     world.ProcessDestroys();
     world.ApplyPendingSwitches();
     world.FreeGraveyard();

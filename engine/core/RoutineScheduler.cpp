@@ -2,6 +2,7 @@
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -211,6 +212,7 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     }
     state->wait = RoutineWait{};
     state->running = true;
+    FrameProfile::ComponentCall timed(state->owner, "routine");
     state->frames.back().resume();
     state->running = false;
     if (state->bodyDone || state->faulted || state->stopped) {

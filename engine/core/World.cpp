@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -294,6 +295,10 @@ void World::RefreshComponent(Component* c) {
 }
 
 void World::FlushStarts() {
+    if (startQueue.empty()) {
+        return;
+    }
+    FrameProfile::Scope scripts(FrameSection::Update);
     // Start may create objects whose Start joins this same pass.
     for (size_t i = 0; i < startQueue.size(); ++i) {
         Component* c = startQueue[i].Get();
@@ -305,6 +310,7 @@ void World::FlushStarts() {
             continue;
         }
         c->started = true;
+        FrameProfile::ComponentCall timed(c, "Start");
         Call(c, "Start", [c] { c->Start(); });
     }
     startQueue.clear();
@@ -339,6 +345,7 @@ void CallHook(Component* c, const char* hook, void (Component::*method)()) {
 void World::RunPhase(ComponentPhase phase, const char* hook, void (Component::*method)()) {
     phases.ForEach(phase, [hook, method](Component* c) {
         if (c->started && c->enableCalled && !c->destroying) {
+            FrameProfile::ComponentCall timed(c, hook);
             CallHook(c, hook, method);
         }
     });

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshWalker.h"
@@ -18,6 +19,7 @@ struct NavigationSystem::State {
 
     void Frame() {
         if (running) {
+            FrameProfile::Scope navigation(FrameSection::Navigation);
             NavigationWorld::Get().Step(Time::deltaTime);
         }
     }

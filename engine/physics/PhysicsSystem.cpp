@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -62,6 +63,7 @@ struct PendingContact {
 };
 
 template <typename F> void Guarded(Component* c, const char* hook, F&& call) {
+    FrameProfile::ComponentCall timed(c, hook);
     try {
         call();
     } catch (const std::exception& e) {

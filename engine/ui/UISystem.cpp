@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
@@ -194,6 +195,7 @@ struct UISystem::State {
                 build.clip = st.clip;
                 build.clipped = st.clipped;
                 build.referencePixelsPerUnit = referencePixelsPerUnit;
+                FrameProfile::ComponentCall timed(g, "Populate");
                 g->Populate(build);
             }
             if (g->raycastTarget && st.blocksRaycasts) {
@@ -418,8 +420,14 @@ UISystem::UISystem(Engine& engine, UISystemOptions options) : state(std::make_sh
                          static_cast<float>(engine.Options().windowHeight)};
     }
     state->running = true;
-    state->inputHook = engine.AddHook(EnginePhase::Input, [s = state] { s->InputFrame(); });
-    state->renderHook = engine.AddHook(EnginePhase::Render, [s = state] { s->RebuildForFrame(); });
+    state->inputHook = engine.AddHook(EnginePhase::Input, [s = state] {
+        FrameProfile::Scope ui(FrameSection::UI);
+        s->InputFrame();
+    });
+    state->renderHook = engine.AddHook(EnginePhase::Render, [s = state] {
+        FrameProfile::Scope ui(FrameSection::UI);
+        s->RebuildForFrame();
+    });
     currentSystem = this;
 }
 

@@ -189,6 +189,9 @@ void GameController::PlaceCar() {
 }
 
 void GameController::Start() {
+    // A search of the whole city costs a frame; the out-of-fuel stop must not pay it.
+    tmpRouteController = engine::Object::FindObjectOfType<RouteController>();
+    routeSearchGeneration = engine::Object::FindGeneration();
     if (carGO && !carScript) {
         carScript = carGO->GetComponent<Car>();
     }
@@ -348,8 +351,10 @@ void GameController::OutOfFuel(Car* ignored) {
         car->maxSpeed *= keep;
         car->speedWhenSteering *= keep;
     }
-    if (!tmpRouteController.Get()) {
+    // Found at the start; a map without one is searched again only once something new could be found.
+    if (!tmpRouteController.Get() && routeSearchGeneration != engine::Object::FindGeneration()) {
         tmpRouteController = engine::Object::FindObjectOfType<RouteController>();
+        routeSearchGeneration = engine::Object::FindGeneration();
     }
     if (RouteController* traffic = tmpRouteController.Get()) {
         traffic->SlowlyStopAllTraffic();
@@ -357,10 +362,10 @@ void GameController::OutOfFuel(Car* ignored) {
     if (!policeSlowStopFound) {
         policeSlowStopFound = true;
         tmpPoliceCars.reserve(8);
-        for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+        for (PathfindingCarFollow* police : PathfindingCarFollow::AllActive()) {
             tmpPoliceCars.emplace_back(police);
         }
-        for (PathfindingRandomRoam* roaming : engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+        for (PathfindingRandomRoam* roaming : PathfindingRandomRoam::AllActive()) {
             tmpKazisuci.emplace_back(roaming);
         }
     }

@@ -89,8 +89,9 @@ private:
     bool HasStartInput() const;
 
     engine::Ref<Car> carScript;
-    // The route spawner slowed by the out-of-fuel stop, found at its first frame.
+    // The route spawner slowed by the out-of-fuel stop, found at the start.
     engine::Ref<RouteController> tmpRouteController;
+    uint64_t routeSearchGeneration = 0;
     // The police found at the first slow-stop frame, slowed with the car.
     std::vector<engine::Ref<PathfindingCarFollow>> tmpPoliceCars;
     // The roaming cars found at the same frame, slowed the same way.

@@ -26,6 +26,7 @@
 #include "game/fx/ScaleObject.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/AchievementsPreferences.h"
+#include "game/utility/AwakeList.h"
 #include "game/utility/InterleavedAlphaBlinking.h"
 
 #include <cmath>
@@ -107,7 +108,18 @@ void PathfindingCarFollow::Describe(engine::FieldList<PathfindingCarFollow>& f) 
     f.Method("DeactivateCopTime", &P::DeactivateCopTime);
 }
 
+namespace {
+
+AwakeList<PathfindingCarFollow> awakeCars;
+
+} // namespace
+
+std::vector<PathfindingCarFollow*> PathfindingCarFollow::AllActive() {
+    return awakeCars.Active();
+}
+
 void PathfindingCarFollow::Awake() {
+    awakeCars.Add(this);
     myTransform = transform;
     myRigidbody = GetComponent<engine::Rigidbody>();
     nmAgent = GetComponent<engine::NavMeshAgent>();

@@ -17,6 +17,7 @@
 #include "game/audio/MusicManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/fx/ScaleObject.h"
+#include "game/utility/AwakeList.h"
 
 namespace quillory {
 
@@ -53,7 +54,18 @@ void PathfindingRandomRoam::Describe(engine::FieldList<PathfindingRandomRoam>& f
     f.Method("SetRandomStartingColor", &P::SetRandomStartingColor);
 }
 
+namespace {
+
+AwakeList<PathfindingRandomRoam> awakeCars;
+
+} // namespace
+
+std::vector<PathfindingRandomRoam*> PathfindingRandomRoam::AllActive() {
+    return awakeCars.Active();
+}
+
 void PathfindingRandomRoam::Awake() {
+    awakeCars.Add(this);
     BaseAwake();
     nmAgent = GetComponent<engine::NavMeshAgent>();
     myRigidbody = GetComponent<engine::Rigidbody>();

@@ -75,6 +75,9 @@ public:
     // The out-of-fuel slow stop eases the agent towards standing still; a refuel ends it.
     void SlowDown(float dt);
     void RestoreSpeed();
+    // Those on active objects, in the order they were made, as FindObjectsOfType lists them but
+    // without a walk through the whole city.
+    static std::vector<PathfindingRandomRoam*> AllActive();
     bool Crashed() const;
 
     static void Describe(engine::FieldList<PathfindingRandomRoam>& f);

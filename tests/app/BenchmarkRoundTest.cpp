@@ -28,7 +28,9 @@ nlohmann::ordered_json PlayRound(const std::string& map, int32_t seed, int64_t f
 }
 
 nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
-    for (const char* timing : {"wallSeconds", "timesRealTime", "simulationFrameMicros", "peakMemoryMiB"}) {
+    for (const char* timing :
+         {"wallSeconds", "timesRealTime", "simulationTimesRealTime", "simulationFrameMicros",
+          "simulationPhaseMicros", "slowestSimulationFrames", "peakMemoryMiB"}) {
         figures.erase(timing);
     }
     return figures;

@@ -104,7 +104,9 @@ TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
     ASSERT_TRUE(second.figures.is_object()) << second.output;
 
     nlohmann::json a = first.figures, b = second.figures;
-    for (const char* timing : {"wallSeconds", "timesRealTime", "simulationFrameMicros", "peakMemoryMiB"}) {
+    for (const char* timing :
+         {"wallSeconds", "timesRealTime", "simulationTimesRealTime", "simulationFrameMicros",
+          "simulationPhaseMicros", "slowestSimulationFrames", "peakMemoryMiB"}) {
         EXPECT_TRUE(a.contains(timing)) << timing;
         a.erase(timing);
         b.erase(timing);
@@ -121,6 +123,60 @@ TEST(Benchmark, TheSameSeedAndMapGiveTheSameFiguresButForTheTimes) {
         EXPECT_TRUE(a.contains(figure)) << figure;
     }
     EXPECT_FALSE(a.contains("renderFrameMicros"));
+}
+
+// The simulated frames split by section, and the slowest of them with what took their time, agree
+// with the frame times they explain.
+TEST(Benchmark, TheSlowestFramesAndTheSectionsExplainTheSimulatedFrameTimes) {
+    BenchmarkRun run = RunBenchmark("--scene RoundTestbed --seed 7 --frames 600");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json& figures = run.figures;
+    const std::vector<std::string> sections = {"input",     "update", "physicsStep", "contacts", "navigation",
+                                               "animation", "ui",     "audio",       "other"};
+
+    const nlohmann::json& split = figures["simulationPhaseMicros"];
+    ASSERT_TRUE(split.is_object()) << run.output;
+    EXPECT_EQ(split.size(), sections.size());
+    for (const std::string& section : sections) {
+        SCOPED_TRACE(section);
+        ASSERT_TRUE(split.contains(section));
+        EXPECT_GE(split[section]["p50"].get<double>(), 0.0);
+        EXPECT_LE(split[section]["p50"].get<double>(), split[section]["p99"].get<double>());
+    }
+    // A round's frames always run scripts and step the physics.
+    EXPECT_GT(split["update"]["p50"].get<double>(), 0.0);
+    EXPECT_GT(split["physicsStep"]["p99"].get<double>(), 0.0);
+
+    const nlohmann::json& slowest = figures["slowestSimulationFrames"];
+    ASSERT_TRUE(slowest.is_array()) << run.output;
+    ASSERT_EQ(slowest.size(), 10u);
+    EXPECT_DOUBLE_EQ(slowest[0]["micros"].get<double>(),
+                     figures["simulationFrameMicros"]["max"].get<double>());
+    std::vector<int64_t> frames;
+    for (size_t i = 0; i < slowest.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& frame = slowest[i];
+        const double micros = frame["micros"].get<double>();
+        if (i > 0) {
+            EXPECT_LE(micros, slowest[i - 1]["micros"].get<double>());
+        }
+        frames.push_back(frame["frame"].get<int64_t>());
+        EXPECT_GE(frames.back(), 1);
+        EXPECT_LE(frames.back(), 600);
+        EXPECT_NE(std::find(sections.begin(), sections.end(), frame["phase"].get<std::string>()),
+                  sections.end());
+        EXPECT_LE(frame["phaseMicros"].get<double>(), micros + 0.2);
+        EXPECT_GE(frame["cpuMicros"].get<double>(), 0.0);
+        ASSERT_TRUE(frame.contains("component"));
+        EXPECT_FALSE(frame["component"].get<std::string>().empty());
+        EXPECT_FALSE(frame["hook"].get<std::string>().empty());
+        EXPECT_LE(frame["componentMicros"].get<double>(), micros + 0.2);
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end()) << "a frame listed twice";
+
+    // The simulated frames are part of the round's wall time, so they alone run at least as fast.
+    EXPECT_GE(figures["simulationTimesRealTime"].get<double>(), figures["timesRealTime"].get<double>() - 0.1);
 }
 
 // The round ends through the meters and after screens, tapped through as a player would; what they
