@@ -7,6 +7,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
@@ -265,6 +266,23 @@ TEST_F(CarTemplatesTest, EveryCarOfTheTableShowsEachPowerUpAndEasesItsSizeChange
             StepFrames(12);
             for (engine::ParticleSystem* ps : effect.systems) {
                 EXPECT_GT(ps->particleCount(), 0) << effect.what;
+            }
+            if (effect.start == &quillory::Car::ActivateInvisibility) {
+                // The lit parts of the body fade over the city drawn before them; unlit lamps keep
+                // glowing.
+                StepFrames(20);
+                int faded = 0;
+                for (engine::MeshRenderer* renderer : car->myCachedRenderers) {
+                    const auto& material = renderer->material();
+                    if (material->shader && material->shader->name() == "Lit") {
+                        EXPECT_NEAR(material->GetFloat("_Alpha"), 0.3f, 0.05f);
+                        EXPECT_EQ(material->blend, engine::BlendMode::Alpha) << renderer->gameObject->name;
+                        EXPECT_GT(material->renderQueue, 2000) << renderer->gameObject->name;
+                        EXPECT_LT(material->renderQueue, 2500) << "it still casts a shadow";
+                        ++faded;
+                    }
+                }
+                EXPECT_GT(faded, 0);
             }
             if (effect.start == &quillory::Car::ActivateTurbo) {
                 EXPECT_TRUE(car->turboShield->activeInHierarchy());
