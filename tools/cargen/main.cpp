@@ -220,7 +220,7 @@ json Effects(const json& doc, const json& center, const json& size, const std::s
 }
 
 // A dome of radius 0.5 and height 1 standing on y = 0, in rings from the rim to the top; its vertex
-// alpha fades from the rim to the top, so a see-through glow reads as a bubble from above.
+// alpha fades from a bright rim to a faint top, so a see-through glow reads as a bubble from above.
 json Dome(const json& spec, const std::string& where) {
     const int segments = Need(spec, "segments", where).get<int>();
     const int rings = Need(spec, "rings", where).get<int>();
@@ -246,7 +246,7 @@ json Dome(const json& spec, const std::string& where) {
         for (int i = 0; i < segments; ++i) {
             const double a = 2 * pi * i / segments;
             vertex(radius * std::cos(a), std::sin(up * pi / 2), radius * std::sin(a),
-                   rim + (top - rim) * std::sqrt(up));
+                   top + (rim - top) * std::pow(1 - up, 1.5));
         }
     }
     vertex(0, 1, 0, top);
