@@ -198,7 +198,7 @@ TEST_F(CarPowerUpShotTest, EachPowerUpPutsItsColourAroundTheCar) {
         EXPECT_GT(is, was + 0.015f) << "its colour covers " << was << " before and " << is
                                     << " while it runs";
         (car->*effect.end)();
-        StepSeconds(1.5f);
+        StepSeconds(1.0f);
     }
 }
 
