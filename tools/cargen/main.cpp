@@ -1,5 +1,5 @@
-// quillory_cargen SOURCE ASSETS_DIR: writes the player car templates and their materials that SOURCE
-// (cars.json) describes into ASSETS_DIR/templates and ASSETS_DIR/materials. Each car gets its
+// quillory_cargen SOURCE ASSETS_DIR: writes the player car templates, their materials and meshes that
+// SOURCE (cars.json) describes into ASSETS_DIR/templates, /materials and /meshes. Each car gets its
 // colliders, its normal body with wheels and pivots, the police body and its SuperSwitch bodies
 // (copies of other cars' bodies with their children hidden), its brush, smoke and fire particles and
 // the power-ups' effects, and the meshes those effects draw. With --check it writes nothing and fails
@@ -382,7 +382,11 @@ json Template(const json& car, const std::map<std::string, const json*>& cars, c
     const json scaler = Strip(Need(doc, "bodyScaler", "cars.json"));
     const auto scaled = [&](const json& body) {
         json o = {{"name", body["name"]}, {"components", json::array({scaler})}};
-        o["children"] = body["children"];
+        for (const auto& [key, value] : body.items()) {
+            if (key != "name") {
+                o[key] = value;
+            }
+        }
         return o;
     };
     children.push_back(scaled(Body("Graphics", car, where)));
