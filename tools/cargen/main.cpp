@@ -147,7 +147,7 @@ json Hidden(json body) {
 }
 
 json Scaled(const json& v, double x, double y, double z) {
-    return Vec(v[0].get<double>() * x, v[1].get<double>() * y, v[2].get<double>() * z);
+    return Vec(v.at(0).get<double>() * x, v.at(1).get<double>() * y, v.at(2).get<double>() * z);
 }
 
 // Authored notes ("//") stay in cars.json.
@@ -185,17 +185,22 @@ json Effects(const json& doc, const json& center, const json& size, const std::s
             }
             look = byName.at(like);
         }
-        const json& at = Need(effect, "at", where);
+        const auto axis = [&](const char* key, size_t i) {
+            const json& v = Need(effect, key, where);
+            if (!v.is_array() || v.size() != 3 || !v[i].is_number()) {
+                throw Failure{where + ": \"" + key + "\" must be three numbers"};
+            }
+            return v[i].get<double>();
+        };
         json transform = {
-            {"position", Vec(center[0].get<double>() + at[0].get<double>() * size[0].get<double>() / 2,
-                             center[1].get<double>() + at[1].get<double>() * size[1].get<double>() / 2,
-                             center[2].get<double>() + at[2].get<double>() * size[2].get<double>() / 2)}};
+            {"position", Vec(center.at(0).get<double>() + axis("at", 0) * size.at(0).get<double>() / 2,
+                             center.at(1).get<double>() + axis("at", 1) * size.at(1).get<double>() / 2,
+                             center.at(2).get<double>() + axis("at", 2) * size.at(2).get<double>() / 2)}};
         if (effect.contains("rotation")) {
             transform["rotation"] = effect["rotation"];
         }
         if (effect.contains("size")) {
-            transform["scale"] = Scaled(size, effect["size"][0].get<double>(),
-                                        effect["size"][1].get<double>(), effect["size"][2].get<double>());
+            transform["scale"] = Scaled(size, axis("size", 0), axis("size", 1), axis("size", 2));
         } else if (look->contains("scale")) {
             transform["scale"] = (*look)["scale"];
         }
