@@ -134,6 +134,15 @@ TEST_F(CarTemplatesTest, EveryCarOfTheTableDrivesPaintsAndCarriesItsSkinsAndPowe
         }
         EXPECT_TRUE(titan);
 
+        // The freeze effect a team match shows, and the shells a tank body fires.
+        engine::Transform* freeze = object->transform->Find("LightningParticle(Clone)");
+        ASSERT_NE(freeze, nullptr);
+        EXPECT_NE(freeze->gameObject->GetComponentInChildren<engine::ParticleSystem>(true), nullptr);
+        for (const std::string& shell : {car->projectilePrefab, car->projectileGrayPrefab}) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(AssetsDir() / "templates" / (shell + ".json")))
+                << shell;
+        }
+
         if (car->isTank) {
             ++tanks;
             EXPECT_NE(car->myGraphicsParent->Find("Pivot/TurretParent/TurretFirePivot"), nullptr);
