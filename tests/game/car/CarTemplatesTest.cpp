@@ -7,7 +7,6 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
@@ -277,21 +276,18 @@ TEST_F(CarTemplatesTest, EveryCarOfTheTableShowsEachPowerUpAndEasesItsSizeChange
                 EXPECT_GT(ps->particleCount(), 0) << effect.what;
             }
             if (effect.start == &quillory::Car::ActivateInvisibility) {
-                // The lit parts of the body fade over the city drawn before them; unlit lamps keep
-                // glowing.
+                // Every part of the body fades over the city drawn before it, and still casts a
+                // shadow.
                 StepFrames(20);
-                int faded = 0;
+                ASSERT_FALSE(car->myCachedRenderers.empty());
                 for (engine::MeshRenderer* renderer : car->myCachedRenderers) {
                     const auto& material = renderer->material();
-                    if (material->shader && material->shader->name() == "Lit") {
-                        EXPECT_NEAR(material->GetFloat("_Alpha"), 0.3f, 0.05f);
-                        EXPECT_EQ(material->blend, engine::BlendMode::Alpha) << renderer->gameObject->name;
-                        EXPECT_GT(material->renderQueue, 2000) << renderer->gameObject->name;
-                        EXPECT_LT(material->renderQueue, 2500) << "it still casts a shadow";
-                        ++faded;
-                    }
+                    const std::string& part = renderer->gameObject->name;
+                    EXPECT_NEAR(material->GetFloat("_Alpha"), 0.3f, 0.05f) << part;
+                    EXPECT_EQ(material->blend, engine::BlendMode::Alpha) << part;
+                    EXPECT_GT(material->renderQueue, 2000) << part;
+                    EXPECT_LT(material->renderQueue, 2500) << part;
                 }
-                EXPECT_GT(faded, 0);
             }
             if (effect.start == &quillory::Car::ActivateTurbo) {
                 EXPECT_TRUE(car->turboShield->activeInHierarchy());
