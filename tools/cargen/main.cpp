@@ -1,8 +1,9 @@
-// quillory_cargen SOURCE ASSETS_DIR: writes the player car templates and their materials that SOURCE
-// (cars.json) describes into ASSETS_DIR/templates and ASSETS_DIR/materials. Each car gets its
+// quillory_cargen SOURCE ASSETS_DIR: writes the player car templates, their materials and meshes that
+// SOURCE (cars.json) describes into ASSETS_DIR/templates, /materials and /meshes. Each car gets its
 // colliders, its normal body with wheels and pivots, the police body and its SuperSwitch bodies
-// (copies of other cars' bodies with their children hidden), and its brush, smoke and fire particles.
-// With --check it writes nothing and fails when a file differs from what it would write.
+// (copies of other cars' bodies with their children hidden), its brush, smoke and fire particles and
+// the power-ups' effects, and the meshes those effects draw. With --check it writes nothing and fails
+// when a file differs from what it would write.
 
 #include <cmath>
 #include <cstdio>
@@ -145,7 +146,132 @@ json Hidden(json body) {
     return body;
 }
 
-json Particles(const json& car, const std::string& where) {
+json Scaled(const json& v, double x, double y, double z) {
+    return Vec(v.at(0).get<double>() * x, v.at(1).get<double>() * y, v.at(2).get<double>() * z);
+}
+
+// Authored notes ("//") stay in cars.json.
+json Strip(json value) {
+    if (value.is_object()) {
+        value.erase("//");
+        for (auto& [key, item] : value.items()) {
+            item = Strip(item);
+        }
+    } else if (value.is_array()) {
+        for (json& item : value) {
+            item = Strip(item);
+        }
+    }
+    return value;
+}
+
+// The power-ups' effects of one car, under its particles, each placed by "at": fractions of the
+// collider's half size from its centre (so [0, -1, -1] is the middle of the tail at the ground). Each
+// is linked to the Car field its "ref" names; turboParticles collects a list.
+json Effects(const json& doc, const json& center, const json& size, const std::string& parent,
+             json& component) {
+    json made = json::array();
+    std::map<std::string, const json*> byName;
+    for (const json& effect : Need(doc, "effects", "cars.json")) {
+        const std::string name = Need(effect, "name", "cars.json effects").get<std::string>();
+        const std::string where = "cars.json effects/" + name;
+        const std::string ref = Need(effect, "ref", where).get<std::string>();
+        byName[name] = &effect;
+        const json* look = &effect;
+        if (effect.contains("like")) {
+            const std::string like = effect["like"].get<std::string>();
+            if (!byName.count(like)) {
+                throw Failure{where + ": \"like\" names no earlier effect \"" + like + "\""};
+            }
+            look = byName.at(like);
+        }
+        const auto axis = [&](const char* key, size_t i) {
+            const json& v = Need(effect, key, where);
+            if (!v.is_array() || v.size() != 3 || !v[i].is_number()) {
+                throw Failure{where + ": \"" + key + "\" must be three numbers"};
+            }
+            return v[i].get<double>();
+        };
+        json transform = {
+            {"position", Vec(center.at(0).get<double>() + axis("at", 0) * size.at(0).get<double>() / 2,
+                             center.at(1).get<double>() + axis("at", 1) * size.at(1).get<double>() / 2,
+                             center.at(2).get<double>() + axis("at", 2) * size.at(2).get<double>() / 2)}};
+        if (effect.contains("rotation")) {
+            transform["rotation"] = effect["rotation"];
+        }
+        if (effect.contains("size")) {
+            transform["scale"] = Scaled(size, axis("size", 0), axis("size", 1), axis("size", 2));
+        } else if (look->contains("scale")) {
+            transform["scale"] = (*look)["scale"];
+        }
+        json o = {{"name", name}};
+        if (!effect.value("active", true)) {
+            o["active"] = false;
+        }
+        o["transform"] = transform;
+        o["components"] = Strip(Need(*look, "components", where));
+        made.push_back(o);
+        const std::string path = parent + "/" + name;
+        if (ref == "turboParticles") {
+            if (!component.contains(ref)) {
+                component[ref] = json::array();
+            }
+            component[ref].push_back(path);
+        } else {
+            component[ref] = path;
+        }
+    }
+    return made;
+}
+
+// A dome of radius 0.5 and height 1 standing on y = 0, in rings from the rim to the top; its vertex
+// alpha fades from a bright rim to a faint top, so a see-through glow reads as a bubble from above.
+json Dome(const json& spec, const std::string& where) {
+    const int segments = Need(spec, "segments", where).get<int>();
+    const int rings = Need(spec, "rings", where).get<int>();
+    const double rim = Need(spec, "rimAlpha", where).get<double>();
+    const double top = Need(spec, "topAlpha", where).get<double>();
+    if (segments < 3 || rings < 1) {
+        throw Failure{where + ": a dome needs 3 segments and 1 ring at least"};
+    }
+    json positions = json::array(), colors = json::array(), indices = json::array();
+    const double pi = std::acos(-1.0);
+    const auto vertex = [&](double x, double y, double z, double alpha) {
+        for (double v : {x, y, z}) {
+            // No "-0.0" in the file.
+            positions.push_back(R(v) + 0.0);
+        }
+        for (double v : {1.0, 1.0, 1.0, alpha}) {
+            colors.push_back(R(v));
+        }
+    };
+    for (int r = 0; r < rings; ++r) {
+        const double up = static_cast<double>(r) / rings;
+        const double radius = 0.5 * std::cos(up * pi / 2);
+        for (int i = 0; i < segments; ++i) {
+            const double a = 2 * pi * i / segments;
+            vertex(radius * std::cos(a), std::sin(up * pi / 2), radius * std::sin(a),
+                   top + (rim - top) * std::pow(1 - up, 1.5));
+        }
+    }
+    vertex(0, 1, 0, top);
+    const int apex = rings * segments;
+    for (int r = 0; r < rings; ++r) {
+        for (int i = 0; i < segments; ++i) {
+            const int a = r * segments + i;
+            const int b = r * segments + (i + 1) % segments;
+            if (r + 1 < rings) {
+                const int c = a + segments, d = b + segments;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            } else {
+                indices.insert(indices.end(), {a, apex, b});
+            }
+        }
+    }
+    return {{"positions", positions}, {"colors", colors}, {"indices", indices}};
+}
+
+json Particles(const json& car, const json& doc, json& component, const std::string& where) {
     const json& brush = Need(car, "brushSize", where);
     const double size = brush[0].get<double>();
     const double length = Need(Need(car, "collider", where), "size", where)[2].get<double>();
@@ -192,7 +318,15 @@ json Particles(const json& car, const std::string& where) {
     json smoke = puff("Smoke", json::array({0.2, 0.2, 0.22, 0.3}), 1.4, 1.6, 14, 1.2, 0, "CarSmoke");
     json fire = puff("Fire", json::array({1.0, 0.6, 0.12, 1}), 0.45, 3.0, 30, 1.3, length * 0.3, "CarFire");
     fire["components"][0]["main"]["startSize"] = 1.1;
-    return {{"name", "Particles"}, {"children", json::array({brushPS, smoke, fire})}};
+    json children = json::array({brushPS, smoke, fire});
+    const json& collider = Need(car, "collider", where);
+    for (json& effect : Effects(doc, Need(collider, "center", where), Need(collider, "size", where),
+                                Need(car, "name", where).get<std::string>() + "/Particles", component)) {
+        children.push_back(effect);
+    }
+    return {{"name", "Particles"},
+            {"components", json::array({Strip(Need(doc, "bodyScaler", "cars.json"))})},
+            {"children", children}};
 }
 
 json Box(const char* name, const json& center, const json& size, bool trigger, const char* tag, int layer) {
@@ -211,10 +345,6 @@ json Box(const char* name, const json& center, const json& size, bool trigger, c
     collider["size"] = size;
     o["components"] = json::array({collider});
     return o;
-}
-
-json Scaled(const json& v, double x, double y, double z) {
-    return Vec(v[0].get<double>() * x, v[1].get<double>() * y, v[2].get<double>() * z);
 }
 
 json Template(const json& car, const std::map<std::string, const json*>& cars, const json& doc) {
@@ -240,6 +370,8 @@ json Template(const json& car, const std::map<std::string, const json*>& cars, c
     component["skins"] = Need(car, "skins", where);
     component["myObjectCollider"] = name + "/ObjectCollider";
     component["myFrontCollider"] = name + "/FrontCollider";
+    component["myCollider"] = name;
+    component["myCollectableCollider"] = name + "/CollectableCollider";
     if (car.contains("turret")) {
         component["isTank"] = true;
     }
@@ -252,10 +384,20 @@ json Template(const json& car, const std::map<std::string, const json*>& cars, c
     children.push_back(
         Box("ObjectCollider", center, Scaled(size, 1.15, 1.2, 1.1), true, "ObjectCollider", 0));
     children.push_back(Box("CollectableCollider", center, Scaled(size, 1.3f, 1.4, 1.2), true, "Player", 9));
-    children.push_back(Body("Graphics", car, where));
+    const json scaler = Strip(Need(doc, "bodyScaler", "cars.json"));
+    const auto scaled = [&](const json& body) {
+        json o = {{"name", body["name"]}, {"components", json::array({scaler})}};
+        for (const auto& [key, value] : body.items()) {
+            if (key != "name") {
+                o[key] = value;
+            }
+        }
+        return o;
+    };
+    children.push_back(scaled(Body("Graphics", car, where)));
     if (car.value("table", false)) {
         const std::string cop = Need(doc, "copBody", "cars.json").get<std::string>();
-        children.push_back(Hidden(Body("CopGraphics", *cars.at(cop), "cars/" + cop)));
+        children.push_back(scaled(Hidden(Body("CopGraphics", *cars.at(cop), "cars/" + cop))));
         component["copGraphicsParent"] = name + "/CopGraphics";
         component["carsGraphicsParent"] = json::array();
         for (const json& other : Need(car, "superSwitch", where)) {
@@ -264,12 +406,12 @@ json Template(const json& car, const std::map<std::string, const json*>& cars, c
                 throw Failure{where + ": superSwitch names no car \"" + resource + "\""};
             }
             const std::string body = "SuperSwitch_" + resource;
-            children.push_back(Hidden(Body(body, *cars.at(resource), "cars/" + resource)));
+            children.push_back(scaled(Hidden(Body(body, *cars.at(resource), "cars/" + resource))));
             component["carsGraphicsParent"].push_back(
                 {{"carGraphics", name + "/" + body}, {"carResourceName", resource}});
         }
     }
-    children.push_back(Particles(car, where));
+    children.push_back(Particles(car, doc, component, where));
 
     json root = {{"name", name}, {"tag", "Player"}};
     root["components"] = json::array({component,
@@ -411,6 +553,13 @@ int main(int argc, char** argv) {
         bool ok = true;
         for (const auto& [name, material] : Need(doc, "materials", "cars.json").items()) {
             ok = Emit(assets / "materials" / (name + ".json"), material, check) && ok;
+        }
+        if (!check) {
+            std::filesystem::create_directories(assets / "meshes");
+        }
+        for (const auto& [name, spec] : Need(doc, "meshes", "cars.json").items()) {
+            ok = Emit(assets / "meshes" / (name + ".json"), Dome(spec, "cars.json meshes/" + name), check) &&
+                 ok;
         }
         for (const json& car : doc["cars"]) {
             const std::string name = car["name"].get<std::string>();
