@@ -19,6 +19,7 @@
 #include "game/ui/game/GUIGame.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -175,13 +176,22 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     std::vector<double> simulation, rendering;
     simulation.reserve(static_cast<size_t>(std::min<int64_t>(cap, 1 << 20)));
     rendering.reserve(simulation.capacity());
+    std::array<std::vector<double>, engine::kRenderPassCount> passes;
+    host.Render().TimePasses(true);
+    (void)host.Render().TakePassTimes();
     host.TakeRenderMicros();
     const Clock::time_point wallStart = Clock::now();
     std::string why = round.Play(cap, [&](double stepMicros) {
         const double renderMicros = host.TakeRenderMicros();
         simulation.push_back(stepMicros - renderMicros);
         rendering.push_back(renderMicros);
+        for (const engine::RenderPassTimes& frame : host.Render().TakePassTimes()) {
+            for (size_t i = 0; i < passes.size(); ++i) {
+                passes[i].push_back(frame.micros[i]);
+            }
+        }
     });
+    host.Render().TimePasses(false);
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     if (!why.empty()) {
         outcome.error = why;
@@ -199,7 +209,12 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     out["timesRealTime"] = wall > 0 ? std::round(figures.simulatedSeconds / wall * 10) / 10 : 0.0;
     out["simulationFrameMicros"] = ToJson(Summarise(simulation));
     if (!options.headless) {
-        out["renderFrameMicros"] = ToJson(Summarise(rendering));
+        nlohmann::ordered_json& render = out["renderFrameMicros"] = ToJson(Summarise(rendering));
+        // The device's own time per pass, from its timer queries.
+        for (size_t i = 0; i < passes.size(); ++i) {
+            render["gpuPasses"][engine::RenderPassTimes::Name(static_cast<engine::RenderPass>(i))] =
+                ToJson(Summarise(passes[i]));
+        }
     }
     out["paintedPercent"] = std::round(static_cast<double>(figures.paintedPercent) * 1000) / 1000;
     out["coins"] = figures.coins;

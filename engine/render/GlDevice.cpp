@@ -326,6 +326,7 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
 }
 
 GlDevice::~GlDevice() {
+    impl->timers.Release();
     for (auto& [key, p] : impl->programs) {
         if (p.id) {
             glDeleteProgram(p.id);
@@ -376,6 +377,19 @@ void GlDevice::Release(uint32_t kind, const uint32_t ids[3]) {
 
 void GlDevice::BeginFrame(int width, int height) {
     impl->EnsureFrame(width, height);
+    impl->timers.BeginFrame(++impl->framesBegun);
+}
+
+void GlDevice::EndFrame() {
+    impl->timers.EndFrame();
+}
+
+void GlDevice::TimePasses(bool on) {
+    impl->timers.SetEnabled(on);
+}
+
+std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
+    return impl->timers.Take();
 }
 
 int GlDevice::FrameWidth() const {
@@ -398,6 +412,7 @@ void GlDevice::ClearTarget(RenderTexture* target, Color color) {
 Image GlDevice::Read(const RenderTexture* target) {
     int w = 0, h = 0;
     if (target) {
+        impl->timers.Switch(RenderPass::PaintMask);
         GLuint fbo = 0;
         impl->EnsureTarget(*target, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -55,6 +55,8 @@ void GlDevice::Impl::DrawInstances(const Mesh& mesh, size_t first, size_t count)
 
 void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting,
                     float time) {
+    const RenderPass pass = view.target ? RenderPass::PaintMask : RenderPass::Scene;
+    impl->timers.Switch(pass);
     auto [tw, th] = impl->BindTarget(view.target);
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
@@ -107,10 +109,11 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material &&
-               items[j].mainTexture == items[i].mainTexture) {
+               items[j].mainTexture == items[i].mainTexture && items[j].particle == items[i].particle) {
             ++j;
         }
         const DrawItem& item = items[i];
+        impl->timers.Switch(item.particle ? RenderPass::Particles : pass);
         if (item.mesh && !item.mesh->triangles.empty()) {
             Program* p = impl->ProgramFor(item.material);
             if (p) {
@@ -142,6 +145,7 @@ void GlDevice::Blit(const Texture* source, RenderTexture* dest, const Material* 
     if (source == dest) {
         return;
     }
+    impl->timers.Switch(dest ? RenderPass::PaintMask : RenderPass::Scene);
     auto [w, h] = impl->BindTarget(dest);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);

@@ -18,6 +18,7 @@ void GlDevice::RenderShadows(const std::vector<DrawItem>& items, const Lighting&
     }
     std::sort(casters.begin(), casters.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    impl->timers.Switch(RenderPass::ShadowMap);
     glBindFramebuffer(GL_FRAMEBUFFER, impl->shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glDisable(GL_SCISSOR_TEST);

@@ -227,6 +227,7 @@ void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Ve
                 item.model = Matrix4x4::Translate(at) * facing * Matrix4x4::Scale({size, size, size});
                 item.color = p.color;
                 item.castShadows = false;
+                item.particle = true;
                 item.distance = Vector3::Dot(at - camPos, camForward);
                 item.sortingLayer = layer;
                 item.sortingOrder = r->sortingOrder;

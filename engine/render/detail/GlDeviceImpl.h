@@ -5,6 +5,7 @@
 // draws and blits; GlDeviceShadow.cpp: the shadow pass; GlDeviceUi.cpp: the interface pass).
 
 #include "engine/render/detail/GlDevice.h"
+#include "engine/render/detail/GpuPassTimers.h"
 
 #include <SDL.h>
 #include <cstddef>
@@ -85,6 +86,8 @@ struct GlDevice::Impl {
     std::shared_ptr<Shader> copy;
     std::shared_ptr<Mesh> quad;
     uint64_t deviceId = 0;
+    GpuPassTimers timers;
+    int64_t framesBegun = 0;
 
     Impl();
 
