@@ -53,6 +53,53 @@ void GlDevice::Impl::DrawInstances(const Mesh& mesh, size_t first, size_t count)
                             static_cast<GLsizei>(count));
 }
 
+void GlDevice::Impl::DepthPrepass(const ViewSetup& view, const std::vector<DrawItem>& items, size_t end,
+                                  ShadowSampling sampling, int w, int h) {
+    // What a material's own pass would not leave in the depth buffer stays out: blended or
+    // depth-less surfaces and fragment stages that drop fragments.
+    auto lays = [&](const DrawItem& d) {
+        if (!d.mesh || d.mesh->triangles.empty()) {
+            return false;
+        }
+        const Material* m = d.material;
+        if (m && (m->blend != BlendMode::Opaque || !m->zWrite)) {
+            return false;
+        }
+        const Program* p = ProgramFor(m, sampling);
+        return p && !p->discards;
+    };
+    Program& caster = GetProgram(*this->caster, {});
+    if (caster.failed) {
+        return;
+    }
+    glUseProgram(caster.id);
+    Lighting none;
+    SetEngineUniforms(caster, &view, none, 0.0f, w, h);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    for (size_t i = 0; i < end;) {
+        const DrawItem& item = items[i];
+        const CullMode cull = item.material ? item.material->cull : CullMode::Back;
+        size_t j = i + 1;
+        while (j < end && items[j].mesh == item.mesh &&
+               (items[j].material ? items[j].material->cull : CullMode::Back) == cull &&
+               lays(items[j]) == lays(item)) {
+            ++j;
+        }
+        if (lays(item)) {
+            if (cull == CullMode::Off) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
+            }
+            DrawInstances(*item.mesh, i, j - i);
+        }
+        i = j;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting,
                     float time) {
     const RenderPass pass = view.target ? RenderPass::PaintMask : RenderPass::Scene;
@@ -102,6 +149,11 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         return a.distance > b.distance;
     });
     impl->UploadInstances(items);
+    const bool hasDepth = view.target ? view.target->depth() > 0 : true;
+    if (impl->path.depthPrepass && hasDepth && split != items.begin()) {
+        impl->DepthPrepass(view, items, static_cast<size_t>(split - items.begin()), SamplingFor(lighting), tw,
+                           th);
+    }
     const Program* bound = nullptr;
     const Material* applied = nullptr;
     const Texture* appliedMain = nullptr;
@@ -115,7 +167,7 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         const DrawItem& item = items[i];
         impl->timers.Switch(item.particle ? RenderPass::Particles : pass);
         if (item.mesh && !item.mesh->triangles.empty()) {
-            Program* p = impl->ProgramFor(item.material);
+            Program* p = impl->ProgramFor(item.material, SamplingFor(lighting));
             if (p) {
                 if (p != bound) {
                     glUseProgram(p->id);

@@ -102,7 +102,8 @@ void GpuPassTimers::Gather() {
         }
         finished.push_back(times);
         if (finished.size() > kMaxFinished) {
-            finished.erase(finished.begin(), finished.begin() + static_cast<std::ptrdiff_t>(kMaxFinished / 2));
+            finished.erase(finished.begin(),
+                           finished.begin() + static_cast<std::ptrdiff_t>(kMaxFinished / 2));
         }
         waiting.pop_front();
     }

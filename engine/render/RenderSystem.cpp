@@ -138,6 +138,16 @@ int64_t RenderSystem::FramesDrawn() const {
     return state->frames;
 }
 
+RenderPath RenderSystem::path() const {
+    return HasDevice() ? state->device->path() : RenderPath{};
+}
+
+void RenderSystem::SetPath(const RenderPath& path) {
+    if (HasDevice()) {
+        state->device->SetPath(path);
+    }
+}
+
 void RenderSystem::TimePasses(bool on) {
     if (HasDevice()) {
         state->device->TimePasses(on);

@@ -3,6 +3,7 @@
 #include "engine/core/Image.h"
 #include "engine/core/Result.h"
 #include "engine/render/RenderPassTimes.h"
+#include "engine/render/RenderPath.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +47,10 @@ public:
     // The last frame shown, rows from the top; empty before the first frame or without a device.
     Image ReadLastFrame() const;
     int64_t FramesDrawn() const;
+
+    // How frames are drawn from now on (RenderPath); the defaults without a device.
+    RenderPath path() const;
+    void SetPath(const RenderPath& path);
 
     // Times each pass of the frames drawn from now on with the device's timer queries (off by
     // default: each pass then goes to the device on its own, which costs a little).

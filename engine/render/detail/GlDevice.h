@@ -11,6 +11,7 @@
 #include "engine/core/Vector4.h"
 #include "engine/render/CameraClearFlags.h"
 #include "engine/render/RenderPassTimes.h"
+#include "engine/render/RenderPath.h"
 
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ public:
     void BeginFrame(int width, int height);
     // The frame's drawing is done (before Present).
     void EndFrame();
+    const RenderPath& path() const;
+    void SetPath(const RenderPath& path);
     // Times each pass of the frames drawn from now on (see GpuPassTimers); off by default.
     void TimePasses(bool on);
     // The timed frames the device has finished since the last call, oldest first.
