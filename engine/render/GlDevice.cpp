@@ -460,7 +460,10 @@ void GlDevice::Present(SDL_Window* window) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl->frameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, impl->frameW, impl->frameH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Same size, a plain copy: the filter would change nothing but keeps a software driver shading
+    // every pixel.
+    const GLenum filter = w == impl->frameW && h == impl->frameH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, impl->frameW, impl->frameH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window);
 }

@@ -100,6 +100,15 @@ struct ShadowFit {
     Matrix4x4 worldToShadow;
 };
 
+// The depth the map spans: light-space z from zMin to zMax with a margin. The bias is a share of it.
+void SetShadowDepth(ShadowFit& fit, float zMin, float zMax) {
+    const float margin = 1.0f;
+    fit.min.z = zMin - margin;
+    fit.max.z = zMax + margin;
+    fit.worldToShadow =
+        Matrix4x4::Ortho(fit.min.x, fit.max.x, fit.min.y, fit.max.y, -fit.max.z, -fit.min.z) * fit.lightView;
+}
+
 // Fits the shadow map to the camera's view between the heights yLo and yHi, clipped to where the
 // casters are. A caster that shades a surface lies on the same light ray as that surface, so the
 // heights of the surfaces the camera sees are enough; the depth covers every caster.
@@ -143,10 +152,9 @@ ShadowFit FitShadow(const Camera& camera, const Vector3& toLight, float yLo, flo
         vmax = box.max();
     }
     const float margin = 1.0f;
-    fit.min = Vector3(vmin.x - margin, vmin.y - margin, box.min().z - margin);
-    fit.max = Vector3(vmax.x + margin, vmax.y + margin, box.max().z + margin);
-    fit.worldToShadow =
-        Matrix4x4::Ortho(fit.min.x, fit.max.x, fit.min.y, fit.max.y, -fit.max.z, -fit.min.z) * fit.lightView;
+    fit.min = Vector3(vmin.x - margin, vmin.y - margin, 0.0f);
+    fit.max = Vector3(vmax.x + margin, vmax.y + margin, 0.0f);
+    SetShadowDepth(fit, box.min().z, box.max().z);
     return fit;
 }
 
@@ -328,21 +336,28 @@ void RenderCamera(GlDevice& device, Camera& camera) {
         // The heights of what the camera sees; pooled objects parked far below the city or a tower
         // across the map would otherwise stretch the map over ground nobody sees.
         const Bounds& heights = path.shadowsFitView && c.anySeen ? c.seen : c.casterBounds;
-        const ShadowFit fit =
-            FitShadow(camera, lighting.toLight, heights.min().y, heights.max().y, c.casterBounds);
-        lighting.worldToShadow = fit.worldToShadow;
+        ShadowFit fit = FitShadow(camera, lighting.toLight, heights.min().y, heights.max().y, c.casterBounds);
         if (path.shadowsFitView) {
-            // Casters off the map's rectangle cannot shade anything it covers.
+            // Casters off the map's rectangle cannot shade anything it covers, and the depth spans
+            // only those on it: the bias is a share of that span, and a span out to a car parked a
+            // thousand units away swallowed every shadow shorter than a few units.
             size_t kept = 0;
+            float zMin = 0.0f, zMax = 0.0f;
             for (size_t i = 0; i < c.casters.size(); ++i) {
                 const Bounds b = InLightSpace(fit.lightView, c.casterBoxes[i]);
                 if (b.max().x >= fit.min.x && b.min().x <= fit.max.x && b.max().y >= fit.min.y &&
                     b.min().y <= fit.max.y) {
+                    zMin = kept == 0 ? b.min().z : std::min(zMin, b.min().z);
+                    zMax = kept == 0 ? b.max().z : std::max(zMax, b.max().z);
                     c.casters[kept++] = c.casters[i];
                 }
             }
             c.casters.resize(kept);
+            if (kept > 0) {
+                SetShadowDepth(fit, zMin, zMax);
+            }
         }
+        lighting.worldToShadow = fit.worldToShadow;
         device.RenderShadows(c.casters, lighting);
     } else {
         lighting.shadows = false;
