@@ -56,18 +56,23 @@ void GlDevice::Impl::DrawInstances(const Mesh& mesh, size_t first, size_t count)
 void GlDevice::Impl::DepthPrepass(const ViewSetup& view, const std::vector<DrawItem>& items, size_t end,
                                   ShadowSampling sampling, int w, int h) {
     // What a material's own pass would not leave in the depth buffer stays out: blended or
-    // depth-less surfaces and fragment stages that drop fragments.
-    auto lays = [&](const DrawItem& d) {
-        if (!d.mesh || d.mesh->triangles.empty()) {
-            return false;
+    // depth-less surfaces and fragment stages that drop fragments. Items come sorted by material,
+    // so each material is looked at once.
+    std::vector<char> lays(end, 0);
+    for (size_t i = 0; i < end; ++i) {
+        const Material* m = items[i].material;
+        if (i > 0 && m == items[i - 1].material) {
+            lays[i] = lays[i - 1];
+        } else if (!m || (m->blend == BlendMode::Opaque && m->zWrite)) {
+            const Program* p = ProgramFor(m, sampling);
+            lays[i] = p && !p->discards;
         }
-        const Material* m = d.material;
-        if (m && (m->blend != BlendMode::Opaque || !m->zWrite)) {
-            return false;
+    }
+    for (size_t i = 0; i < end; ++i) {
+        if (!items[i].mesh || items[i].mesh->triangles.empty()) {
+            lays[i] = 0;
         }
-        const Program* p = ProgramFor(m, sampling);
-        return p && !p->discards;
-    };
+    }
     Program& caster = GetProgram(*this->caster, {});
     if (caster.failed) {
         return;
@@ -82,11 +87,10 @@ void GlDevice::Impl::DepthPrepass(const ViewSetup& view, const std::vector<DrawI
         const CullMode cull = item.material ? item.material->cull : CullMode::Back;
         size_t j = i + 1;
         while (j < end && items[j].mesh == item.mesh &&
-               (items[j].material ? items[j].material->cull : CullMode::Back) == cull &&
-               lays(items[j]) == lays(item)) {
+               (items[j].material ? items[j].material->cull : CullMode::Back) == cull && lays[j] == lays[i]) {
             ++j;
         }
-        if (lays(item)) {
+        if (lays[i]) {
             if (cull == CullMode::Off) {
                 glDisable(GL_CULL_FACE);
             } else {
