@@ -264,6 +264,9 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     simulation.reserve(static_cast<size_t>(std::min<int64_t>(cap, 1 << 20)));
     rendering.reserve(simulation.capacity());
     FrameSplits splits(simulation.capacity());
+    std::array<std::vector<double>, engine::kRenderPassCount> passes;
+    host.Render().TimePasses(true);
+    (void)host.Render().TakePassTimes();
     host.TakeRenderMicros();
     engine::FrameProfile::SetComponentTiming(true);
     const Clock::time_point wallStart = Clock::now();
@@ -273,7 +276,13 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
         rendering.push_back(renderMicros);
         splits.Add(static_cast<int64_t>(simulation.size()), simulation.back(),
                    engine::FrameProfile::LastFrame());
+        for (const engine::RenderPassTimes& frame : host.Render().TakePassTimes()) {
+            for (size_t i = 0; i < passes.size(); ++i) {
+                passes[i].push_back(frame.micros[i]);
+            }
+        }
     });
+    host.Render().TimePasses(false);
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     engine::FrameProfile::SetComponentTiming(false);
     if (!why.empty()) {
@@ -297,7 +306,12 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     out["simulationPhaseMicros"] = splits.Sections();
     out["slowestSimulationFrames"] = splits.Slowest();
     if (!options.headless) {
-        out["renderFrameMicros"] = ToJson(Summarise(rendering));
+        nlohmann::ordered_json& render = out["renderFrameMicros"] = ToJson(Summarise(rendering));
+        // The device's own time per pass, from its timer queries.
+        for (size_t i = 0; i < passes.size(); ++i) {
+            render["gpuPasses"][engine::RenderPassTimes::Name(static_cast<engine::RenderPass>(i))] =
+                ToJson(Summarise(passes[i]));
+        }
     }
     out["paintedPercent"] = std::round(static_cast<double>(figures.paintedPercent) * 1000) / 1000;
     out["coins"] = figures.coins;

@@ -219,6 +219,34 @@ void GlDevice::Impl::EnsureFrame(int w, int h) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlDevice::Impl::EnsureShadowMap() {
+    const int size = std::clamp(path.shadowMapSize, 64, 4096);
+    if (shadowTex && shadowSize == size) {
+        return;
+    }
+    if (!shadowTex) {
+        glGenTextures(1, &shadowTex);
+        glGenFramebuffers(1, &shadowFbo);
+    }
+    shadowSize = size;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
 std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target) {
     if (target) {
         GLuint fbo = 0;
@@ -294,25 +322,7 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenTextures(1, &d.shadowTex);
-    glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &d.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, d.shadowTex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-    glActiveTexture(GL_TEXTURE0);
+    d.EnsureShadowMap();
 
     // Meshes wind so that the numeric cross product points outwards; the view flips z into
     // OpenGL's right-handed space, which turns that winding clockwise.
@@ -326,6 +336,7 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
 }
 
 GlDevice::~GlDevice() {
+    impl->timers.Release();
     for (auto& [key, p] : impl->programs) {
         if (p.id) {
             glDeleteProgram(p.id);
@@ -376,6 +387,28 @@ void GlDevice::Release(uint32_t kind, const uint32_t ids[3]) {
 
 void GlDevice::BeginFrame(int width, int height) {
     impl->EnsureFrame(width, height);
+    impl->timers.BeginFrame(++impl->framesBegun);
+}
+
+void GlDevice::EndFrame() {
+    impl->timers.EndFrame();
+}
+
+const RenderPath& GlDevice::path() const {
+    return impl->path;
+}
+
+void GlDevice::SetPath(const RenderPath& path) {
+    impl->path = path;
+    impl->EnsureShadowMap();
+}
+
+void GlDevice::TimePasses(bool on) {
+    impl->timers.SetEnabled(on);
+}
+
+std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
+    return impl->timers.Take();
 }
 
 int GlDevice::FrameWidth() const {
@@ -398,6 +431,7 @@ void GlDevice::ClearTarget(RenderTexture* target, Color color) {
 Image GlDevice::Read(const RenderTexture* target) {
     int w = 0, h = 0;
     if (target) {
+        impl->timers.Switch(RenderPass::PaintMask);
         GLuint fbo = 0;
         impl->EnsureTarget(*target, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -426,7 +460,10 @@ void GlDevice::Present(SDL_Window* window) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl->frameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, impl->frameW, impl->frameH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Same size, a plain copy: the filter would change nothing but keeps a software driver shading
+    // every pixel.
+    const GLenum filter = w == impl->frameW && h == impl->frameH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, impl->frameW, impl->frameH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window);
 }

@@ -27,10 +27,11 @@ uniform mat4 engine_WorldToShadow;
 uniform sampler2DShadow engine_ShadowMap;
 uniform float engine_ShadowStrength;
 uniform float engine_ShadowBias;
-uniform int engine_ShadowSoft;
 uniform float engine_Time;
 uniform vec4 engine_ScreenSize;
 #ifdef VERTEX
+// The same transform gives the same depth in every program: the depth pre-pass relies on it.
+invariant gl_Position;
 layout(location = 0) in vec3 in_Position;
 layout(location = 1) in vec3 in_Normal;
 layout(location = 2) in vec2 in_UV;
@@ -46,6 +47,7 @@ vec3 engine_ObjectToWorldNormal(vec3 n) {
 #endif
 #ifdef FRAGMENT
 float engine_Shadow(vec3 worldPos, vec3 normal) {
+#if defined(ENGINE_SHADOWS_SOFT) || defined(ENGINE_SHADOWS_HARD)
     if (engine_ShadowStrength <= 0.0) {
         return 1.0;
     }
@@ -55,19 +57,21 @@ float engine_Shadow(vec3 worldPos, vec3 normal) {
         return 1.0;
     }
     p.z -= engine_ShadowBias;
-    float lit = 0.0;
-    if (engine_ShadowSoft != 0) {
-        // Four filtered lookups, each already a 2 x 2 comparison: a 4 x 4 texel soft edge.
-        vec2 texel = 1.0 / vec2(textureSize(engine_ShadowMap, 0));
-        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * texel, p.z));
-        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, -1.0) * texel, p.z));
-        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * texel, p.z));
-        lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, 1.0) * texel, p.z));
-        lit *= 0.25;
-    } else {
-        lit = texture(engine_ShadowMap, p);
-    }
+#ifdef ENGINE_SHADOWS_SOFT
+    // Four filtered lookups, each already a 2 x 2 comparison: a 4 x 4 texel soft edge.
+    vec2 texel = 1.0 / vec2(textureSize(engine_ShadowMap, 0));
+    float lit = texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * texel, p.z));
+    lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, -1.0) * texel, p.z));
+    lit += texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * texel, p.z));
+    lit += texture(engine_ShadowMap, vec3(p.xy + vec2(1.0, 1.0) * texel, p.z));
+    lit *= 0.25;
+#else
+    float lit = texture(engine_ShadowMap, p);
+#endif
     return mix(1.0, lit, engine_ShadowStrength);
+#else
+    return 1.0;
+#endif
 }
 vec3 engine_Lighting(vec3 albedo, vec3 normal, vec3 worldPos) {
     float ndl = max(dot(normal, engine_LightDirection), 0.0);
@@ -105,10 +109,15 @@ void main() { o_Color = texture(_MainTex, v_UV); }
 )";
 
 std::string StageSource(const char* stage, const std::set<std::string, std::less<>>& keywords,
-                        const std::string& body) {
+                        ShadowSampling shadows, const std::string& body) {
     std::string s = "#version 330 core\n#define ";
     s += stage;
     s += " 1\n";
+    if (shadows == ShadowSampling::Soft) {
+        s += "#define ENGINE_SHADOWS_SOFT 1\n";
+    } else if (shadows == ShadowSampling::Hard) {
+        s += "#define ENGINE_SHADOWS_HARD 1\n";
+    }
     for (const std::string& k : keywords) {
         s += "#define " + k + " 1\n";
     }
@@ -173,13 +182,21 @@ GLuint LinkProgram(GLuint vertex, GLuint fragment, std::string& log) {
 
 using namespace gl;
 
+ShadowSampling gl::SamplingFor(const Lighting& lighting) {
+    if (!lighting.shadows) {
+        return ShadowSampling::None;
+    }
+    return lighting.soft ? ShadowSampling::Soft : ShadowSampling::Hard;
+}
+
 GlDevice::Impl::Impl()
     : caster(std::make_shared<Shader>("ShadowCaster", kCasterSource, "<built-in shadow caster>")),
       copy(std::make_shared<Shader>("Copy", kCopySource, "<built-in copy>")), quad(Mesh::Quad()) {}
 
-Program& GlDevice::Impl::GetProgram(const Shader& shader,
-                                    const std::set<std::string, std::less<>>& keywords) {
+Program& GlDevice::Impl::GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords,
+                                    ShadowSampling shadows) {
     std::string key = std::to_string(shader.Id());
+    key += shadows == ShadowSampling::Soft ? "#soft" : shadows == ShadowSampling::Hard ? "#hard" : "";
     for (const std::string& k : keywords) {
         key += '|';
         key += k;
@@ -196,13 +213,13 @@ Program& GlDevice::Impl::GetProgram(const Shader& shader,
         }
     }
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, StageSource("VERTEX", defines, shader.source()), log);
+    GLuint vs = Compile(GL_VERTEX_SHADER, StageSource("VERTEX", defines, shadows, shader.source()), log);
     if (!vs) {
         Log::Error("Shader {}: the vertex stage does not compile:\n{}", shader.file(), log);
         p.failed = true;
         return p;
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, StageSource("FRAGMENT", defines, shader.source()), log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, StageSource("FRAGMENT", defines, shadows, shader.source()), log);
     if (!fs) {
         Log::Error("Shader {}: the fragment stage does not compile:\n{}", shader.file(), log);
         glDeleteShader(vs);
@@ -216,6 +233,7 @@ Program& GlDevice::Impl::GetProgram(const Shader& shader,
         return p;
     }
     p.id = prog;
+    p.discards = shader.source().find("discard") != std::string::npos;
     GLint count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i) {
@@ -247,9 +265,9 @@ Program& GlDevice::Impl::GetProgram(const Shader& shader,
     return p;
 }
 
-Program* GlDevice::Impl::ProgramFor(const Material* material) {
+Program* GlDevice::Impl::ProgramFor(const Material* material, ShadowSampling shadows) {
     if (material && material->shader) {
-        Program& p = GetProgram(*material->shader, material->keywords());
+        Program& p = GetProgram(*material->shader, material->keywords(), shadows);
         if (!p.failed) {
             return &p;
         }
@@ -290,9 +308,6 @@ void GlDevice::Impl::SetEngineUniforms(const Program& p, const ViewSetup* view, 
     flt("engine_ShadowStrength", lighting.shadows ? lighting.strength : 0.0f);
     flt("engine_ShadowBias", lighting.bias);
     flt("engine_Time", time);
-    if (GLint loc = p.Engine("engine_ShadowSoft"); loc >= 0) {
-        glUniform1i(loc, lighting.soft ? 1 : 0);
-    }
     if (GLint loc = p.Engine("engine_ShadowMap"); loc >= 0) {
         glUniform1i(loc, static_cast<GLint>(kShadowUnit));
     }

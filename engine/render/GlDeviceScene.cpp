@@ -53,8 +53,61 @@ void GlDevice::Impl::DrawInstances(const Mesh& mesh, size_t first, size_t count)
                             static_cast<GLsizei>(count));
 }
 
+void GlDevice::Impl::DepthPrepass(const ViewSetup& view, const std::vector<DrawItem>& items, size_t end,
+                                  ShadowSampling sampling, int w, int h) {
+    // What a material's own pass would not leave in the depth buffer stays out: blended or
+    // depth-less surfaces and fragment stages that drop fragments. Items come sorted by material,
+    // so each material is looked at once.
+    std::vector<char> lays(end, 0);
+    for (size_t i = 0; i < end; ++i) {
+        const Material* m = items[i].material;
+        if (i > 0 && m == items[i - 1].material) {
+            lays[i] = lays[i - 1];
+        } else if (!m || (m->blend == BlendMode::Opaque && m->zWrite)) {
+            const Program* p = ProgramFor(m, sampling);
+            lays[i] = p && !p->discards;
+        }
+    }
+    for (size_t i = 0; i < end; ++i) {
+        if (!items[i].mesh || items[i].mesh->triangles.empty()) {
+            lays[i] = 0;
+        }
+    }
+    Program& caster = GetProgram(*this->caster, {});
+    if (caster.failed) {
+        return;
+    }
+    glUseProgram(caster.id);
+    Lighting none;
+    SetEngineUniforms(caster, &view, none, 0.0f, w, h);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    for (size_t i = 0; i < end;) {
+        const DrawItem& item = items[i];
+        const CullMode cull = item.material ? item.material->cull : CullMode::Back;
+        size_t j = i + 1;
+        while (j < end && items[j].mesh == item.mesh &&
+               (items[j].material ? items[j].material->cull : CullMode::Back) == cull && lays[j] == lays[i]) {
+            ++j;
+        }
+        if (lays[i]) {
+            if (cull == CullMode::Off) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
+            }
+            DrawInstances(*item.mesh, i, j - i);
+        }
+        i = j;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const Lighting& lighting,
                     float time) {
+    const RenderPass pass = view.target ? RenderPass::PaintMask : RenderPass::Scene;
+    impl->timers.Switch(pass);
     auto [tw, th] = impl->BindTarget(view.target);
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
@@ -100,6 +153,11 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         return a.distance > b.distance;
     });
     impl->UploadInstances(items);
+    const bool hasDepth = view.target ? view.target->depth() > 0 : true;
+    if (impl->path.depthPrepass && hasDepth && split != items.begin()) {
+        impl->DepthPrepass(view, items, static_cast<size_t>(split - items.begin()), SamplingFor(lighting), tw,
+                           th);
+    }
     const Program* bound = nullptr;
     const Material* applied = nullptr;
     const Texture* appliedMain = nullptr;
@@ -107,12 +165,13 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material &&
-               items[j].mainTexture == items[i].mainTexture) {
+               items[j].mainTexture == items[i].mainTexture && items[j].particle == items[i].particle) {
             ++j;
         }
         const DrawItem& item = items[i];
+        impl->timers.Switch(item.particle ? RenderPass::Particles : pass);
         if (item.mesh && !item.mesh->triangles.empty()) {
-            Program* p = impl->ProgramFor(item.material);
+            Program* p = impl->ProgramFor(item.material, SamplingFor(lighting));
             if (p) {
                 if (p != bound) {
                     glUseProgram(p->id);
@@ -142,6 +201,7 @@ void GlDevice::Blit(const Texture* source, RenderTexture* dest, const Material* 
     if (source == dest) {
         return;
     }
+    impl->timers.Switch(dest ? RenderPass::PaintMask : RenderPass::Scene);
     auto [w, h] = impl->BindTarget(dest);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);

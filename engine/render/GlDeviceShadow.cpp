@@ -18,8 +18,10 @@ void GlDevice::RenderShadows(const std::vector<DrawItem>& items, const Lighting&
     }
     std::sort(casters.begin(), casters.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    impl->timers.Switch(RenderPass::ShadowMap);
+    impl->EnsureShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, impl->shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, impl->shadowSize, impl->shadowSize);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -33,7 +35,7 @@ void GlDevice::RenderShadows(const std::vector<DrawItem>& items, const Lighting&
     glUseProgram(p.id);
     ViewSetup lightView;
     lightView.projection = lighting.worldToShadow;
-    impl->SetEngineUniforms(p, &lightView, lighting, 0.0f, kShadowSize, kShadowSize);
+    impl->SetEngineUniforms(p, &lightView, lighting, 0.0f, impl->shadowSize, impl->shadowSize);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);

@@ -128,6 +128,7 @@ void GlDevice::DrawUi(const UiDraw& draw) {
         return;
     }
     Impl& d = *impl;
+    d.timers.Switch(RenderPass::Interface);
     // Render texture sources are made before the target is bound: making one binds its own target.
     std::vector<GLuint> textures(draw.batches.size());
     for (size_t i = 0; i < draw.batches.size(); ++i) {

@@ -40,6 +40,7 @@ struct RenderSystem::State {
             uiFrame.lists = &ui->DrawLists();
         }
         detail::RenderFrame(*device, uiFrame);
+        device->EndFrame();
         device->Present(window);
         ++frames;
     }
@@ -135,6 +136,26 @@ Image RenderSystem::ReadLastFrame() const {
 
 int64_t RenderSystem::FramesDrawn() const {
     return state->frames;
+}
+
+RenderPath RenderSystem::path() const {
+    return HasDevice() ? state->device->path() : RenderPath{};
+}
+
+void RenderSystem::SetPath(const RenderPath& path) {
+    if (HasDevice()) {
+        state->device->SetPath(path);
+    }
+}
+
+void RenderSystem::TimePasses(bool on) {
+    if (HasDevice()) {
+        state->device->TimePasses(on);
+    }
+}
+
+std::vector<RenderPassTimes> RenderSystem::TakePassTimes() {
+    return HasDevice() ? state->device->TakePassTimes() : std::vector<RenderPassTimes>{};
 }
 
 } // namespace engine

@@ -2,11 +2,14 @@
 
 #include "engine/core/Image.h"
 #include "engine/core/Result.h"
+#include "engine/render/RenderPassTimes.h"
+#include "engine/render/RenderPath.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +47,17 @@ public:
     // The last frame shown, rows from the top; empty before the first frame or without a device.
     Image ReadLastFrame() const;
     int64_t FramesDrawn() const;
+
+    // How frames are drawn from now on (RenderPath); the defaults without a device.
+    RenderPath path() const;
+    void SetPath(const RenderPath& path);
+
+    // Times each pass of the frames drawn from now on with the device's timer queries (off by
+    // default: each pass then goes to the device on its own, which costs a little).
+    void TimePasses(bool on);
+    // The timed frames whose results are in since the last call, oldest first; a frame's results
+    // come a frame or more after it was drawn.
+    std::vector<RenderPassTimes> TakePassTimes();
 
 private:
     struct State;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine::detail {
 
@@ -68,14 +69,53 @@ Lighting SceneLighting() {
     return l;
 }
 
-// Fits the shadow map to the ground the camera sees, clipped to where the casters are.
-Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& casters) {
+// Where the light looks from: light space has x and y across the light's rays and z along them.
+Matrix4x4 LightView(const Vector3& toLight) {
     Vector3 forward = -toLight;
     Quaternion rot =
         Quaternion::LookRotation(forward, std::abs(forward.y) > 0.99f ? Vector3::forward : Vector3::up);
-    Matrix4x4 lightView =
-        Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(Vector3(), rot, Vector3::one).inverse();
-    const float yLo = casters.min().y, yHi = casters.max().y;
+    return Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(Vector3(), rot, Vector3::one).inverse();
+}
+
+// The box in light space around a world box.
+Bounds InLightSpace(const Matrix4x4& lightView, const Bounds& b) {
+    Bounds out;
+    Vector3 lo = b.min(), hi = b.max();
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        Vector3 q = lightView.MultiplyPoint3x4(c);
+        if (i == 0) {
+            out = Bounds(q, Vector3());
+        } else {
+            out.Encapsulate(q);
+        }
+    }
+    return out;
+}
+
+struct ShadowFit {
+    Matrix4x4 lightView;
+    // The light-space rectangle the map covers.
+    Vector3 min, max;
+    Matrix4x4 worldToShadow;
+};
+
+// The depth the map spans: light-space z from zMin to zMax with a margin. The bias is a share of it.
+void SetShadowDepth(ShadowFit& fit, float zMin, float zMax) {
+    const float margin = 1.0f;
+    fit.min.z = zMin - margin;
+    fit.max.z = zMax + margin;
+    fit.worldToShadow =
+        Matrix4x4::Ortho(fit.min.x, fit.max.x, fit.min.y, fit.max.y, -fit.max.z, -fit.min.z) * fit.lightView;
+}
+
+// Fits the shadow map to the camera's view between the heights yLo and yHi, clipped to where the
+// casters are. A caster that shades a surface lies on the same light ray as that surface, so the
+// heights of the surfaces the camera sees are enough; the depth covers every caster.
+ShadowFit FitShadow(const Camera& camera, const Vector3& toLight, float yLo, float yHi,
+                    const Bounds& casters) {
+    ShadowFit fit;
+    fit.lightView = LightView(toLight);
     std::vector<Vector3> points;
     for (float vx : {0.0f, 1.0f}) {
         for (float vy : {0.0f, 1.0f}) {
@@ -96,7 +136,7 @@ Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& 
     Bounds view;
     bool first = true;
     for (Vector3 p : points) {
-        Vector3 q = lightView.MultiplyPoint3x4(p);
+        Vector3 q = fit.lightView.MultiplyPoint3x4(p);
         if (first) {
             view = Bounds(q, Vector3());
             first = false;
@@ -105,34 +145,35 @@ Matrix4x4 FitShadow(const Camera& camera, const Vector3& toLight, const Bounds& 
         }
     }
     // Only where something can cast or receive: the casters' box in light space.
-    Bounds box;
-    first = true;
-    Vector3 lo = casters.min(), hi = casters.max();
-    for (int i = 0; i < 8; ++i) {
-        Vector3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        Vector3 q = lightView.MultiplyPoint3x4(c);
-        if (first) {
-            box = Bounds(q, Vector3());
-            first = false;
-        } else {
-            box.Encapsulate(q);
-        }
-    }
+    const Bounds box = InLightSpace(fit.lightView, casters);
     Vector3 vmin = Vector3::Max(view.min(), box.min()), vmax = Vector3::Min(view.max(), box.max());
     if (vmin.x >= vmax.x || vmin.y >= vmax.y) {
         vmin = box.min();
         vmax = box.max();
     }
     const float margin = 1.0f;
-    // Depth covers every caster, whether or not it is in view.
-    float zNear = -box.max().z - margin, zFar = -box.min().z + margin;
-    return Matrix4x4::Ortho(vmin.x - margin, vmax.x + margin, vmin.y - margin, vmax.y + margin, zNear, zFar) *
-           lightView;
+    fit.min = Vector3(vmin.x - margin, vmin.y - margin, 0.0f);
+    fit.max = Vector3(vmax.x + margin, vmax.y + margin, 0.0f);
+    SetShadowDepth(fit, box.min().z, box.max().z);
+    return fit;
 }
 
+// What a camera draws and what may shade it.
+struct Collected {
+    std::vector<DrawItem> visible;
+    std::vector<DrawItem> casters;
+    // World boxes of the casters, by index.
+    std::vector<Bounds> casterBoxes;
+    Bounds casterBounds;
+    bool anyCaster = false;
+    // Around the meshes the camera sees.
+    Bounds seen;
+    bool anySeen = false;
+};
+
 void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Vector3 camForward,
-             std::vector<DrawItem>& visible, std::vector<DrawItem>& casters, Bounds& casterBounds,
-             bool& anyCaster) {
+             Collected& out) {
+    std::vector<DrawItem>& visible = out.visible;
     const auto planes = FrustumPlanes(viewProj);
     const Quaternion camRot = camera.transform ? camera.transform->rotation() : Quaternion::identity;
     const std::shared_ptr<Mesh> quad = Mesh::Builtin("Quad");
@@ -153,14 +194,21 @@ void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Ve
                 item.material = m;
                 if (!cull || !Outside(planes, b)) {
                     visible.push_back(item);
+                    if (!out.anySeen) {
+                        out.seen = b;
+                        out.anySeen = true;
+                    } else {
+                        out.seen.Encapsulate(b);
+                    }
                 }
                 if (item.castShadows && (!m || m->renderQueue < 2500)) {
-                    casters.push_back(item);
-                    if (!anyCaster) {
-                        casterBounds = b;
-                        anyCaster = true;
+                    out.casters.push_back(item);
+                    out.casterBoxes.push_back(b);
+                    if (!out.anyCaster) {
+                        out.casterBounds = b;
+                        out.anyCaster = true;
                     } else {
-                        casterBounds.Encapsulate(b);
+                        out.casterBounds.Encapsulate(b);
                     }
                 }
             };
@@ -227,6 +275,7 @@ void Collect(const Camera& camera, const Matrix4x4& viewProj, Vector3 camPos, Ve
                 item.model = Matrix4x4::Translate(at) * facing * Matrix4x4::Scale({size, size, size});
                 item.color = p.color;
                 item.castShadows = false;
+                item.particle = true;
                 item.distance = Vector3::Dot(at - camPos, camForward);
                 item.sortingLayer = layer;
                 item.sortingOrder = r->sortingOrder;
@@ -269,28 +318,51 @@ void RenderCamera(GlDevice& device, Camera& camera) {
     view.clear = camera.clearFlags;
     view.background = camera.backgroundColor;
 
-    std::vector<DrawItem> visible, casters;
-    Bounds casterBounds;
-    bool anyCaster = false;
+    Collected c;
     const Matrix4x4 viewProj = view.projection * view.view;
-    Collect(camera, viewProj, view.cameraPosition, camera.transform->forward(), visible, casters,
-            casterBounds, anyCaster);
+    Collect(camera, viewProj, view.cameraPosition, camera.transform->forward(), c);
 
     Lighting lighting = SceneLighting();
     bool lit = false;
-    for (const DrawItem& item : visible) {
+    for (const DrawItem& item : c.visible) {
         const Material* m = item.material;
         if (m && m->shader && m->shader->source().find("engine_Lighting") != std::string::npos) {
             lit = true;
             break;
         }
     }
-    if (lighting.shadows && anyCaster && lit) {
-        lighting.worldToShadow = FitShadow(camera, lighting.toLight, casterBounds);
-        device.RenderShadows(casters, lighting);
+    if (lighting.shadows && c.anyCaster && lit) {
+        const RenderPath& path = device.path();
+        // The heights of what the camera sees; pooled objects parked far below the city or a tower
+        // across the map would otherwise stretch the map over ground nobody sees.
+        const Bounds& heights = path.shadowsFitView && c.anySeen ? c.seen : c.casterBounds;
+        ShadowFit fit = FitShadow(camera, lighting.toLight, heights.min().y, heights.max().y, c.casterBounds);
+        if (path.shadowsFitView) {
+            // Casters off the map's rectangle cannot shade anything it covers, and the depth spans
+            // only those on it: the bias is a share of that span, and a span out to a car parked a
+            // thousand units away swallowed every shadow shorter than a few units.
+            size_t kept = 0;
+            float zMin = 0.0f, zMax = 0.0f;
+            for (size_t i = 0; i < c.casters.size(); ++i) {
+                const Bounds b = InLightSpace(fit.lightView, c.casterBoxes[i]);
+                if (b.max().x >= fit.min.x && b.min().x <= fit.max.x && b.max().y >= fit.min.y &&
+                    b.min().y <= fit.max.y) {
+                    zMin = kept == 0 ? b.min().z : std::min(zMin, b.min().z);
+                    zMax = kept == 0 ? b.max().z : std::max(zMax, b.max().z);
+                    c.casters[kept++] = c.casters[i];
+                }
+            }
+            c.casters.resize(kept);
+            if (kept > 0) {
+                SetShadowDepth(fit, zMin, zMax);
+            }
+        }
+        lighting.worldToShadow = fit.worldToShadow;
+        device.RenderShadows(c.casters, lighting);
     } else {
         lighting.shadows = false;
     }
+    std::vector<DrawItem>& visible = c.visible;
     device.Draw(view, visible, lighting, Time::time);
 }
 

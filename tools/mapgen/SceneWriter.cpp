@@ -36,10 +36,17 @@ json MeshBox(const std::string& name, json transform, const std::string& materia
     return o;
 }
 
+// Ground and what lies flat on it casts no shadow: nothing stands under it, and its own shadow
+// would be a sliver thinner than a pixel, while drawing it into the shadow map covers the whole map.
+json FlatOnGround(json o) {
+    o["components"][1]["castShadows"] = false;
+    return o;
+}
+
 // A flat piece of ground (pavement, park, plaza) lying on the street, drawn only.
 json Flat(const std::string& name, const Rect& r, double height, const std::string& material) {
-    return MeshBox(name, Transform(Vec(r.Cx(), height * 0.5, r.Cz()), nullptr, Vec(r.W(), height, r.D())),
-                   material);
+    return FlatOnGround(MeshBox(
+        name, Transform(Vec(r.Cx(), height * 0.5, r.Cz()), nullptr, Vec(r.W(), height, r.D())), material));
 }
 
 // A colourable prop: the look on "Graphics", a solid box the car cannot pass, a larger trigger the
@@ -286,7 +293,8 @@ json Scene(const City& c) {
     level["name"] = root;
     json children = json::array();
 
-    json ground = MeshBox("Ground", Transform(Vec(0, -0.5, 0), nullptr, Vec(2 * L, 1, 2 * L)), "PaintStreet");
+    json ground = FlatOnGround(
+        MeshBox("Ground", Transform(Vec(0, -0.5, 0), nullptr, Vec(2 * L, 1, 2 * L)), "PaintStreet"));
     ground["tag"] = "Ground";
     ground["components"].push_back({{"type", "BoxCollider"}});
     children.push_back(std::move(ground));
@@ -350,9 +358,9 @@ json Scene(const City& c) {
         for (double d = startGap + 1.2; d + 1.2 <= len - endGap; d += 4.8) {
             const double x = ax + (bx - ax) * d / len;
             const double z = az + (bz - az) * d / len;
-            children.push_back(MeshBox("Lane_" + std::to_string(k++),
-                                       Transform(Vec(x, 0.01, z), Vec(0, yaw, 0), Vec(0.35, 0.02, 2.4)),
-                                       "PaintLane"));
+            children.push_back(FlatOnGround(
+                MeshBox("Lane_" + std::to_string(k++),
+                        Transform(Vec(x, 0.01, z), Vec(0, yaw, 0), Vec(0.35, 0.02, 2.4)), "PaintLane")));
         }
     }
 

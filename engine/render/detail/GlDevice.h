@@ -10,6 +10,8 @@
 #include "engine/core/Result.h"
 #include "engine/core/Vector4.h"
 #include "engine/render/CameraClearFlags.h"
+#include "engine/render/RenderPassTimes.h"
+#include "engine/render/RenderPath.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +42,8 @@ struct DrawItem {
     int sortingLayer = 0;
     int sortingOrder = 0;
     bool castShadows = true;
+    // A particle of a particle system (timed as its own pass).
+    bool particle = false;
 };
 
 struct ViewSetup {
@@ -111,6 +115,14 @@ public:
 
     // Sizes the screen's frame for this frame.
     void BeginFrame(int width, int height);
+    // The frame's drawing is done (before Present).
+    void EndFrame();
+    const RenderPath& path() const;
+    void SetPath(const RenderPath& path);
+    // Times each pass of the frames drawn from now on (see GpuPassTimers); off by default.
+    void TimePasses(bool on);
+    // The timed frames the device has finished since the last call, oldest first.
+    std::vector<RenderPassTimes> TakePassTimes();
     int FrameWidth() const;
     int FrameHeight() const;
     // Clears the whole of a target (nullptr: the frame).

@@ -5,6 +5,7 @@
 // draws and blits; GlDeviceShadow.cpp: the shadow pass; GlDeviceUi.cpp: the interface pass).
 
 #include "engine/render/detail/GlDevice.h"
+#include "engine/render/detail/GpuPassTimers.h"
 
 #include <SDL.h>
 #include <cstddef>
@@ -23,10 +24,14 @@ class Shader;
 
 namespace engine::detail::gl {
 
-constexpr int kShadowSize = 2048;
 constexpr GLuint kShadowUnit = 15;
 constexpr int kFloatsPerVertex = 12;
 constexpr int kFloatsPerInstance = 24;
+
+// How a program's fragment stage samples the shadow map, fixed when it is built: a software
+// rasteriser runs both sides of a branch, so a choice left to a uniform costs every lookup.
+enum class ShadowSampling { None, Hard, Soft };
+ShadowSampling SamplingFor(const Lighting& lighting);
 
 struct Uniform {
     std::string name;
@@ -38,6 +43,8 @@ struct Uniform {
 struct Program {
     GLuint id = 0;
     bool failed = false;
+    // Its fragment stage may drop fragments, so its depth cannot be laid down ahead of it.
+    bool discards = false;
     std::vector<Uniform> uniforms;
     std::unordered_map<std::string, GLint> engineUniforms;
     GLint Engine(const char* name) const {
@@ -57,6 +64,7 @@ namespace engine::detail {
 
 struct GlDevice::Impl {
     using Program = gl::Program;
+    using ShadowSampling = gl::ShadowSampling;
 
     SDL_GLContext context = nullptr;
     std::unordered_map<std::string, Program> programs;
@@ -66,6 +74,8 @@ struct GlDevice::Impl {
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    RenderPath path;
     GLuint whiteTex = 0;
     struct UiProgram {
         GLuint id = 0;
@@ -85,13 +95,16 @@ struct GlDevice::Impl {
     std::shared_ptr<Shader> copy;
     std::shared_ptr<Mesh> quad;
     uint64_t deviceId = 0;
+    GpuPassTimers timers;
+    int64_t framesBegun = 0;
 
     Impl();
 
     // Programs and uniforms (GlDevicePrograms.cpp).
-    Program& GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords);
+    Program& GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords,
+                        ShadowSampling shadows = ShadowSampling::None);
     // The program for a material, or the error program when its shader does not build.
-    Program* ProgramFor(const Material* material);
+    Program* ProgramFor(const Material* material, ShadowSampling shadows = ShadowSampling::None);
     void SetEngineUniforms(const Program& p, const ViewSetup* view, const Lighting& lighting, float time,
                            int w, int h);
     void SetMaterialUniforms(const Program& p, const Material* material, const Texture* mainOverride);
@@ -104,11 +117,17 @@ struct GlDevice::Impl {
     GLuint TextureId(const Texture* t);
     static void ApplySampling(const Texture& t);
     void EnsureFrame(int w, int h);
+    // The shadow map at the path's size.
+    void EnsureShadowMap();
     // Binds the target for drawing; returns its size.
     std::pair<int, int> BindTarget(RenderTexture* target);
 
     // Scene draws (GlDeviceScene.cpp).
     void UploadInstances(const std::vector<DrawItem>& items);
+    // Lays down the depth of the opaque items [0, end) (uploaded by UploadInstances) without colour,
+    // so that the shading after it runs once a pixel, for the surface that shows there.
+    void DepthPrepass(const ViewSetup& view, const std::vector<DrawItem>& items, size_t end,
+                      ShadowSampling sampling, int w, int h);
     void DrawInstances(const Mesh& mesh, size_t first, size_t count);
 
     // The interface (GlDeviceUi.cpp).

@@ -8,7 +8,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -286,6 +288,142 @@ TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
     sun->shadows = engine::LightShadows::None;
     frame = Frame();
     EXPECT_NEAR(brightness(frame, behind), 255, 3);
+}
+
+// The depth pre-pass leaves in the depth buffer only what the surface's own pass would: a surface
+// that drops its fragments, faces away, blends or writes no depth must not hide what is behind it.
+TEST_F(RenderTest, TheDepthPrepassHidesOnlyWhatTheSurfaceItselfWouldHide) {
+    render_testing::WriteText(AssetsDir() / "shaders" / "Holes.glsl", R"(
+#ifdef VERTEX
+void main() { gl_Position = engine_MatrixVP * (in_ObjectToWorld * vec4(in_Position, 1.0)); }
+#endif
+#ifdef FRAGMENT
+out vec4 o_Color;
+void main() {
+    discard;
+}
+#endif
+)");
+    struct Case {
+        const char* what;
+        std::function<void(engine::MeshRenderer*)> make;
+        Color shows;
+    };
+    const Case cases[] = {
+        {"drops its fragments",
+         [](engine::MeshRenderer* r) {
+             r->SetSharedMaterial(std::make_shared<engine::Material>(engine::Shader::Find("Holes")));
+         },
+         Color::red},
+        {"faces away",
+         [](engine::MeshRenderer* r) {
+             r->transform->SetEulerAngles({180.0f, 0.0f, 0.0f});
+         },
+         Color::red},
+        {"blends",
+         [](engine::MeshRenderer* r) {
+             r->material()->blend = engine::BlendMode::Alpha;
+             r->material()->SetColor(Color(0.0f, 1.0f, 0.0f, 0.5f));
+             r->material()->renderQueue = 2400;
+         },
+         Color(0.5f, 0.5f, 0.0f)},
+        // Drawn before the box, which then covers it as nothing stops it.
+        {"writes no depth",
+         [](engine::MeshRenderer* r) {
+             r->material()->zWrite = false;
+             r->material()->renderQueue = 1900;
+         },
+         Color::red},
+    };
+    engine::Camera* cam = TopDownCamera(5.0f);
+    Shape("Box", Vector3::zero, {4.0f, 1.0f, 4.0f}, Solid(Color::red));
+    const auto [x, y] = PixelOf(*cam, Vector3::zero);
+    for (const Case& c : cases) {
+        auto* near = Shape("Plane", {0.0f, 2.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::green));
+        c.make(near);
+        engine::RenderPath path;
+        path.depthPrepass = true;
+        render->SetPath(path);
+        const engine::Image::Rgba with = Frame().GetPixel(x, y);
+        path.depthPrepass = false;
+        render->SetPath(path);
+        const engine::Image::Rgba without = Frame().GetPixel(x, y);
+        EXPECT_EQ(std::tie(with.r, with.g, with.b), std::tie(without.r, without.g, without.b)) << c.what;
+        render->SetPath(engine::RenderPath{});
+        EXPECT_TRUE(PixelIs(Frame(), x, y, c.shows)) << c.what;
+        engine::Object::DestroyImmediate(near->gameObject);
+    }
+}
+
+// A caster far from anything the camera sees (a pooled car parked far below the city) leaves the
+// shadows as they were; fitted to every caster's heights, the map stretched and the edges moved.
+TEST_F(RenderTest, ACasterFarBelowTheViewLeavesTheShadowsAsTheyWere) {
+    TopDownCamera(6.0f);
+    Shape("Plane", Vector3::zero, {20.0f, 1.0f, 20.0f}, Solid(Color::white));
+    Shape("Box", {0.0f, 2.0f, 0.0f}, {1.0f, 4.0f, 1.0f}, Solid(Color::white));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.5f)));
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->color = Color::white;
+    sun->ambientColor = Color(0.3f, 0.3f, 0.3f);
+    sun->shadowStrength = 1.0f;
+    auto differing = [](const engine::Image& a, const engine::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y) {
+            for (int x = 0; x < a.Width(); ++x) {
+                n += a.GetPixel(x, y).r != b.GetPixel(x, y).r ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    struct Case {
+        bool fitsView;
+        bool same;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        engine::RenderPath path;
+        path.shadowsFitView = c.fitsView;
+        render->SetPath(path);
+        const engine::Image alone = Frame();
+        auto* parked = Shape("Box", {-1000.0f, -1000.0f, -1000.0f}, Vector3::one, Solid(Color::white));
+        const engine::Image withParked = Frame();
+        EXPECT_EQ(differing(alone, withParked) == 0, c.same) << "fitted to the view: " << c.fitsView;
+        engine::Object::DestroyImmediate(parked->gameObject);
+    }
+}
+
+TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
+    TopDownCamera(6.0f);
+    Shape("Plane", Vector3::zero, {20.0f, 1.0f, 20.0f}, Solid(Color::white));
+    Shape("Box", {0.0f, 2.0f, 0.0f}, {1.0f, 4.0f, 1.0f}, Solid(Color::white));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.0f)));
+    sunObject->AddComponent<engine::Light>()->shadowStrength = 1.0f;
+
+    StepFrames(3);
+    EXPECT_TRUE(render->TakePassTimes().empty()) << "timing is off until asked for";
+
+    render->TimePasses(true);
+    StepFrames(12);
+    const std::vector<engine::RenderPassTimes> timed = render->TakePassTimes();
+    ASSERT_FALSE(timed.empty());
+    int64_t last = 0;
+    for (const engine::RenderPassTimes& t : timed) {
+        EXPECT_GT(t.frame, last) << "oldest first, each frame once";
+        last = t.frame;
+        EXPECT_GT(t[engine::RenderPass::ShadowMap], 0.0);
+        EXPECT_GT(t[engine::RenderPass::Scene], 0.0);
+        // Nothing of these was drawn.
+        EXPECT_EQ(t[engine::RenderPass::Particles], 0.0);
+        EXPECT_EQ(t[engine::RenderPass::Interface], 0.0);
+    }
+    EXPECT_LE(last, render->FramesDrawn());
+
+    render->TimePasses(false);
+    StepFrames(3);
+    (void)render->TakePassTimes();
+    StepFrames(3);
+    EXPECT_TRUE(render->TakePassTimes().empty());
 }
 
 TEST_F(RenderTest, SpritesDrawTheirRegionTintedByTheirColour) {

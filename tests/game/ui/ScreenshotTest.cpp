@@ -11,7 +11,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISprites.h"
@@ -31,6 +34,8 @@
 #include "game/ui/popups/PopupTemplate.h"
 #include "tests/game/GameFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -192,6 +197,52 @@ protected:
     std::unique_ptr<engine::InputSystem> devices;
     std::unique_ptr<engine::ui::UISystem> ui;
 };
+
+// The same moment of a round drawn on the fast path and on the renderer's first one (no depth
+// pre-pass, a 2048 shadow map fitted to every caster's heights, the ground and what lies flat on it
+// casting) looks the same: shadow edges move by a texel or so, nothing else.
+TEST_F(ScreenshotTest, TheRoundLooksTheSameOnTheFastPathAsOnTheFirstOne) {
+    StartFirstRound();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
+    camera->targetTexture = target;
+    camera->Render();
+    const engine::Image fast = target->ReadPixels();
+
+    render->SetPath({.depthPrepass = false, .shadowMapSize = 2048, .shadowsFitView = false});
+    for (engine::Renderer* r : engine::Renderer::All()) {
+        const std::string& name = r->gameObject->name;
+        for (const char* flat : {"Ground", "Pavement_", "Park_", "Plaza_", "Lane_"}) {
+            if (name.rfind(flat, 0) == 0) {
+                r->castShadows = true;
+            }
+        }
+    }
+    camera->Render();
+    const engine::Image first = target->ReadPixels();
+    camera->targetTexture = nullptr;
+    render->SetPath({});
+    const std::filesystem::path dir(testing::TempDir());
+    EXPECT_TRUE(fast.SavePng(dir / "quillory-round-fast.png"));
+    EXPECT_TRUE(first.SavePng(dir / "quillory-round-first.png"));
+
+    ASSERT_EQ(fast.Width(), first.Width());
+    ASSERT_EQ(fast.Height(), first.Height());
+    double summed = 0;
+    int far = 0;
+    for (int y = 0; y < fast.Height(); ++y) {
+        for (int x = 0; x < fast.Width(); ++x) {
+            const engine::Image::Rgba a = fast.GetPixel(x, y), b = first.GetPixel(x, y);
+            const int d[3] = {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)};
+            summed += (d[0] + d[1] + d[2]) / 3.0;
+            far += std::max({d[0], d[1], d[2]}) > 40 ? 1 : 0;
+        }
+    }
+    const double pixels = static_cast<double>(fast.Width()) * fast.Height();
+    EXPECT_LT(summed / pixels, 1.0) << "mean difference per channel, of 255";
+    EXPECT_LT(far / pixels, 0.005) << far << " pixels differ by more than 40 of 255";
+}
 
 TEST_F(ScreenshotTest, TheRoundHudShowsItsGaugesAndPauseButtonOverTheMap) {
     StartFirstRound();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -53,6 +54,42 @@ TEST_F(Mapgen, TheSameSourcesGiveTheSameMaps) {
         EXPECT_EQ(ReadAll(dir.Path() / "a" / file), ReadAll(dir.Path() / "b" / file)) << file;
     }
     EXPECT_EQ(maps, 29);
+}
+
+// The ground and what lies flat on it stay out of the shadow map (drawing them there covered every
+// texel of it for a sliver of shadow); what stands on the ground casts.
+TEST_F(Mapgen, OnlyWhatStandsOnTheGroundCastsShadows) {
+    const fs::path table = fs::path(QUILLORY_ASSETS_DIR) / "scenes" / "Loader.json";
+    ASSERT_EQ(Run(QUILLORY_MAPS_SOURCE, table, dir.Path() / "maps"), 0) << output;
+    std::istringstream lines(ReadAll(dir.Path() / "maps" / "scenes.txt"));
+    for (std::string file; std::getline(lines, file);) {
+        if (file.find(".streets.") != std::string::npos) {
+            continue;
+        }
+        const nlohmann::json scene = nlohmann::json::parse(ReadAll(dir.Path() / "maps" / file));
+        int flat = 0, standing = 0;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            const std::string name = o.value("name", "");
+            const bool isFlat = name == "Ground" || name.rfind("Pavement_", 0) == 0 ||
+                                name.rfind("Park_", 0) == 0 || name.rfind("Plaza_", 0) == 0 ||
+                                name.rfind("Lane_", 0) == 0;
+            for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") == "MeshRenderer") {
+                    const bool casts = c.value("castShadows", true);
+                    EXPECT_EQ(casts, !isFlat) << file << ": " << name;
+                    (isFlat ? flat : standing) += 1;
+                }
+            }
+            for (const nlohmann::json& child : o.value("children", nlohmann::json::array())) {
+                walk(child);
+            }
+        };
+        for (const nlohmann::json& o : scene.at("objects")) {
+            walk(o);
+        }
+        EXPECT_GT(flat, 0) << file;
+        EXPECT_GT(standing, 0) << file;
+    }
 }
 
 // A broken entry stops the build with the file, the entry and what is wrong.

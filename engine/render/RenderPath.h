@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+
+// How the renderer goes about a frame. The defaults are the fast path; the other settings draw as
+// the renderer first did, and the picture is the same to the eye either way.
+struct RenderPath {
+    // Lays down the depth of the opaque surfaces before shading them, so that each pixel is shaded
+    // once, for the surface that shows.
+    bool depthPrepass = true;
+    // Texels on a side of the sun's shadow map (clamped to 64..4096).
+    int shadowMapSize = 1280;
+    // Fits the shadow map to the heights of the surfaces the camera sees and leaves out the casters
+    // off it; otherwise it spans the camera's view between the lowest and highest caster anywhere.
+    bool shadowsFitView = true;
+};
+
+} // namespace engine
