@@ -82,13 +82,16 @@ protected:
         }
     }
     quillory::UiManagerMenu* Menu() const { return quillory::UiManagerMenu::Instance(); }
+    // Arrived, and the show clips of the screen and the bar have played.
     bool Settled(quillory::Screens screen, int frames = 120) {
-        return StepUntil(
+        const bool arrived = StepUntil(
             [&] {
                 const quillory::UiManagerMenu* menu = Menu();
                 return menu && menu->CurrentScreen == screen && !menu->isSwitching;
             },
             frames);
+        StepFrames(16);
+        return arrived;
     }
     // Asks for a switch as every caller does, and waits until it has arrived.
     bool SwitchTo(quillory::Screens screen) {
