@@ -105,8 +105,8 @@ std::string MailEscape(std::string_view text) {
 
 } // namespace
 
-std::string UiScreenOptions::BatteryCaption(bool batterySaving) {
-    return engine::Localization::GetTranslation(batterySaving ? "FPS 30" : "FPS 60");
+const char* UiScreenOptions::BatteryCaption(bool batterySaving) {
+    return batterySaving ? "FPS 30" : "FPS 60";
 }
 
 std::string UiScreenOptions::MailLink(const std::string& supportAddress, const FeedbackDevice& device) {
@@ -151,7 +151,7 @@ void UiScreenOptions::ScreenActivation() {
     SetActive(mailObject.Get(), build && build->showOptionMail);
     SetOn(battery, hub->data.options.battery);
     if (engine::ui::Text* caption = batteryText.Get()) {
-        caption->text = BatteryCaption(hub->data.options.battery);
+        caption->term = BatteryCaption(hub->data.options.battery);
     }
     SetActive(iCloudButton.Get(), true);
 }
@@ -195,7 +195,7 @@ void UiScreenOptions::OnToggleValueChangedBattery() {
     Click();
     hub->data.options.battery = IsOn(battery);
     if (engine::ui::Text* caption = batteryText.Get()) {
-        caption->text = BatteryCaption(hub->data.options.battery);
+        caption->term = BatteryCaption(hub->data.options.battery);
     }
     hub->SetPerformance();
 }

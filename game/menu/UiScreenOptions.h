@@ -71,8 +71,8 @@ public:
     // "mailto:" the support address with the feedback subject and a body naming the device; spaces
     // are "%20", never "+", which some mail programs would show as it stands.
     static std::string MailLink(const std::string& supportAddress, const FeedbackDevice& device);
-    // The caption of the battery-saving switch: the frame rate it gives.
-    static std::string BatteryCaption(bool batterySaving);
+    // The term of the battery-saving switch's caption: the frame rate it gives.
+    static const char* BatteryCaption(bool batterySaving);
     // The device as the platform describes it.
     static FeedbackDevice ThisDevice();
 };
