@@ -33,7 +33,7 @@ void LocalLobbyController::OnEnable() {
         }
     });
     backSubscription = UiMainBar::OnLobbyBack.Add([this] {
-        if (instance.Get() == this) {
+        if (Instance() == this) {
             OnQuitLobby();
         }
     });

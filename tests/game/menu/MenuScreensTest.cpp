@@ -16,7 +16,9 @@
 #include "game/utility/LinkSettings.h"
 #include "tests/game/menu/MenuFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace menu_tests {
 namespace {
@@ -243,6 +245,33 @@ TEST_F(MenuScreensTest, ALanguageButtonSwitchesTheTexts) {
     EXPECT_EQ(Shown("MenuCanvas/Options/Title"), "OPTIONEN");
     Tap("MenuCanvas/Options/Panels/Languages/English");
     EXPECT_EQ(engine::Localization::CurrentLanguage(), "English");
+}
+
+} // namespace
+} // namespace menu_tests
+
+namespace menu_tests {
+namespace {
+
+TEST_F(MenuScreensTest, TheOnlineLobbyLeadsBackToTheMenuByItsBarEscapeAndItsButton) {
+    std::ifstream in(std::string(QUILLORY_ASSETS_DIR) + "/scenes/MPLobby.json");
+    const std::string lobby((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteScene("MPLobby", lobby);
+    EnterMenu();
+    hub->data.maxBattery = 8;
+    for (const std::function<void()>& leave :
+         std::vector<std::function<void()>>{[&] { Tap("MPLobbyCanvas/TopBar/Back"); }, [&] { Escape(); },
+                                            [&] { Tap("MPLobbyCanvas/Menu"); }}) {
+        quillory::UiLoader::Instance()->LoadMpLobby();
+        ASSERT_TRUE(StepUntil([] { return engine::GameObject::Find("MPLobbyCanvas") != nullptr; }, 30));
+        StepFrames(2);
+        EXPECT_EQ(quillory::UiLoader::Instance()->sceneLoaded, quillory::SceneType::MpLobby);
+        EXPECT_EQ(Shown("MPLobbyCanvas/TopBar/Battery/Label"),
+                  std::to_string(static_cast<int>(hub->data.battery)) + " / 8");
+        leave();
+        ASSERT_TRUE(Settled(Screens::MainMenu));
+        EXPECT_EQ(quillory::UiLoader::Instance()->sceneLoaded, quillory::SceneType::Menu);
+    }
 }
 
 } // namespace
