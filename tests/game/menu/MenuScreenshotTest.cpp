@@ -20,6 +20,9 @@
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/DailyBonusPreferences.h"
+#include "game/settings/GameSettings.h"
+#include "game/ui/UiMainBar.h"
+#include "engine/core/DateTime.h"
 #include "game/ui/UiLoader.h"
 #include "tests/game/GameFixture.h"
 
@@ -190,8 +193,19 @@ TEST_P(MenuScreenshotTest, TheMainMenuAndTheOptionsAreLaidOutOnTheScreen) {
     ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == Screens::Options && !menu->isSwitching; }));
     StepFrames(30);
     ExpectLaidOut("MenuCanvas/Options");
-    ExpectLaidOut("MenuCanvas/MainBar");
     Shoot("options");
+
+    // The top bar as the pre-round screen and the stores show it, Back and the refill clock on.
+    quillory::UiMainBar* bar = menu->uiMainBar.Get();
+    quillory::GameSettings::Instance()->data.battery = 3;
+    quillory::GameSettings::Instance()->data.batteryRefillTime = engine::DateTime::UtcNow().AddSeconds(754);
+    bar->SetVisibility(true);
+    bar->buttonHome->SetActive(false);
+    bar->buttonBack->SetActive(true);
+    bar->UpdateBattery();
+    StepFrames(20);
+    ExpectLaidOut("MenuCanvas/MainBar");
+    Shoot("bar");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreenshotTest,
