@@ -3,6 +3,7 @@
 // the main menu and the options lies on the screen and apart from the others, and every text fits
 // its box. Skipped on a machine without OpenGL 3.3.
 #include "engine/animation/AnimationSystem.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
 #include "engine/core/Paths.h"
@@ -21,9 +22,8 @@
 #include "game/settings/AESKrypto.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/UiMainBar.h"
-#include "engine/core/DateTime.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/UiMainBar.h"
 #include "tests/game/GameFixture.h"
 
 #include <algorithm>
