@@ -2,9 +2,11 @@
 // battery refill clock, the buttons that follow where the player came from and the battery button
 // that the unlimited batteries and the car sale change.
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/DateTime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -44,6 +46,9 @@ TEST_P(CountUpTest, CoinsMoveByAFifteenthAFrameAndEndWhiteOnTheSavedValue) {
     hub->data.coins = c.saved;
     bar->UpdateCoins(true, true);
     EXPECT_TRUE(bar->isPlayingSoundCoins) << "the loop sound is claimed";
+    engine::AudioSourceComponent* channel = quillory::MusicManager::Instance()->soundAudioSource.Get();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(channel->loop) << "the sound channel loops while the coins count";
     const float step = static_cast<float>(std::abs(c.saved - c.shown)) / 15.0f;
     const engine::Color tint = c.rising ? bar->colorCoins : engine::Color(1, 0, 0, 1);
     for (int frame = 1; frame < UiMainBar::COUNT_UP_STEPS; ++frame) {
@@ -87,6 +92,7 @@ TEST_F(MainBarTest, ASmallBlueprintChangeClaimsNoLoopAndAWalletChangeCountsUp) {
     hub->data.blueprints = 7;
     Bar()->UpdateBlueprints(true, true);
     EXPECT_FALSE(Bar()->isPlayingSoundBlueprints) << "three or fewer sound one by one";
+    EXPECT_FALSE(quillory::MusicManager::Instance()->soundAudioSource->loop);
     // The wallet tells the menu, which counts up.
     hub->AddCoins(250);
     StepFrames(UiMainBar::COUNT_UP_STEPS + 2);
