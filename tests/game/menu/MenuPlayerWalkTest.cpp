@@ -3,6 +3,8 @@
 // the top bar as that screen wants it and the back stack it leaves, and the log stays free of errors.
 #include "engine/input/InputScript.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/game/menu/MenuFixture.h"
 
 #include <algorithm>
@@ -77,12 +79,22 @@ TEST_F(MenuPlayerWalkTest, ByPadOnly) {
     input->Play(script.value());
     // Each screen left is pushed unless it is a store; a back press pops the top it goes to. The
     // stand-in store takes no focus of its own, so the main menu's Store button keeps it.
-    ExpectWalk(Watch(450), {
-                               {Screens::Options, "Back", false, {Screens::MainMenu}},
-                               {Screens::MainMenu, "Play", false, {Screens::Options}},
-                               {Screens::StoreCars, "Store", true, {Screens::Options, Screens::MainMenu}},
-                               {Screens::MainMenu, "Play", false, {Screens::Options}},
-                           });
+    const std::vector<Arrival> seen = Watch(450);
+    // The pad's focus is framed on the menu's own canvas.
+    const engine::GameObject* frame = Find("MenuCanvas/FocusFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetComponent<engine::ui::Image>()->enabled);
+    const engine::Rect framed = frame->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    const engine::Rect play =
+        Find("MenuCanvas/MainMenu/Play")->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    EXPECT_TRUE(framed.Contains(play.center()));
+    EXPECT_GT(framed.width, play.width);
+    ExpectWalk(seen, {
+                         {Screens::Options, "Back", false, {Screens::MainMenu}},
+                         {Screens::MainMenu, "Play", false, {Screens::Options}},
+                         {Screens::StoreCars, "Store", true, {Screens::Options, Screens::MainMenu}},
+                         {Screens::MainMenu, "Play", false, {Screens::Options}},
+                     });
     EXPECT_EQ(Errors(log), 0u);
 }
 
