@@ -1,17 +1,27 @@
-// The game as it starts today: the start-up scene with its managers, the menu stand-in, music on
-// the loopback device. Two headless runs of different lengths are taken apart, so start-up and
-// shut-down cancel out and what is left is the cost of one idle frame: its time ("fps") and its
-// heap allocations ("allocs/frame").
+// The game as it starts today: the start-up scene with its managers, music on the loopback device.
+// Two headless runs of different lengths are taken apart, so start-up and shut-down cancel out and
+// what is left is the cost of one idle frame: its time ("fps") and its heap allocations
+// ("allocs/frame"). Then the shipped menu scene alone: a steady frame of each of its screens and
+// the frames of a switch between them, with their allocations.
 #include "app/Game.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/UISystem.h"
+#include "game/menu/UiManagerMenu.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -56,5 +66,101 @@ void IdleMenuFrame(benchmark::State& state) {
     engine::Log::SetQuiet(false);
 }
 BENCHMARK(IdleMenuFrame)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+// The shipped menu scene on a 1920 x 1080 screen with its clips running; the hub is told the
+// loader's managers are there, so it opens its main menu.
+struct MenuScene {
+    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
+    std::unique_ptr<engine::ui::UISystem> ui =
+        std::make_unique<engine::ui::UISystem>(*engine, engine::ui::UISystemOptions{{1920.0f, 1080.0f}});
+    std::unique_ptr<engine::AnimationSystem> animation = std::make_unique<engine::AnimationSystem>(*engine);
+    quillory::UiManagerMenu* menu = nullptr;
+
+    MenuScene() {
+        engine::Log::SetQuiet(true);
+        engine::GameObject::Create("GameSettings")->tag = "GameSettings";
+        if (!engine::SceneManager::LoadScene("Menu", engine::LoadSceneMode::Additive)) {
+            throw std::runtime_error("the Menu scene did not load");
+        }
+        menu = quillory::UiManagerMenu::Instance();
+        if (!menu) {
+            throw std::runtime_error("the Menu scene has no hub");
+        }
+        Settle();
+    }
+    ~MenuScene() {
+        animation->Shutdown();
+        animation.reset();
+        ui.reset();
+        engine.reset();
+        engine::Log::SetQuiet(false);
+    }
+    // Steps until the switch has arrived and the show clips have played; the frames it took.
+    int Settle() {
+        int frames = 0;
+        while (menu->isSwitching || frames < 30) {
+            engine->Step();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+// A steady frame of a screen: nothing changes, so nothing should be laid out again or allocated.
+void BM_MenuScreenSteady(benchmark::State& state) {
+    MenuScene scene;
+    const auto screen = static_cast<quillory::Screens>(state.range(0));
+    if (screen != quillory::Screens::MainMenu) {
+        scene.menu->SwitchToScreen(screen, 0.3f);
+        scene.Settle();
+    }
+    const uint64_t before = testing_support::HeapAllocations();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        scene.engine->Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(testing_support::HeapAllocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_MenuScreenSteady)
+    ->ArgName("screen")
+    ->Arg(static_cast<int>(quillory::Screens::MainMenu))
+    ->Arg(static_cast<int>(quillory::Screens::Options))
+    ->Unit(benchmark::kMicrosecond);
+
+// A switch between the main menu and the options, frame by frame: the slowest frame of a switch
+// and the allocations of the whole switch.
+void BM_MenuSwitch(benchmark::State& state) {
+    MenuScene scene;
+    bool toOptions = true;
+    double slowest = 0.0;
+    uint64_t allocations = 0;
+    int64_t switches = 0;
+    for (auto _ : state) {
+        const uint64_t before = testing_support::HeapAllocations();
+        const auto start = std::chrono::steady_clock::now();
+        scene.menu->SwitchToScreen(toOptions ? quillory::Screens::Options : quillory::Screens::MainMenu,
+                                   0.3f);
+        int frames = 0;
+        do {
+            const auto frameStart = std::chrono::steady_clock::now();
+            scene.engine->Step();
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+            ++frames;
+        } while (scene.menu->isSwitching);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        allocations += testing_support::HeapAllocations() - before;
+        ++switches;
+        toOptions = !toOptions;
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["slowest frame ms"] = slowest * 1000.0;
+    state.counters["allocs/switch"] = static_cast<double>(allocations) / static_cast<double>(switches);
+}
+BENCHMARK(BM_MenuSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
