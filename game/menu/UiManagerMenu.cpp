@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "game/menu/UiCarSelector.h"
+#include "game/menu/UiScreenLobby.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
@@ -21,7 +23,7 @@ namespace quillory {
 ENGINE_COMPONENT(UiManagerMenu);
 
 void UiManagerMenu::Describe(engine::FieldList<UiManagerMenu>& f) {
-    f.Field("uiMainBar", &UiManagerMenu::uiMainBar).Field("uiCarSelector", &UiManagerMenu::uiCarSelector);
+    f.Field("uiMainBar", &UiManagerMenu::uiMainBar).Field("uiScreenLobby", &UiManagerMenu::uiScreenLobby);
 }
 
 void UiManagerMenu::Awake() {
@@ -96,11 +98,19 @@ void UiManagerMenu::WalletChanged(WalletChange change) {
 }
 
 void UiManagerMenu::CarsChanged(int selectedCar) {
-    if (!IsShown() || CurrentScreen != Screens::Lobby || !uiCarSelector) {
+    UiScreenLobby* lobby = uiScreenLobby.Get();
+    if (!IsShown() || CurrentScreen != Screens::Lobby || !lobby || !lobby->uiCarSelector) {
         return;
     }
     // Skin -2: the car's own selected skin.
-    uiCarSelector->InitAsSelector(selectedCar, -2, std::string(), 0);
+    lobby->uiCarSelector->InitAsSelector(selectedCar, -2, std::string(), 0);
+}
+
+void UiManagerMenu::SetAllowInputs(bool value) {
+    mAllowInputs = value;
+    if (Controller* focus = Controller::Instance()) {
+        focus->SetAllowInputs(value);
+    }
 }
 
 void UiManagerMenu::Update() {

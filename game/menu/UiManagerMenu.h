@@ -6,7 +6,6 @@
 #include "game/core/IMenuGui.h"
 #include "game/core/Screens.h"
 #include "game/core/Singleton.h"
-#include "game/menu/UiCarSelector.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiMainBar.h"
 
@@ -15,13 +14,15 @@
 
 namespace quillory {
 
+class UiScreenLobby;
+
 // The menu screen hub, present while the menu scene is loaded. This is the part the rest of the
 // game talks to: its top bar, the screen shown and the pre-round screen's car card. While it is
 // enabled it follows the hub's wallet, battery, input-mode and car news and the league's round end.
 class UiManagerMenu : public Singleton<UiManagerMenu>, public IMenuGui {
 public:
     engine::Ref<UiMainBar> uiMainBar;
-    engine::Ref<UiCarSelector> uiCarSelector; // the pre-round screen's car card
+    engine::Ref<UiScreenLobby> uiScreenLobby;
     Screens CurrentScreen = Screens::None;
 
     static void Describe(engine::FieldList<UiManagerMenu>& f);
@@ -34,6 +35,10 @@ public:
     Screens GetCurrentScreen() const override { return CurrentScreen; }
     // Shows the screen after the delay, refreshes the top bar and checks the daily bonus.
     void SwitchToScreen(Screens screen, float delay) override;
+    // The menu input flag: while it is off no tap or pad press reaches the menu.
+    bool allowInputs() const { return mAllowInputs; }
+    void SetAllowInputs(bool value);
+    bool mAllowInputs = true;
     // Re-applies the input mode of the build profile (touch or gamepad); counted until the screens exist.
     void UpdateInputs() { ++inputUpdates; }
     int inputUpdates = 0;

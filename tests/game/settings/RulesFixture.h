@@ -6,11 +6,13 @@
 #include "engine/core/TimeSpan.h"
 #include "engine/core/WallClock.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "game/core/IGameGui.h"
 #include "game/core/Screens.h"
 #include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiCarSelector.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenLobby.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
@@ -185,15 +187,21 @@ protected:
         hub->data.battery = battery;
     }
 
-    // The menu with its top bar and car card; the loader reports the menu as loaded.
+    // The menu with its top bar and the pre-round screen's car card (its name line only); the
+    // loader reports the menu as loaded.
     quillory::UiManagerMenu* EnterMenu(quillory::Screens screen = quillory::Screens::MainMenu) {
         EnsureLoader();
         engine::GameObject* object = engine::GameObject::Create("Menu");
         bar = object->AddComponent<quillory::UiMainBar>();
-        selector = object->AddComponent<quillory::UiCarSelector>();
+        engine::GameObject* card = engine::GameObject::Create("CarSelector");
+        selector = card->AddComponent<quillory::UiCarSelector>();
+        selectorName = engine::GameObject::Create("Name")->AddComponent<engine::ui::Text>();
+        selector->name = selectorName;
+        quillory::UiScreenLobby* lobby = engine::GameObject::Create("Lobby")->AddComponent<quillory::UiScreenLobby>();
+        lobby->uiCarSelector = selector;
         quillory::UiManagerMenu* menu = object->AddComponent<quillory::UiManagerMenu>();
         menu->uiMainBar = bar;
-        menu->uiCarSelector = selector;
+        menu->uiScreenLobby = lobby;
         menu->CurrentScreen = screen;
         loader->sceneLoaded = quillory::SceneType::Menu;
         return menu;
@@ -226,6 +234,7 @@ protected:
     quillory::UiLoader* loader = nullptr;
     quillory::UiMainBar* bar = nullptr;
     quillory::UiCarSelector* selector = nullptr;
+    engine::ui::Text* selectorName = nullptr;
     CountingGui gui;
 
 private:
