@@ -28,7 +28,8 @@ void UiCarAnimator::PlayAnimation(int animationID) {
     if (animationDelay > 0.0f) {
         return;
     }
-    static constexpr std::array<const char*, ANIMATION_COUNT> kTriggers{"Horn1", "Shake1", "Shrink", "Shrink2"};
+    static constexpr std::array<const char*, ANIMATION_COUNT> kTriggers{"Horn1", "Shake1", "Shrink",
+                                                                        "Shrink2"};
     if (animationID >= 0 && animationID < ANIMATION_COUNT && animator) {
         animator->SetTrigger(kTriggers[static_cast<size_t>(animationID)]);
     }

@@ -238,7 +238,8 @@ void UiCarSelector::StepCar(int direction) {
         return;
     }
     auto bought = [&](int index) {
-        return cars->IsCarIndex(index) && cars->carSettings[static_cast<size_t>(index)].state == CarState::bought;
+        return cars->IsCarIndex(index) &&
+               cars->carSettings[static_cast<size_t>(index)].state == CarState::bought;
     };
     int found = -1;
     if (direction < 0) {
@@ -262,8 +263,12 @@ void UiCarSelector::StepCar(int direction) {
     }
 }
 
-void UiCarSelector::ExecuteButtonLeft() { StepCar(-1); }
-void UiCarSelector::ExecuteButtonRight() { StepCar(+1); }
+void UiCarSelector::ExecuteButtonLeft() {
+    StepCar(-1);
+}
+void UiCarSelector::ExecuteButtonRight() {
+    StepCar(+1);
+}
 
 // The lobby controller copies the stepped car to its player; until the lobby is built the card
 // steps the shared selection alone.
@@ -332,7 +337,9 @@ void UiCarSelector::SetSelectionLockedState(bool locked) {
     }
 }
 
-void UiCarSelector::SetReadyCheckVisible(bool visible) { SetActive(readyCheckObject.Get(), visible); }
+void UiCarSelector::SetReadyCheckVisible(bool visible) {
+    SetActive(readyCheckObject.Get(), visible);
+}
 
 void UiCarSelector::Reset() {
     SetActive(panel.Get(), false);
@@ -377,7 +384,11 @@ void UiCarSelector::FillBar(const std::vector<engine::Ref<engine::ui::Image>>& b
     }
 }
 
-void UiCarSelector::SetStars(float value) { FillBar(stars, value); }
-void UiCarSelector::SetCanisters(float value) { FillBar(canisters, value); }
+void UiCarSelector::SetStars(float value) {
+    FillBar(stars, value);
+}
+void UiCarSelector::SetCanisters(float value) {
+    FillBar(canisters, value);
+}
 
 } // namespace quillory

@@ -149,7 +149,8 @@ engine::Routine UiLevelScrollController::IE_Activate() {
         c->CenterOn(target, UNLOCK_SPEED);
     }
     co_await engine::WaitForSeconds(1.0f);
-    if (LevelPreferences* levels = Levels(); levels && static_cast<size_t>(target) < levels->levelSettings.size()) {
+    if (LevelPreferences* levels = Levels();
+        levels && static_cast<size_t>(target) < levels->levelSettings.size()) {
         levels->levelSettings[static_cast<size_t>(target)].unlockingAnimation = true;
     }
     if (static_cast<size_t>(target) < items.size() && items[static_cast<size_t>(target)]) {

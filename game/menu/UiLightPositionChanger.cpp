@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 
@@ -37,6 +38,31 @@ void UiLightPositionChanger::Update() {
     }
 }
 
+namespace {
+
+// A light inside the card's layout is placed through its rectangle, whose layout would otherwise
+// write its own position back over the transform's.
+void Place(engine::Transform* light, engine::Vector2 position) {
+    if (!light) {
+        return;
+    }
+    if (auto* rect = light->gameObject->GetComponent<engine::ui::RectTransform>()) {
+        rect->anchoredPosition = position;
+    } else {
+        light->SetLocalPosition({position.x, position.y, 0.0f});
+    }
+}
+
+engine::Vector2 Where(engine::Transform* light) {
+    if (auto* rect = light->gameObject->GetComponent<engine::ui::RectTransform>()) {
+        return rect->anchoredPosition;
+    }
+    const engine::Vector3 local = light->localPosition();
+    return {local.x, local.y};
+}
+
+} // namespace
+
 void UiLightPositionChanger::ChangePosition() {
     const engine::ui::Image* image = carImage.Get();
     if (!image) {
@@ -47,12 +73,8 @@ void UiLightPositionChanger::ChangePosition() {
     if (entry == carLightPosition.end()) {
         return;
     }
-    if (leftLight) {
-        leftLight->SetLocalPosition({entry->leftLight.x, entry->leftLight.y, 0.0f});
-    }
-    if (rightLight) {
-        rightLight->SetLocalPosition({entry->rightLight.x, entry->rightLight.y, 0.0f});
-    }
+    Place(leftLight.Get(), entry->leftLight);
+    Place(rightLight.Get(), entry->rightLight);
 }
 
 void UiLightPositionChanger::SavePosition() {
@@ -60,15 +82,15 @@ void UiLightPositionChanger::SavePosition() {
     if (!image || !leftLight || !rightLight) {
         return;
     }
-    const engine::Vector3 l = leftLight->localPosition();
-    const engine::Vector3 r = rightLight->localPosition();
+    const engine::Vector2 l = Where(leftLight.Get());
+    const engine::Vector2 r = Where(rightLight.Get());
     const auto entry = std::find_if(carLightPosition.begin(), carLightPosition.end(),
                                     [&](const CarLight& light) { return light.carSprite == image->sprite; });
     if (entry != carLightPosition.end()) {
-        entry->leftLight = {l.x, l.y};
-        entry->rightLight = {r.x, r.y};
+        entry->leftLight = l;
+        entry->rightLight = r;
     } else {
-        carLightPosition.push_back({image->sprite, {l.x, l.y}, {r.x, r.y}});
+        carLightPosition.push_back({image->sprite, l, r});
     }
 }
 

@@ -17,7 +17,8 @@ class Image;
 
 namespace quillory {
 
-// Where a card's two headlights sit on one car or skin picture, in the lights' parent's space.
+// Where a card's two headlights sit on one car or skin picture: their positions in the parent's
+// space (a light with a rectangle: its anchored position, anchors at the parent's centre).
 struct CarLight {
     std::string carSprite;
     engine::Vector2 leftLight;

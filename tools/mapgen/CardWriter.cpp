@@ -22,8 +22,8 @@ std::string Num(double v) {
 
 std::string RectSvg(const Rect& r, double L, const char* fill, double radius = 0.0) {
     // Map z grows northwards; the picture's y grows downwards.
-    return "<rect x=\"" + Num(r.x0 + L) + "\" y=\"" + Num(L - r.z1) + "\" width=\"" + Num(r.W()) + "\" height=\"" +
-           Num(r.D()) + "\" rx=\"" + Num(radius) + "\" fill=\"" + fill + "\"/>\n";
+    return "<rect x=\"" + Num(r.x0 + L) + "\" y=\"" + Num(L - r.z1) + "\" width=\"" + Num(r.W()) +
+           "\" height=\"" + Num(r.D()) + "\" rx=\"" + Num(radius) + "\" fill=\"" + fill + "\"/>\n";
 }
 
 } // namespace
@@ -31,13 +31,17 @@ std::string RectSvg(const Rect& r, double L, const char* fill, double radius = 0
 std::string CardSvg(const City& c, int width, int height) {
     const double L = c.L > 0 ? c.L : c.spec.size->halfSize;
     const double side = 2.0 * L;
-    // The card is wider than the square map: the map is centred and cropped top and bottom.
-    const double viewH = side * height / width;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-                      std::to_string(height) + "\" viewBox=\"0 " + Num((side - viewH) / 2) + " " + Num(side) + " " +
-                      Num(viewH) + "\">\n";
-    svg += "<rect x=\"-10\" y=\"-10\" width=\"" + Num(side + 20) + "\" height=\"" + Num(side + 20) +
-           "\" fill=\"#6d7380\"/>\n";
+    // The card is wider than the square map: the whole map stands centred, the sides stay clear.
+    const double margin = side * 0.04;
+    const double viewH = side + 2 * margin;
+    const double viewW = viewH * width / height;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+                      "\" height=\"" + std::to_string(height) + "\" viewBox=\"" + Num(-(viewW - side) / 2) +
+                      " " + Num(-margin) + " " + Num(viewW) + " " + Num(viewH) + "\">\n";
+    svg += "<rect x=\"" + Num(-margin) + "\" y=\"" + Num(-margin) + "\" width=\"" + Num(side + 2 * margin) +
+           "\" height=\"" + Num(side + 2 * margin) + "\" rx=\"" + Num(margin * 2) + "\" fill=\"#1b1f3b\"/>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(side) + "\" height=\"" + Num(side) + "\" rx=\"" +
+           Num(margin) + "\" fill=\"#6d7380\"/>\n";
     for (const Rect& r : c.pavements) {
         svg += RectSvg(r, L, "#b8bcc6", 1.0);
     }

@@ -96,7 +96,8 @@ constexpr int kCardHeight = 200;
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR [CARDS_DIR]]\n");
+        std::fprintf(stderr,
+                     "usage: quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR [CARDS_DIR]]\n");
         return 2;
     }
     const std::filesystem::path source = argv[1];

@@ -166,7 +166,8 @@ int DrawList(const std::filesystem::path& source, const std::filesystem::path& s
         if (auto saved = image->SavePng(out / "textures" / "ui" / (name + ".png")); !saved) {
             return fail(saved.error());
         }
-        sprites.push_back({{"name", sprite}, {"texture", "ui/" + name}, {"size", {w, h}}, {"border", border}});
+        sprites.push_back(
+            {{"name", sprite}, {"texture", "ui/" + name}, {"size", {w, h}}, {"border", border}});
     }
     return 0;
 }

@@ -197,7 +197,8 @@ protected:
         selector = card->AddComponent<quillory::UiCarSelector>();
         selectorName = engine::GameObject::Create("Name")->AddComponent<engine::ui::Text>();
         selector->name = selectorName;
-        quillory::UiScreenLobby* lobby = engine::GameObject::Create("Lobby")->AddComponent<quillory::UiScreenLobby>();
+        quillory::UiScreenLobby* lobby =
+            engine::GameObject::Create("Lobby")->AddComponent<quillory::UiScreenLobby>();
         lobby->uiCarSelector = selector;
         quillory::UiManagerMenu* menu = object->AddComponent<quillory::UiManagerMenu>();
         menu->uiMainBar = bar;
