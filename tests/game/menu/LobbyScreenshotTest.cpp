@@ -52,7 +52,8 @@ protected:
         nlohmann::json loader = nlohmann::json::parse(loaderIn);
         auto& objects = loader["objects"];
         for (auto it = objects.begin(); it != objects.end();) {
-            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it) : it + 1;
+            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it)
+                                                                                         : it + 1;
         }
         WriteScene("Loader", loader.dump());
         std::ifstream menuIn(shipped / "scenes" / "Menu.json");
@@ -97,7 +98,8 @@ protected:
             return {};
         }
         const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width, world.height};
+        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
+                world.height};
     }
     bool Inside(const engine::Rect& r) {
         return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
@@ -134,12 +136,13 @@ TEST_P(LobbyScreenshotTest, ThePreRoundScreenFitsAndShowsItsCardsAndButtons) {
     StepFrames(120);
 
     const engine::Image image = render->ReadLastFrame();
-    const std::string name = "quillory-lobby-" + std::to_string(shape.width) + "x" + std::to_string(shape.height) +
-                             "-" + shape.language + ".png";
+    const std::string name = "quillory-lobby-" + std::to_string(shape.width) + "x" +
+                             std::to_string(shape.height) + "-" + shape.language + ".png";
     EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name));
 
-    for (const char* path : {"MenuCanvas/Lobby/Play", "MenuCanvas/Lobby/Achievements", "MenuCanvas/Lobby/CarSelector",
-                             "MenuCanvas/Lobby/Rewards", "MenuCanvas/Lobby/Levels/View/Content/Level1"}) {
+    for (const char* path :
+         {"MenuCanvas/Lobby/Play", "MenuCanvas/Lobby/Achievements", "MenuCanvas/Lobby/CarSelector",
+          "MenuCanvas/Lobby/Rewards", "MenuCanvas/Lobby/Levels/View/Content/Level1"}) {
         EXPECT_TRUE(Inside(OnImage(GameObject::Find(path)))) << path << " leaves the screen";
     }
     // The card and the carousel never overlap, whatever the screen's width.
@@ -148,13 +151,15 @@ TEST_P(LobbyScreenshotTest, ThePreRoundScreenFitsAndShowsItsCardsAndButtons) {
     EXPECT_LE(card.xMax(), strip.xMin());
     // The play button is drawn green where its label is not.
     const engine::Rect play = OnImage(GameObject::Find("MenuCanvas/Lobby/Play"));
-    const engine::Image::Rgba corner =
-        image.GetPixel(static_cast<int>(play.xMin() + play.width * 0.08f), static_cast<int>(play.yMax() - play.height * 0.3f));
+    const engine::Image::Rgba corner = image.GetPixel(static_cast<int>(play.xMin() + play.width * 0.08f),
+                                                      static_cast<int>(play.yMax() - play.height * 0.3f));
     EXPECT_GT(corner.g, corner.r + 40) << "play button";
     // Every text shown keeps all its lines.
-    for (engine::ui::Text* text : GameObject::Find("MenuCanvas/Lobby")->GetComponentsInChildren<engine::ui::Text>()) {
+    for (engine::ui::Text* text :
+         GameObject::Find("MenuCanvas/Lobby")->GetComponentsInChildren<engine::ui::Text>()) {
         if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
-            EXPECT_FALSE(text->LastLayout().truncated) << text->gameObject->name << ": " << text->DisplayedText();
+            EXPECT_FALSE(text->LastLayout().truncated)
+                << text->gameObject->name << ": " << text->DisplayedText();
         }
     }
 }
@@ -163,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LobbyScreenshotTest,
                          testing::Values(Shape{1920, 1080, "English"}, Shape{1024, 768, "English"},
                                          Shape{2560, 1080, "English"}, Shape{1920, 1080, "Japanese"}),
                          [](const testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
-                                    info.param.language;
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) + "_" + info.param.language;
                          });
 
 } // namespace
