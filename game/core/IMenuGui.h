@@ -14,12 +14,19 @@ class IMenuGui {
 public:
     virtual ~IMenuGui() = default;
     virtual Screens GetCurrentScreen() const = 0;
+    // The screen left by the latest switch.
+    virtual Screens GetPreviousScreen() const = 0;
+    // Where the player came from: the pre-round screen (or a store) and the league hub.
+    virtual bool GetIsPreviousScreenLobby() const = 0;
+    virtual bool GetIsPreviousScreenMpMain() const = 0;
+    // The current screen's own step back (the car store leaves skin mode); true when it took it.
+    virtual bool StepBackWithinScreen() = 0;
     // Shows the screen after the delay, refreshes the top bar and checks the daily bonus.
     virtual void SwitchToScreen(Screens screen, float delay) = 0;
     // The current screen focuses its default control (gamepad mode).
     virtual void SelectFocusOnScreen() = 0;
-    // Empties the back stack of screens.
-    virtual void ClearScreenStack(bool withDelay) = 0;
+    // Empties the back stack of screens, at once for 0, else after the delay in seconds.
+    virtual void ClearScreenStack(float delay) = 0;
     // The connection-warning toast.
     virtual void ShowWifiWarning(const std::string& text, float seconds) = 0;
 };

@@ -28,6 +28,9 @@ public:
     virtual void ScreenActivation() = 0;
     // The screen tidies up when hidden.
     virtual void ScreenDeactivation() = 0;
+    // A back press the screen takes itself before the hub goes back (the car store leaves skin
+    // mode); true when it took it.
+    virtual bool StepBack() { return false; }
 
     void Activate();
     void Deactivate();

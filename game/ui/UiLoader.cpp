@@ -105,7 +105,7 @@ void UiLoader::ClearBackStackLeavingMenu() {
         return;
     }
     if (IMenuGui* menu = MenuGuiManager::Menu()) {
-        menu->ClearScreenStack(false);
+        menu->ClearScreenStack(0.0f);
     }
 }
 
@@ -131,9 +131,7 @@ void UiLoader::LoadNextScene() {
 }
 
 void UiLoader::LoadOverscan() {
-    ClearBackStackLeavingMenu();
-    sceneLoaded = SceneType::Overscan;
-    LoadSingle(OVERSCAN_SCENE);
+    LeaveFor(SceneType::Overscan, OVERSCAN_SCENE);
 }
 
 void UiLoader::LoadMenu(Screens loadScreen) {
@@ -151,16 +149,27 @@ void UiLoader::LoadLevel() {
 }
 
 void UiLoader::LoadMpLobby() {
-    ClearBackStackLeavingMenu();
-    sceneLoaded = SceneType::MpLobby;
-    LoadSingle(MP_LOBBY_SCENE);
+    LeaveFor(SceneType::MpLobby, MP_LOBBY_SCENE);
 }
 
 void UiLoader::LoadMpLocalLobby(bool continueGame) {
     (void)continueGame;
+    LeaveFor(SceneType::MpLobby, MP_LOCAL_LOBBY_SCENE);
+}
+
+bool UiLoader::LeaveFor(SceneType kind, const std::string& scene) {
+    // A scene that does not load leaves the kind and the menu's back stack as they were, so the
+    // menu keeps working.
+    if (!engine::SceneManager::Exists(scene)) {
+        engine::Log::Error("UiLoader: there is no scene {}; the game stays where it is", scene);
+        return false;
+    }
+    if (!LoadSingle(scene)) {
+        return false;
+    }
     ClearBackStackLeavingMenu();
-    sceneLoaded = SceneType::MpLobby;
-    LoadSingle(MP_LOCAL_LOBBY_SCENE);
+    sceneLoaded = kind;
+    return true;
 }
 
 void UiLoader::MenuLoaded() {

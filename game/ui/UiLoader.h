@@ -68,6 +68,8 @@ private:
     // Empties the menu hub's back stack when the menu is what is being left.
     void ClearBackStackLeavingMenu();
     bool LoadSingle(const std::string& scene);
+    // Loads a scene of another kind in place of the open ones; false, changing nothing, when it fails.
+    bool LeaveFor(SceneType kind, const std::string& scene);
 
     std::array<int, 5> subscriptions{};
 };

@@ -39,7 +39,12 @@ engine::Result<LinkSettings> LinkSettings::Parse(std::string_view json, std::str
     };
     for (const Field& field :
          {Field{"publisherHost", &settings.publisherHost}, Field{"storeHost", &settings.storeHost},
-          Field{"storePackageId", &settings.storePackageId}, Field{"tweetAddress", &settings.tweetAddress}}) {
+          Field{"storePackageId", &settings.storePackageId}, Field{"tweetAddress", &settings.tweetAddress},
+          Field{"communityChatAddress", &settings.communityChatAddress},
+          Field{"photoPageAddress", &settings.photoPageAddress},
+          Field{"microblogPageAddress", &settings.microblogPageAddress},
+          Field{"newsletterAddress", &settings.newsletterAddress},
+          Field{"supportMailAddress", &settings.supportMailAddress}}) {
         auto it = root.find(field.key);
         if (it == root.end() || !it->is_string() || it->get<std::string>().empty()) {
             return engine::Error(std::string(origin) + " needs a text \"" + field.key + "\"");

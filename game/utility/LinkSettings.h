@@ -17,6 +17,14 @@ struct LinkSettings {
     std::string storePackageId;
     // The microblogging service's post-composing link.
     std::string tweetAddress;
+    // The main menu's outside pages: the community chat invitation, the photo-sharing and
+    // microblog profiles and the newsletter page.
+    std::string communityChatAddress;
+    std::string photoPageAddress;
+    std::string microblogPageAddress;
+    std::string newsletterAddress;
+    // Where the options screen's feedback mail goes.
+    std::string supportMailAddress;
 
     static std::filesystem::path DefaultPath();
     // Every field must be a non-empty text; a missing or damaged file is an error naming it.

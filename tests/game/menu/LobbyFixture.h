@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
@@ -25,6 +26,14 @@
 
 namespace lobby_tests {
 
+// A menu screen with nothing on it, for the slots of screens these tests do not look at.
+class StandInScreen : public quillory::UiScreen {
+public:
+    void ScreenActivation() override {}
+    void ScreenDeactivation() override {}
+    static void Describe(engine::FieldList<StandInScreen>& f) { f.Base<quillory::UiScreen>(); }
+};
+
 // The shipped start-up scene and the shipped menu scene on a headless engine with the game's
 // input, the interface on a 1920 x 1080 screen and a pinned clock: the pre-round screen as the
 // player meets it, shown as the hub shows it.
@@ -35,9 +44,21 @@ protected:
     LobbyFixture() {
         input.emplace(Engine(), ShippedInputOptions());
         std::ifstream in(std::string(QUILLORY_ASSETS_DIR) + "/scenes/Menu.json");
-        std::stringstream menu;
-        menu << in.rdbuf();
-        WriteScene("Menu", menu.str());
+        nlohmann::json menu = nlohmann::json::parse(in);
+        // The stores are other screens' business: stand-ins in their slots show where a tap leads.
+        nlohmann::json& root = menu["objects"][0];
+        for (auto& component : root["components"]) {
+            if (component["type"] == "UiManagerMenu") {
+                component["uiScreenStoreCars"] = "MenuCanvas/StoreCars";
+                component["uiScreenStoreMaps"] = "MenuCanvas/StoreMaps";
+            }
+        }
+        for (auto& slot : root["children"]) {
+            if (slot["name"] == "StoreCars" || slot["name"] == "StoreMaps") {
+                slot["components"].push_back({{"type", "StandInScreen"}});
+            }
+        }
+        WriteScene("Menu", menu.dump());
     }
     ~LobbyFixture() override { input.reset(); }
 
@@ -46,7 +67,7 @@ protected:
         Start(television ? ShippedLoaderOnTelevision() : nlohmann::json{});
         ASSERT_TRUE(StepUntil([] { return quillory::UiManagerMenu::Instance() != nullptr; }, 120));
         menu = quillory::UiManagerMenu::Instance();
-        lobby = menu->uiScreenLobby.Get();
+        lobby = dynamic_cast<quillory::UiScreenLobby*>(menu->uiScreenLobby.Get());
         ASSERT_NE(lobby, nullptr);
         levels = hub->levelPreferences.Get();
         cars = hub->carPreferences.Get();
@@ -55,18 +76,26 @@ protected:
         ASSERT_NE(card, nullptr);
         ASSERT_NE(carousel, nullptr);
         // Waits out the hub's own first switch.
-        StepSeconds(0.5f);
+        ASSERT_TRUE(SwitchTo(quillory::Screens::None));
     }
 
-    // The hub's switch to the pre-round screen, as a round's end or the main menu's play asks.
+    // Asks the hub for the screen, as the game's buttons do, and steps until the switch has ended;
+    // None waits for a switch already running.
+    bool SwitchTo(quillory::Screens screen) {
+        if (screen != quillory::Screens::None) {
+            menu->SwitchToScreen(screen, 0.3f);
+            StepFrames(1);
+        }
+        return StepUntil([&] { return !menu->isSwitching; }, 600);
+    }
+    // The pre-round screen, as a round's end or the main menu's play opens it.
     void ShowLobby() {
-        menu->CurrentScreen = quillory::Screens::Lobby;
-        lobby->Activate();
-        StepFrames(2);
+        ASSERT_TRUE(SwitchTo(quillory::Screens::Lobby));
+        ASSERT_EQ(menu->CurrentScreen, quillory::Screens::Lobby);
     }
     void LeaveLobby() {
-        lobby->Deactivate();
-        StepSeconds(1.0f);
+        ASSERT_TRUE(SwitchTo(quillory::Screens::MainMenu));
+        StepSeconds(0.5f);
     }
 
     void StepSeconds(float seconds) { StepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }

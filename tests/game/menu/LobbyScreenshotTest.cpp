@@ -129,11 +129,10 @@ TEST_P(LobbyScreenshotTest, ThePreRoundScreenFitsAndShowsItsCardsAndButtons) {
     }
     hub->levelPreferences->SetSelectedLevelIndex(1);
     quillory::UiManagerMenu* menu = quillory::UiManagerMenu::Instance();
-    quillory::UiScreenLobby* lobby = menu->uiScreenLobby.Get();
-    ASSERT_NE(lobby, nullptr);
-    menu->CurrentScreen = quillory::Screens::Lobby;
-    lobby->Activate();
-    StepFrames(120);
+    ASSERT_NE(dynamic_cast<quillory::UiScreenLobby*>(menu->uiScreenLobby.Get()), nullptr);
+    menu->SwitchToScreen(quillory::Screens::Lobby, 0.3f);
+    StepFrames(150);
+    ASSERT_EQ(menu->CurrentScreen, quillory::Screens::Lobby);
 
     const engine::Image image = render->ReadLastFrame();
     const std::string name = "quillory-lobby-" + std::to_string(shape.width) + "x" +

@@ -3,6 +3,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/ui/ImmediateGui.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenMainMenu.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
@@ -139,6 +140,9 @@ protected:
         // The menu hub wants the loader scene's managers, and opens the main menu as it arrives.
         engine::GameObject::Create("GameSettings")->tag = "GameSettings";
         menu = engine::GameObject::Create("Menu")->AddComponent<quillory::UiManagerMenu>();
+        menu->uiScreenMainMenu =
+            engine::GameObject::Create("MainMenu")->AddComponent<quillory::UiScreenMainMenu>();
+        menu->SwitchToScreen(quillory::Screens::MainMenu, 0.3f);
         StepFrames(30);
         menu->CurrentScreen = quillory::Screens::StoreCars;
         popups = engine::GameObject::Create("PopupCanvas")->AddComponent<quillory::PopupManager>();

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
@@ -192,7 +193,10 @@ TEST_F(BuildPreferencesTest, TouchAndGamepadSwitchAsThePlayerChanges) {
     // The menu hub wants the start-up managers around.
     engine::GameObject::Create("GameSettings")->tag = "GameSettings";
     UiLoader* loader = engine::GameObject::Create("Loader")->AddComponent<UiLoader>();
-    UiManagerMenu* menu = engine::GameObject::Create("Menu")->AddComponent<UiManagerMenu>();
+    // The hub's canvas group is its pointer raycaster: on only in touch mode, once the hub is told.
+    engine::GameObject* menuObject = engine::GameObject::Create("Menu");
+    engine::ui::CanvasGroup* menuRaycaster = menuObject->AddComponent<engine::ui::CanvasGroup>();
+    menuObject->AddComponent<UiManagerMenu>();
     InputCountingGui hud;
     GuiManager::SetGui(&hud);
     bool pad = false;
@@ -206,18 +210,18 @@ TEST_F(BuildPreferencesTest, TouchAndGamepadSwitchAsThePlayerChanges) {
         bool pad;
         bool touch;
         bool touchMode;
-        int menuUpdates;
+        bool menuRaycasts;
         int hudUpdates;
     };
     const std::vector<Step> steps = {
-        {"nothing pressed", SceneType::Menu, false, false, true, 0, 0},
-        {"a pad button in touch mode: gamepad mode", SceneType::Menu, true, false, false, 1, 0},
-        {"more pad input in gamepad mode changes nothing", SceneType::Menu, true, false, false, 1, 0},
-        {"a tap: touch mode again", SceneType::Menu, false, true, true, 2, 0},
-        {"taps in touch mode change nothing", SceneType::Menu, false, true, true, 2, 0},
-        {"a pad in a round tells the HUD", SceneType::Game, true, false, false, 2, 1},
-        {"a tap in a round", SceneType::Game, false, true, true, 2, 2},
-        {"elsewhere nobody is told", SceneType::MpLobby, true, false, false, 2, 2},
+        {"nothing pressed", SceneType::Menu, false, false, true, true, 0},
+        {"a pad button in touch mode: gamepad mode", SceneType::Menu, true, false, false, false, 0},
+        {"more pad input in gamepad mode changes nothing", SceneType::Menu, true, false, false, false, 0},
+        {"a tap: touch mode again", SceneType::Menu, false, true, true, true, 0},
+        {"taps in touch mode change nothing", SceneType::Menu, false, true, true, true, 0},
+        {"a pad in a round tells the HUD", SceneType::Game, true, false, false, true, 1},
+        {"a tap in a round", SceneType::Game, false, true, true, true, 2},
+        {"elsewhere nobody is told", SceneType::MpLobby, true, false, false, true, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -226,7 +230,7 @@ TEST_F(BuildPreferencesTest, TouchAndGamepadSwitchAsThePlayerChanges) {
         touch = step.touch;
         StepFrames(1);
         EXPECT_EQ(profile->graphicRaycaster, step.touchMode);
-        EXPECT_EQ(menu->inputUpdates, step.menuUpdates);
+        EXPECT_EQ(menuRaycaster->blocksRaycasts, step.menuRaycasts);
         EXPECT_EQ(hud.inputUpdates, step.hudUpdates);
     }
 
@@ -237,7 +241,7 @@ TEST_F(BuildPreferencesTest, TouchAndGamepadSwitchAsThePlayerChanges) {
     pad = false;
     StepFrames(3);
     EXPECT_FALSE(profile->graphicRaycaster);
-    EXPECT_EQ(menu->inputUpdates, 2);
+    EXPECT_TRUE(menuRaycaster->blocksRaycasts) << "the menu was not told of a change";
 }
 
 TEST_F(BuildPreferencesTest, WithoutInputHooksNothingSwitches) {

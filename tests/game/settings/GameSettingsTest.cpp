@@ -70,8 +70,11 @@ constexpr const char* kLoaderScene = R"({
 })";
 
 constexpr const char* kEmptyScene = R"({ "objects": [] })";
-constexpr const char* kMenuScene =
-    R"({ "objects": [ { "name": "Menu", "components": [ { "type": "UiManagerMenu" } ] } ] })";
+// The hub with a main menu and a stand-in pre-round screen.
+constexpr const char* kMenuScene = R"({ "objects": [ { "name": "Menu",
+  "components": [ { "type": "UiManagerMenu", "uiScreenMainMenu": "Menu/MainMenu", "uiScreenLobby": "Menu/Lobby" } ],
+  "children": [ { "name": "MainMenu", "components": [ { "type": "UiScreenMainMenu" } ] },
+                { "name": "Lobby", "components": [ { "type": "ProbeScreen" } ] } ] } ] })";
 
 class GameSettingsTest : public testing_support::GameFixture {
 protected:

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
+#include "engine/core/Transform.h"
 #include "engine/core/WallClock.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
@@ -193,8 +194,10 @@ protected:
         EnsureLoader();
         engine::GameObject* object = engine::GameObject::Create("Menu");
         bar = object->AddComponent<quillory::UiMainBar>();
-        engine::GameObject* card = engine::GameObject::Create("CarSelector");
-        selector = card->AddComponent<quillory::UiCarSelector>();
+        bar->coinsText = BarLabel(*object, "Coins");
+        bar->blueprintsText = BarLabel(*object, "Blueprints");
+        bar->batteryValue = BarLabel(*object, "Battery");
+        selector = engine::GameObject::Create("CarSelector")->AddComponent<quillory::UiCarSelector>();
         selectorName = engine::GameObject::Create("Name")->AddComponent<engine::ui::Text>();
         selector->name = selectorName;
         quillory::UiScreenLobby* lobby =
@@ -206,6 +209,23 @@ protected:
         menu->CurrentScreen = screen;
         loader->sceneLoaded = quillory::SceneType::Menu;
         return menu;
+    }
+
+    static engine::ui::Text* BarLabel(engine::GameObject& bar, const char* name) {
+        engine::GameObject* label = engine::GameObject::Create(name);
+        label->transform->SetParent(bar.transform);
+        return label->AddComponent<engine::ui::Text>();
+    }
+    // What the top bar shows on its counters.
+    std::string BarCoins() const { return bar->coinsText->text; }
+    std::string BarBlueprints() const { return bar->blueprintsText->text; }
+    std::string BarBattery() const { return bar->batteryValue->text; }
+    // Marks the counters so that any refresh, even to the same value, shows.
+    void MarkBar() {
+        for (engine::ui::Text* text :
+             {bar->coinsText.Get(), bar->blueprintsText.Get(), bar->batteryValue.Get()}) {
+            text->text = "-";
+        }
     }
 
     void EnterRound() {

@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "game/utility/Functions.h"
 #include "tests/game/settings/RulesFixture.h"
 
 #include <algorithm>
@@ -264,16 +265,21 @@ TEST_P(PaymentTest, PaysOnlyWhatTheWalletCovers) {
     EnterMenu();
     hub->data.coins = c.held;
     hub->data.blueprints = c.held;
-    const int coinRefreshes = bar->coinRefreshes;
-    const int blueprintRefreshes = bar->blueprintRefreshes;
+    bar->coins = c.held;
+    bar->blueprints = c.held;
+    MarkBar();
+    // A payment counts the bar down to what is left; a refused one leaves it alone.
+    const std::string shown = c.paid ? quillory::Functions::GetCurrencyFormat(c.left) : "-";
 
     EXPECT_EQ(hub->BuyForPrice(c.price), c.paid);
     EXPECT_EQ(static_cast<int>(hub->data.coins), c.left);
-    EXPECT_EQ(bar->coinRefreshes, coinRefreshes + (c.paid ? 1 : 0));
+    StepFrames(quillory::UiMainBar::COUNT_UP_STEPS + 2);
+    EXPECT_EQ(BarCoins(), shown);
 
     EXPECT_EQ(hub->UnlockForBlueprints(c.price), c.paid);
     EXPECT_EQ(static_cast<int>(hub->data.blueprints), c.left);
-    EXPECT_EQ(bar->blueprintRefreshes, blueprintRefreshes + (c.paid ? 1 : 0));
+    StepFrames(quillory::UiMainBar::COUNT_UP_STEPS + 2);
+    EXPECT_EQ(BarBlueprints(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaymentTest,
@@ -298,31 +304,48 @@ TEST_F(WalletTest, APaymentInARoundRefreshesTheHudWallet) {
 TEST_F(WalletTest, ChangesRefreshTheMenuTopBar) {
     EnterMenu();
     hub->data.coins = 10;
+    hub->data.blueprints = 0;
+    MarkBar();
     hub->AddCoins(5);
     hub->AddBlueprint(2);
+    StepFrames(quillory::UiMainBar::COUNT_UP_STEPS + 2);
+    EXPECT_EQ(BarCoins(), "15");
+    EXPECT_EQ(BarBlueprints(), "2");
+    EXPECT_EQ(BarBattery(), "-") << "the wallet leaves the batteries alone";
+
     SetBattery(3, 8);
-    hub->AddBattery(1, false);
-    hub->IncreaseBatteryCapacity(1);
-    hub->data.batteryRefillTime = Now();
-    hub->UpdateBatteryRefill();
-    EXPECT_EQ(bar->coinRefreshes, 1);
-    EXPECT_EQ(bar->blueprintRefreshes, 1);
-    EXPECT_EQ(bar->batteryRefreshes, 3);
-    EXPECT_EQ(bar->coinsText, "15");
-    EXPECT_EQ(bar->batteryText, "5 / 9");
+    const std::vector<std::function<void()>> batteryChanges = {
+        [&] { hub->AddBattery(1, false); },
+        [&] { hub->IncreaseBatteryCapacity(1); },
+        [&] {
+            hub->data.batteryRefillTime = Now();
+            hub->UpdateBatteryRefill();
+        },
+    };
+    for (size_t i = 0; i < batteryChanges.size(); ++i) {
+        SCOPED_TRACE(i);
+        MarkBar();
+        batteryChanges[i]();
+        EXPECT_EQ(BarBattery(), std::to_string(Battery()) + " / " + std::to_string(hub->data.maxBattery));
+    }
+    EXPECT_EQ(BarBattery(), "5 / 9");
 }
 
 TEST_F(WalletTest, AMenuHubLeftDisabledNoLongerRefreshesItsTopBar) {
     quillory::UiManagerMenu* menu = EnterMenu();
     menu->enabled = false;
+    MarkBar();
     hub->AddCoins(5);
     hub->AddBlueprint(2);
     hub->AddBattery(1, false);
-    EXPECT_EQ(bar->coinRefreshes + bar->blueprintRefreshes + bar->batteryRefreshes, 0);
+    StepFrames(quillory::UiMainBar::COUNT_UP_STEPS + 2);
+    EXPECT_EQ(BarCoins() + BarBlueprints() + BarBattery(), "---");
 
     menu->enabled = true;
     hub->AddCoins(5);
-    EXPECT_EQ(bar->coinRefreshes, 1) << "enabled again, it follows the wallet again";
+    StepFrames(quillory::UiMainBar::COUNT_UP_STEPS + 2);
+    EXPECT_EQ(BarCoins(), quillory::Functions::GetCurrencyFormat(hub->data.coins))
+        << "enabled again, it follows the wallet again";
 }
 
 TEST_F(WalletTest, BatteryChangesInARoundGoToTheHud) {

@@ -14,6 +14,16 @@ namespace {
 using engine::GamepadButton;
 using engine::ui::Selectable;
 
+// A menu screen whose default focus is the right-hand button.
+class RightFocusScreen : public UiScreen {
+public:
+    void SelectFocusOnScreen() override {
+        Controller::SetSelectedObject(engine::GameObject::Find("Canvas/Right"));
+    }
+    void ScreenActivation() override {}
+    void ScreenDeactivation() override {}
+};
+
 class ControllerTest : public ui_frame_testing::UiFrameFixture {
 protected:
     // Three buttons in a row across the middle of the screen; the menu hub and loader say the menu
@@ -35,6 +45,7 @@ protected:
         UiLoader::Instance()->sceneLoaded = SceneType::Menu;
         // Built in code: the hub's own start would load the start-up scenes.
         menu = engine::GameObject::Create("Menu")->AddComponent<UiManagerMenu>();
+        menu->CurrentUiScreen = engine::GameObject::Create("Screen")->AddComponent<RightFocusScreen>();
     }
 };
 
@@ -62,7 +73,7 @@ TEST_F(ControllerTest, ATouchBuildKeepsNoSelection) {
     Controller::SetSelectedObject(nullptr);
     EXPECT_EQ(Selected(), nullptr);
     EXPECT_EQ(HighlightTrigger("Canvas/Left"), "Normal");
-    EXPECT_EQ(menu->focusRequests, 0);
+    EXPECT_EQ(Selected(), nullptr) << "without pad support the screen's default focus is not taken either";
 }
 
 TEST_F(ControllerTest, PluggingThePadFocusesTheScreenAndKeepsTheFocusThroughTaps) {
@@ -73,7 +84,7 @@ TEST_F(ControllerTest, PluggingThePadFocusesTheScreenAndKeepsTheFocusThroughTaps
 
     ConnectPad();
     EXPECT_TRUE(Controller::IsEnabled());
-    EXPECT_EQ(menu->focusRequests, 1) << "the menu's screen is asked for its default focus";
+    EXPECT_EQ(Selected(), Named("Canvas/Right")) << "the menu's screen puts focus on its default control";
     for (const char* b : {"Canvas/Left", "Canvas/Middle", "Canvas/Right"}) {
         EXPECT_EQ(HighlightTrigger(b), "Highlighted") << b;
     }
@@ -107,7 +118,7 @@ TEST_F(ControllerTest, BlockedInputLeavesTheSelectionAndTelevisionsStayInGamepad
     StepFrames(1);
     // A television build is in gamepad mode from its first frame, without any pad.
     EXPECT_TRUE(Controller::IsEnabled());
-    EXPECT_EQ(menu->focusRequests, 1);
+    EXPECT_EQ(Selected(), Named("Canvas/Right"));
     Controller::SetSelectedObject(Named("Canvas/Left"));
     ConnectPad();
 

@@ -32,6 +32,22 @@ namespace popup_tests {
 // the queue starts empty; the menu is the hub alone.
 class PopupFixture : public testing_support::GameFixture {
 protected:
+    // The hub with a main menu, whose default focus is its small Play button in the corner, a
+    // pre-round screen and the toast.
+    static constexpr const char* kMenu = R"({"objects": [{"name": "Menu",
+  "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "CanvasGroup"},
+    {"type": "UiManagerMenu", "uiScreenMainMenu": "Menu/MainMenu", "uiScreenLobby": "Menu/Lobby",
+     "quickPopUpWifiWarning": "Menu/Toast"}],
+  "children": [
+    {"name": "MainMenu", "components": [{"type": "RectTransform"}, {"type": "UiScreenMainMenu", "singleplayerButton": "Menu/MainMenu/Play"}],
+     "children": [{"name": "Play", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [8, 8]},
+       {"type": "Image"}, {"type": "Button"}]}]},
+    {"name": "Lobby", "components": [{"type": "RectTransform"}, {"type": "ProbeScreen"}]},
+    {"name": "Toast", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup", "alpha": 0},
+      {"type": "UiQuickPopUp", "text": "Menu/Toast/Label", "canvasGroup": "Menu/Toast"}],
+     "children": [{"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]}]})";
+
     // Whether the record is a first run's, whose start leads into the first level.
     bool firstRun = false;
 
@@ -47,7 +63,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         engine::Localization::Load();
         engine::Localization::SetCurrentLanguage("English");
-        WriteScene("Menu", R"({"objects": [{"name": "Menu", "components": [{"type": "UiManagerMenu"}]}]})");
+        WriteScene("Menu", kMenu);
         previousAdverts = engine::Adverts::Install(&adverts);
     }
     ~PopupFixture() override { engine::Adverts::Install(previousAdverts); }

@@ -22,6 +22,9 @@ class PopupQueueTest : public PopupFixture {};
 
 TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut) {
     Start(ShippedLoaderOnTelevision());
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::MainMenu; }, 60));
     std::vector<std::string> continued;
     popups->ShowSimplePopup("QUIT TITLE", "QUIT DESC", [&] { continued.push_back("first"); });
     popups->ShowSimplePopup("RATE TITLE", "RATE DESC", [&] { continued.push_back("second"); });
@@ -40,16 +43,13 @@ TEST_F(PopupQueueTest, RequestsShowOneAtATimeInOrderEachAfterThePreviousFadeOut)
     EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
               Find("PopupCanvas/SimplePopup/Panel/Continue"));
 
-    auto* menu = quillory::UiManagerMenu::Instance();
-    ASSERT_NE(menu, nullptr);
-    const int focusRequests = menu->focusRequests;
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     EXPECT_EQ(continued, std::vector<std::string>{"first"});
     // Hiding: no longer showing, but still the popup on screen until its fade-out ends.
     EXPECT_FALSE(popups->IsShowingPopUp());
     ASSERT_NE(popups->GetActualPopup(), nullptr);
-    // The menu's current screen is asked to take the pad's focus back.
-    EXPECT_EQ(menu->focusRequests, focusRequests + 1);
+    // The menu's current screen takes the pad's focus back, on its default control.
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(), Find("Menu/MainMenu/Play"));
     // A second press during the fade-out does nothing.
     Tap("PopupCanvas/SimplePopup/Panel/Continue");
     popups->GetActualPopup()->SendMessage("ExecuteContinue");

@@ -88,8 +88,10 @@ TEST_F(StorePopupsTest, GoingOfflineShowsTheNoticeAndTurnsTheVideoOffUntilBackOn
     EXPECT_EQ(Selected(), Find(std::string(kRefill) + "Buy"));
     // Offline, the multiplayer button only tells the player so, through the menu's toast.
     Tap(std::string(kRefill) + "Multiplayer");
-    EXPECT_EQ(quillory::UiManagerMenu::Instance()->wifiWarningText, "NO INTERNET");
-    EXPECT_FLOAT_EQ(quillory::UiManagerMenu::Instance()->wifiWarningSeconds, 1.5f);
+    EXPECT_EQ(Shown("Menu/Toast/Label"), "NO INTERNET");
+    EXPECT_NEAR(Find("Menu/Toast")->GetComponent<quillory::UiQuickPopUp>()->delay, 1.5f, 0.1f)
+        << "held for 1.5 s";
+    EXPECT_FLOAT_EQ(Find("Menu/Toast")->GetComponent<engine::ui::CanvasGroup>()->alpha, 1.0f);
     ASSERT_TRUE(WaitUntilNoPopup());
 
     popups->ShowEnergyRefillPopup(false);
@@ -252,13 +254,13 @@ TEST_F(StorePopupsTest, LeavingTheCarSaleRejectsTheOfferAndOpensThePreRoundScree
     Start(ShippedLoaderOnTelevision());
     auto* menu = quillory::UiManagerMenu::Instance();
     ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::MainMenu; }, 60));
     popups->ShowLeavingCarSalePopup();
     ASSERT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
     EXPECT_EQ(Selected(), Find("PopupCanvas/LeavingCarSalePopup/Panel/No"));
-    const int focusRequests = menu->focusRequests;
     Tap("PopupCanvas/LeavingCarSalePopup/Panel/No");
     // Staying on the offer hands the pad back to the menu's current screen.
-    EXPECT_EQ(menu->focusRequests, focusRequests + 1);
+    EXPECT_EQ(Selected(), Find("Menu/MainMenu/Play"));
     ASSERT_TRUE(WaitUntilNoPopup());
 
     hub->data.carSale.foundCar = true;

@@ -96,9 +96,11 @@ TEST_F(UiLoaderTest, LeavingTheMenuForALevelOrALobbyEmptiesTheBackStack) {
     ASSERT_TRUE(Arrived(SceneType::Menu));
     auto* menu = quillory::UiManagerMenu::Instance();
     ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !menu->isSwitching; }, 60));
+    menu->AddToScreenStack(Screens::Options, 0.0f);
     WriteScene("MPLobby", R"({"objects": []})");
     Loader().LoadMpLobby();
-    EXPECT_EQ(menu->screenStackClears, 1);
+    EXPECT_TRUE(menu->screensStack.empty());
     EXPECT_EQ(Loader().sceneLoaded, SceneType::MpLobby);
     StepFrames(2);
     // From a lobby there is no menu to clear.
@@ -106,7 +108,27 @@ TEST_F(UiLoaderTest, LeavingTheMenuForALevelOrALobbyEmptiesTheBackStack) {
     ASSERT_TRUE(Arrived(SceneType::Game));
     Loader().LoadMenu(Screens::MainMenu);
     ASSERT_TRUE(Arrived(SceneType::Menu));
-    EXPECT_EQ(quillory::UiManagerMenu::Instance()->screenStackClears, 0);
+    ASSERT_NE(quillory::UiManagerMenu::Instance(), nullptr);
+    EXPECT_TRUE(quillory::UiManagerMenu::Instance()->screensStack.empty());
+}
+
+TEST_F(UiLoaderTest, ALobbyThatDoesNotLoadLeavesTheMenuAsItWas) {
+    Start();
+    ASSERT_TRUE(Arrived(SceneType::Game));
+    Loader().LoadMenu(Screens::MainMenu);
+    ASSERT_TRUE(Arrived(SceneType::Menu));
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !menu->isSwitching; }, 60));
+    menu->AddToScreenStack(Screens::Options, 0.0f);
+    engine::LogCapture log;
+    // No team lobby scene exists in this game yet.
+    Loader().LoadMpLocalLobby(false);
+    StepFrames(3);
+    EXPECT_EQ(Loader().sceneLoaded, SceneType::Menu);
+    EXPECT_EQ(quillory::UiManagerMenu::Instance(), menu) << "the menu stays loaded";
+    EXPECT_EQ(menu->screensStack, std::vector<Screens>{Screens::Options});
+    EXPECT_EQ(log.Count("MPLocalLobby"), 1u);
 }
 
 TEST_F(UiLoaderTest, WithoutConsentNothingLoadsUntilTheConsentIsStored) {
