@@ -2,6 +2,7 @@
 // starts the round after a pause with the menu input off, a newly opened map is revealed once
 // popups are gone, only open maps can be centred, pads step between them and A plays.
 #include "engine/animation/Animation.h"
+#include "engine/ui/Image.h"
 #include "game/online/AdsController.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/BuildPreferences.h"
@@ -211,6 +212,13 @@ TEST_F(LobbyScreenTest, SelectingAMapPaysTheGoalsItHasReached) {
     EXPECT_EQ(static_cast<int>(hub->data.coins), coins + Map(0).rewards[0].coinsReward);
     EXPECT_EQ(static_cast<int>(hub->data.blueprints), blueprints + Map(0).rewards[1].blueprintsReward);
     EXPECT_FALSE(Active(std::string(kLobby) + "/Levels/View/Content/Level0/Tick"));
+    // The goal bar under the carousel lights the stars of the goals reached.
+    for (int k = 0; k < 3; ++k) {
+        engine::GameObject* star = At(std::string(kLobby) + "/Rewards/Reward" + std::to_string(k) + "/Star");
+        ASSERT_NE(star, nullptr);
+        EXPECT_TRUE(star->activeInHierarchy());
+        EXPECT_EQ(static_cast<bool>(star->GetComponent<engine::ui::Image>()->enabled), k < 2) << "goal " << k;
+    }
 }
 
 TEST_F(LobbyScreenTest, TheHintLeadsToTheFirstOlderMapWithAnOpenGoal) {
