@@ -23,6 +23,7 @@ class LobbyScreenTest : public LobbyFixture {
 protected:
     quillory::UiLoader* Loader() { return quillory::UiLoader::Instance(); }
     bool RoundStarted() { return Loader()->sceneLoaded != SceneType::Menu; }
+    static engine::GameObject* Selected() { return quillory::Controller::selectedObject(); }
 };
 
 struct PlayCase {
@@ -176,6 +177,28 @@ TEST_F(LobbyScreenTest, OnlyOpenMapsCentreAndPadStepsStopAtTheirEnds) {
     SetBatteries(5, 8);
     PadPress(engine::GamepadButton::South);
     EXPECT_EQ(static_cast<int>(hub->data.battery), 4) << "A plays the selected map";
+}
+
+TEST_F(LobbyScreenTest, ArrowKeysAndTheStickStepTheCarouselLikeTheDpad) {
+    StartMenu(/*television=*/true);
+    OpenMaps(3, 3);
+    levels->SetSelectedLevelIndex(0);
+    ConnectPad();
+    ShowLobby();
+    quillory::Controller::SetSelectedObject(carousel->selectable->gameObject);
+    StepSeconds(0.5f);
+    engine::InputScript keys;
+    keys.KeyDown(0, engine::KeyCode::RightArrow).KeyUp(3, engine::KeyCode::RightArrow);
+    input->Play(keys);
+    StepSeconds(1.0f);
+    EXPECT_EQ(levels->SelectedLevelIndex(), 1) << "the right arrow key";
+    engine::InputScript stick;
+    stick.PadAxis(0, 0, engine::GamepadAxis::LeftStickX, 1.0f)
+        .PadAxis(3, 0, engine::GamepadAxis::LeftStickX, 0.0f);
+    input->Play(stick);
+    StepSeconds(1.0f);
+    EXPECT_EQ(levels->SelectedLevelIndex(), 2) << "the left stick";
+    EXPECT_EQ(Selected(), carousel->selectable->gameObject) << "the strip keeps the focus";
 }
 
 TEST_F(LobbyScreenTest, TappingALockedCardOpensTheMapStoreAndAnOpenOneCentresIt) {
