@@ -107,7 +107,8 @@ TEST_F(LobbyScreenTest, OnlyTheLatestOpenedMapIsRevealedAndTheEarlierOneAtTheNex
     EXPECT_TRUE(Map(2).unlockingAnimation);
     EXPECT_FALSE(Map(1).unlockingAnimation);
     EXPECT_TRUE(Active(std::string(kLobby) + "/Levels/View/Content/Level1/Lock")) << "still drawn locked";
-    EXPECT_FALSE(Active(std::string(kLobby) + "/Levels/View/Content/Level2/Lock")) << "the unlock clip opened it";
+    EXPECT_FALSE(Active(std::string(kLobby) + "/Levels/View/Content/Level2/Lock"))
+        << "the unlock clip opened it";
     EXPECT_TRUE(Active(std::string(kLobby) + "/Levels/View/Content/Level2/Ring/Paint"));
 
     LeaveLobby();

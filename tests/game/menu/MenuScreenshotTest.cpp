@@ -19,8 +19,8 @@
 #include "game/core/IGameGui.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/AESKrypto.h"
-#include "game/ui/UiLoader.h"
 #include "game/settings/DailyBonusPreferences.h"
+#include "game/ui/UiLoader.h"
 #include "tests/game/GameFixture.h"
 
 #include <algorithm>
@@ -89,8 +89,8 @@ protected:
     quillory::UiManagerMenu* EnterMenu() {
         EXPECT_TRUE(LoadScene("Startup"));
         EXPECT_TRUE(StepUntil([] { return quillory::UiLoader::Instance() != nullptr; }, 600));
-        EXPECT_TRUE(StepUntil([] { return quillory::UiLoader::Instance()->sceneLoaded == quillory::SceneType::Game; },
-                              1200));
+        EXPECT_TRUE(StepUntil(
+            [] { return quillory::UiLoader::Instance()->sceneLoaded == quillory::SceneType::Game; }, 1200));
         engine::Localization::SetCurrentLanguage(GetParam().language);
         // No daily bonus comes up over the screens.
         if (quillory::DailyBonusPreferences* bonus = quillory::DailyBonusPreferences::Instance()) {
@@ -112,7 +112,8 @@ protected:
             return {};
         }
         const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width, world.height};
+        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
+                world.height};
     }
 
     static bool WrapsBetweenCharacters() {
@@ -136,7 +137,8 @@ protected:
         const float w = static_cast<float>(GetParam().width);
         const float h = static_cast<float>(GetParam().height);
         std::vector<std::pair<const GameObject*, engine::Rect>> buttons;
-        for (const engine::ui::Selectable* s : screen->GetComponentsInChildren<engine::ui::Selectable>(false)) {
+        for (const engine::ui::Selectable* s :
+             screen->GetComponentsInChildren<engine::ui::Selectable>(false)) {
             const engine::Rect r = OnImage(s->gameObject);
             EXPECT_GE(r.xMin(), -0.5f) << s->gameObject->name;
             EXPECT_LE(r.xMax(), w + 0.5f) << s->gameObject->name;
@@ -157,11 +159,13 @@ protected:
             const engine::Rect box = OnImage(text->gameObject);
             const auto& layout = text->LastLayout();
             EXPECT_FALSE(layout.truncated) << text->gameObject->name << ": " << text->DisplayedText();
-            EXPECT_LE(layout.width, box.width + 1.0f) << text->gameObject->name << ": " << text->DisplayedText();
+            EXPECT_LE(layout.width, box.width + 1.0f)
+                << text->gameObject->name << ": " << text->DisplayedText();
             // Latin and Cyrillic lines break only between words; a word cut in two did not fit.
             const std::string& shown = text->DisplayedText();
-            const size_t words = 1 + static_cast<size_t>(std::count_if(shown.begin(), shown.end(),
-                                                                       [](char c) { return c == ' ' || c == '\n'; }));
+            const size_t words =
+                1 + static_cast<size_t>(std::count_if(shown.begin(), shown.end(),
+                                                      [](char c) { return c == ' ' || c == '\n'; }));
             if (!WrapsBetweenCharacters()) {
                 EXPECT_LE(layout.lines.size(), words) << text->gameObject->name << ": " << shown;
             }
@@ -195,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreenshotTest,
                                          ShotCase{2560, 1080, "English"}, ShotCase{1920, 1080, "Japanese"},
                                          ShotCase{1440, 960, "Russian"}),
                          [](const testing::TestParamInfo<ShotCase>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    info.param.language;
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) + info.param.language;
                          });
 
 } // namespace
