@@ -2,6 +2,7 @@
 // starts the round after a pause with the menu input off, a newly opened map is revealed once
 // popups are gone, only open maps can be centred, pads step between them and A plays.
 #include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
 #include "engine/ui/Image.h"
 #include "game/online/AdsController.h"
 #include "game/settings/AchievementsPreferences.h"
@@ -323,6 +324,23 @@ TEST_F(LobbyScreenTest, TheTeamPlayBannerWaitsForTheFifthMapAndASecondSession) {
         EXPECT_EQ(Active(std::string(kLobby) + "/Multiplayer"), c.banner) << c.sessions;
         LeaveLobby();
     }
+}
+
+TEST_F(LobbyScreenTest, TheBannersWiggleComesEveryEightSecondsAcrossVisits) {
+    StartMenu();
+    OpenMaps(5, 5);
+    hub->data.appSessionCount = 2;
+    ShowLobby();
+    engine::Animator* banner = lobby->multiplayerBannerAnimator.Get();
+    ASSERT_NE(banner, nullptr);
+    auto wiggling = [&] { return banner->GetCurrentAnimatorStateInfo().name == "MpBannerWiggle"; };
+    EXPECT_FALSE(StepUntil(wiggling, 6 * 60)) << "not before eight seconds";
+    LeaveLobby();
+    ShowLobby();
+    EXPECT_TRUE(StepUntil(wiggling, static_cast<int>(2.5f * 60))) << "the visit does not restart the wait";
+    StepSeconds(1.0f);
+    EXPECT_FALSE(StepUntil(wiggling, 6 * 60)) << "and the next comes eight seconds later";
+    EXPECT_TRUE(StepUntil(wiggling, 3 * 60));
 }
 
 TEST_F(LobbyScreenTest, FreeBatteriesAreADeveloperControlOnly) {
