@@ -10,6 +10,10 @@ namespace engine::ui {
 
 [[maybe_unused]] static const bool colorAnimated = AnimatedProperties::RegisterColor<Image>(
     "Image", "color", [](const Image& g) { return g.color; }, [](Image& g, Color c) { g.color = c; });
+// Clips draw rings and bars by their fill.
+[[maybe_unused]] static const bool fillAnimated = AnimatedProperties::RegisterFloat<Image>(
+    "Image", "fillAmount", [](const Image& g) { return g.fillAmount; },
+    [](Image& g, float v) { g.fillAmount = std::clamp(v, 0.0f, 1.0f); });
 
 void Image::Describe(FieldList<Image>& f) {
     f.Base<Graphic>();

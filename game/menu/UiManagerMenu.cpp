@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "game/menu/UiScreenLobby.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
@@ -42,8 +43,7 @@ void UiManagerMenu::Describe(engine::FieldList<UiManagerMenu>& f) {
         .Field("screenObjects", &UiManagerMenu::screenObjects)
         .Field("loadingScreen", &UiManagerMenu::loadingScreen)
         .Field("noInternetScreen", &UiManagerMenu::noInternetScreen)
-        .Field("quickPopUpWifiWarning", &UiManagerMenu::quickPopUpWifiWarning)
-        .Field("uiCarSelector", &UiManagerMenu::uiCarSelector);
+        .Field("quickPopUpWifiWarning", &UiManagerMenu::quickPopUpWifiWarning);
 }
 
 namespace {
@@ -232,11 +232,12 @@ void UiManagerMenu::WalletChanged(WalletChange change) {
 }
 
 void UiManagerMenu::CarsChanged(int selectedCar) {
-    if (!IsShown() || CurrentScreen != Screens::Lobby || !uiCarSelector) {
+    auto* lobby = dynamic_cast<UiScreenLobby*>(uiScreenLobby.Get());
+    if (!IsShown() || CurrentScreen != Screens::Lobby || !lobby || !lobby->uiCarSelector) {
         return;
     }
     // Skin -2: the car's own selected skin.
-    uiCarSelector->InitAsSelector(selectedCar, -2, std::string(), 0);
+    lobby->uiCarSelector->InitAsSelector(selectedCar, -2, std::string(), 0);
 }
 
 UiScreen* UiManagerMenu::ScreenFor(Screens screen) const {

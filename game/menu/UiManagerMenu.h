@@ -57,7 +57,6 @@ public:
     engine::Ref<engine::GameObject> loadingScreen;
     engine::Ref<engine::GameObject> noInternetScreen;
     engine::Ref<UiQuickPopUp> quickPopUpWifiWarning;
-    engine::Ref<UiCarSelector> uiCarSelector; // the pre-round screen's car card
 
     Screens CurrentScreen = Screens::None;
     engine::Ref<UiScreen> CurrentUiScreen;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the map generator's parts share: the laid-out city and the steps that make a map of it, in
-// the order main() runs them (Layout.cpp, Graph.cpp, Placement.cpp, SceneWriter.cpp).
+// the order main() runs them (Layout.cpp, Graph.cpp, Placement.cpp, SceneWriter.cpp, CardWriter.cpp).
 
 #include <cmath>
 #include <cstdint>
@@ -169,5 +169,8 @@ std::optional<std::string> ValidateTraffic(const City& c);
 bool LoadObstacleTemplates(const std::filesystem::path& dir, std::string& error);
 nlohmann::ordered_json Scene(const City& c);
 nlohmann::ordered_json StreetsFile(const City& c);
+
+// CardWriter.cpp: the map's menu picture, seen from above, as SVG of width x height pixels.
+std::string CardSvg(const City& c, int width, int height);
 
 } // namespace mapgen

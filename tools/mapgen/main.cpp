@@ -1,8 +1,10 @@
-// quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR]: lays out every city map that MAPS
-// (maps.json) lists and writes each as a scene, OUTPUT_DIR/NAME.json, with its street graph beside
-// it (OUTPUT_DIR/NAME.streets.json), then scenes.txt listing them (the build's stamp for the whole
-// set). The street props are copied from their templates in TEMPLATES_DIR (by default the
-// "templates" folder beside MAP_TABLE's).
+// quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR [CARDS_DIR]]: lays out every city map
+// that MAPS (maps.json) lists and writes each as a scene, OUTPUT_DIR/NAME.json, with its street graph
+// beside it (OUTPUT_DIR/NAME.streets.json), then scenes.txt listing them (the build's stamp for the
+// whole set). The street props are copied from their templates in TEMPLATES_DIR (by default the
+// "templates" folder beside MAP_TABLE's). With CARDS_DIR it also draws each map of the map table
+// from above as CARDS_DIR/NAME.svg, the menu card's picture, and lists them in CARDS_DIR/cards.json
+// under the sprite names the table gives, for quillory_uiart to rasterise.
 // A level's size class is read from the map table (the LevelPreferences of MAP_TABLE, the start-up
 // scene), so a map grows when the table says it is bigger. Every random choice comes from the map's
 // own seed, so the same sources always give the same files.
@@ -62,11 +64,40 @@ std::optional<std::map<std::string, std::string>> ReadTable(const std::filesyste
     return std::nullopt;
 }
 
+// The map table's menu pictures: resourceName -> sprite name, for the maps that name one.
+std::map<std::string, std::string> ReadCardSprites(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    const json doc = json::parse(in, nullptr, false);
+    std::map<std::string, std::string> sprites;
+    if (doc.is_discarded() || !doc.contains("objects")) {
+        return sprites;
+    }
+    for (const json& object : doc["objects"]) {
+        for (const json& component : object.value("components", json::array())) {
+            if (component.value("type", "") != "LevelPreferences") {
+                continue;
+            }
+            for (const json& level : component.value("levelSettings", json::array())) {
+                const std::string sprite = level.value("sprite", "");
+                if (!sprite.empty()) {
+                    sprites[level.value("resourceName", "")] = sprite;
+                }
+            }
+        }
+    }
+    return sprites;
+}
+
+// The size of a map card's picture in pixels.
+constexpr int kCardWidth = 320;
+constexpr int kCardHeight = 200;
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr,
+                     "usage: quillory_mapgen MAPS MAP_TABLE OUTPUT_DIR [TEMPLATES_DIR [CARDS_DIR]]\n");
         return 2;
     }
     const std::filesystem::path source = argv[1];
@@ -79,7 +110,7 @@ int main(int argc, char** argv) {
     }
     // The street props' templates; by default the game's, beside the map table's folder.
     const std::filesystem::path templates =
-        argc == 5 ? std::filesystem::path(argv[4])
+        argc >= 5 ? std::filesystem::path(argv[4])
                   : std::filesystem::path(argv[2]).parent_path().parent_path() / "templates";
     if (!LoadObstacleTemplates(templates, error)) {
         std::fprintf(stderr, "mapgen: %s\n", error.c_str());
@@ -95,6 +126,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out, ec);
     std::set<std::string> written;
     std::string manifest;
+    const std::optional<std::filesystem::path> cardsDir =
+        argc == 6 ? std::optional<std::filesystem::path>(argv[5]) : std::nullopt;
+    const std::map<std::string, std::string> cardSprites = ReadCardSprites(argv[2]);
+    json cards = json::array();
+    if (cardsDir) {
+        std::filesystem::create_directories(*cardsDir, ec);
+    }
     const json& maps = doc["maps"];
     for (size_t i = 0; i < maps.size(); ++i) {
         const json& m = maps[i];
@@ -154,6 +192,14 @@ int main(int argc, char** argv) {
         std::ofstream(out / file) << Scene(city).dump(1) << '\n';
         std::ofstream(out / (spec.scene + ".streets.json")) << StreetsFile(city).dump(1) << '\n';
         manifest += file + '\n';
+        if (const auto sprite = cardSprites.find(spec.scene); cardsDir && sprite != cardSprites.end()) {
+            std::ofstream(*cardsDir / (spec.scene + ".svg")) << CardSvg(city, kCardWidth, kCardHeight);
+            cards.push_back({{"name", sprite->second},
+                             {"sprite", sprite->second},
+                             {"svg", spec.scene + ".svg"},
+                             {"width", kCardWidth},
+                             {"height", kCardHeight}});
+        }
     }
     for (const auto& [scene, size] : *table) {
         if (!written.count(scene)) {
@@ -161,6 +207,9 @@ int main(int argc, char** argv) {
                          scene.c_str(), source.c_str());
             return 1;
         }
+    }
+    if (cardsDir) {
+        std::ofstream(*cardsDir / "cards.json") << json{{"pictures", cards}}.dump(1) << '\n';
     }
     std::ofstream(out / "scenes.txt") << manifest;
     return 0;

@@ -1,7 +1,9 @@
-// quillory_uiart SOURCE OUTPUT_DIR: rasterises every SVG picture that SOURCE (uiart.json) lists into
+// quillory_uiart SOURCE OUTPUT_DIR [LIST...]: rasterises every SVG picture that SOURCE (uiart.json)
+// and each further LIST (pictures drawn by other tools, their SVGs beside the list) name into
 // OUTPUT_DIR/textures/ui/NAME.png at its size, then writes OUTPUT_DIR/ui/sprites.json, the sprite table
-// the interface reads ("ui/NAME" with its size and slicing borders). The table is written last, so it
-// stands for the whole set.
+// the interface reads ("ui/NAME", or the entry's own `sprite` name, with its size and slicing
+// borders). An entry's `colors` ({"#from": "#to"}) recolours its SVG first, so one drawing serves
+// several looks. The table is written last, so it stands for the whole set.
 
 #include "engine/core/Image.h"
 
@@ -13,6 +15,7 @@
 #include <librsvg/rsvg.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -34,10 +37,10 @@ bool PlainName(const std::string& name) {
 }
 
 // The picture at width x height, straight (not premultiplied) alpha; an error says what failed.
-std::optional<engine::Image> Rasterise(const std::filesystem::path& svg, int width, int height,
-                                       std::string& error) {
+std::optional<engine::Image> Rasterise(const std::string& svg, int width, int height, std::string& error) {
     GError* gerror = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(svg.c_str(), &gerror);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (!handle) {
         error = gerror ? gerror->message : "cannot be read";
         if (gerror) {
@@ -81,25 +84,36 @@ std::optional<engine::Image> Rasterise(const std::filesystem::path& svg, int wid
     return image;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: quillory_uiart SOURCE OUTPUT_DIR\n");
-        return 2;
+// The SVG text with every `colors` key replaced by its value; false when the file cannot be read.
+bool ReadSvg(const std::filesystem::path& file, const json& colors, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
     }
-    const std::filesystem::path source = argv[1];
-    const std::filesystem::path out = argv[2];
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    for (const auto& [from, to] : colors.items()) {
+        if (from.empty() || !to.is_string()) {
+            continue;
+        }
+        const std::string value = to.get<std::string>();
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + value.size())) {
+            text.replace(at, from.size(), value);
+        }
+    }
+    return true;
+}
+
+// Rasterises every picture of one list, its SVGs in svgDir; 0 when all were drawn.
+int DrawList(const std::filesystem::path& source, const std::filesystem::path& svgDir,
+             const std::filesystem::path& out, json& sprites) {
     std::ifstream in(source);
     json doc = json::parse(in, nullptr, false);
     if (!in || doc.is_discarded() || !doc.contains("pictures") || !doc["pictures"].is_array()) {
         std::fprintf(stderr, "uiart: %s is not a JSON object with a \"pictures\" list\n", source.c_str());
         return 1;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(out / "textures" / "ui", ec);
-    std::filesystem::create_directories(out / "ui", ec);
-    json sprites = json::array();
     const json& list = doc["pictures"];
     for (size_t i = 0; i < list.size(); ++i) {
         const json& spec = list[i];
@@ -129,10 +143,23 @@ int main(int argc, char** argv) {
             return fail(
                 "border must be four whole pixel counts (left, bottom, right, top) inside the picture");
         }
+        const json sprite = spec.value("sprite", json("ui/" + name));
+        if (!sprite.is_string() || !PlainName(sprite.get<std::string>().substr(
+                                       sprite.get<std::string>().rfind("ui/", 0) == 0 ? 3 : 0))) {
+            return fail("sprite must be a plain name, optionally after \"ui/\"");
+        }
+        const json colors = spec.value("colors", json::object());
+        if (!colors.is_object()) {
+            return fail("colors must be an object of colour replacements");
+        }
         const std::string svgName = spec.value("svg", name + ".svg");
-        const auto svg = source.parent_path() / "svg" / svgName;
+        const auto svg = svgDir / svgName;
+        std::string text;
+        if (!ReadSvg(svg, colors, text)) {
+            return fail(svg.string() + ": cannot be read");
+        }
         std::string error;
-        auto image = Rasterise(svg, w, h, error);
+        auto image = Rasterise(text, w, h, error);
         if (!image) {
             return fail(svg.string() + ": " + error);
         }
@@ -140,7 +167,32 @@ int main(int argc, char** argv) {
             return fail(saved.error());
         }
         sprites.push_back(
-            {{"name", "ui/" + name}, {"texture", "ui/" + name}, {"size", {w, h}}, {"border", border}});
+            {{"name", sprite}, {"texture", "ui/" + name}, {"size", {w, h}}, {"border", border}});
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: quillory_uiart SOURCE OUTPUT_DIR [LIST...]\n");
+        return 2;
+    }
+    const std::filesystem::path source = argv[1];
+    const std::filesystem::path out = argv[2];
+    std::error_code ec;
+    std::filesystem::create_directories(out / "textures" / "ui", ec);
+    std::filesystem::create_directories(out / "ui", ec);
+    json sprites = json::array();
+    if (int failed = DrawList(source, source.parent_path() / "svg", out, sprites)) {
+        return failed;
+    }
+    for (int i = 3; i < argc; ++i) {
+        const std::filesystem::path list = argv[i];
+        if (int failed = DrawList(list, list.parent_path(), out, sprites)) {
+            return failed;
+        }
     }
     std::ofstream(out / "ui" / "sprites.json") << json{{"sprites", sprites}}.dump(1) << "\n";
     return 0;

@@ -65,7 +65,16 @@ protected:
         nlohmann::json& canvas = scene["objects"][0];
         nlohmann::json& hub = Component(canvas, "UiManagerMenu");
         for (const char* slot : kProbed) {
-            Child(canvas, slot)["components"].push_back({{"type", "ProbeScreen"}});
+            // A slot whose screen is built gives way to the probe, its content with it: these
+            // tests look at the hub, the screens have tests of their own.
+            nlohmann::json& object = Child(canvas, slot);
+            auto& components = object["components"];
+            for (auto it = components.begin(); it != components.end();) {
+                it = (*it)["type"].get<std::string>().rfind("UiScreen", 0) == 0 ? components.erase(it)
+                                                                                : it + 1;
+            }
+            object.erase("children");
+            components.push_back({{"type", "ProbeScreen"}});
             hub[std::string("uiScreen") + slot] = std::string("MenuCanvas/") + slot;
         }
         return scene;

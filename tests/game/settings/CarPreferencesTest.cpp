@@ -219,8 +219,8 @@ TEST_F(CarPreferencesTest, FreeBetterCarGivesTheNextCarAfterTheLastOwnedOne) {
     EXPECT_TRUE(hub->data.boughtNewCar);
     EXPECT_EQ(hub->data.notFinishedLevelCount, 0);
     EXPECT_TRUE(hub->data.rateApp.boughtNewCar);
-    EXPECT_EQ(selector->carIndex, cars->order[4]);
-    EXPECT_EQ(selector->skinIndex, -2);
+    EXPECT_EQ(selector->CurrentCarIndex(), cars->order[4]);
+    EXPECT_EQ(selectorName->text, cars->carSettings[cars->order[4]].name);
 
     SetStatesInOrder({B, U, E, B, B, B});
     EXPECT_EQ(cars->FreeBetterCar(), -1) << "nothing after the last owned car";
@@ -234,7 +234,7 @@ TEST_F(CarPreferencesTest, TheLobbyCardIsOnlyRefreshedOnTheLobbyScreen) {
     StartGame();
     EnterMenu(quillory::Screens::StoreCars);
     cars->FreeBetterCar();
-    EXPECT_EQ(selector->initCount, 0);
+    EXPECT_EQ(selectorName->text, "") << "the card was filled off its screen";
 }
 
 TEST_F(CarPreferencesTest, FreeCarGivesTheFirstBuyableCarWithoutSelectingIt) {

@@ -13,6 +13,7 @@
 #include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiCarSelector.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenLobby.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
@@ -187,7 +188,8 @@ protected:
         hub->data.battery = battery;
     }
 
-    // The menu with its top bar and car card; the loader reports the menu as loaded.
+    // The menu with its top bar and the pre-round screen's car card (its name line only); the
+    // loader reports the menu as loaded.
     quillory::UiManagerMenu* EnterMenu(quillory::Screens screen = quillory::Screens::MainMenu) {
         EnsureLoader();
         engine::GameObject* object = engine::GameObject::Create("Menu");
@@ -195,10 +197,15 @@ protected:
         bar->coinsText = BarLabel(*object, "Coins");
         bar->blueprintsText = BarLabel(*object, "Blueprints");
         bar->batteryValue = BarLabel(*object, "Battery");
-        selector = object->AddComponent<quillory::UiCarSelector>();
+        selector = engine::GameObject::Create("CarSelector")->AddComponent<quillory::UiCarSelector>();
+        selectorName = engine::GameObject::Create("Name")->AddComponent<engine::ui::Text>();
+        selector->name = selectorName;
+        quillory::UiScreenLobby* lobby =
+            engine::GameObject::Create("Lobby")->AddComponent<quillory::UiScreenLobby>();
+        lobby->uiCarSelector = selector;
         quillory::UiManagerMenu* menu = object->AddComponent<quillory::UiManagerMenu>();
         menu->uiMainBar = bar;
-        menu->uiCarSelector = selector;
+        menu->uiScreenLobby = lobby;
         menu->CurrentScreen = screen;
         loader->sceneLoaded = quillory::SceneType::Menu;
         return menu;
@@ -248,6 +255,7 @@ protected:
     quillory::UiLoader* loader = nullptr;
     quillory::UiMainBar* bar = nullptr;
     quillory::UiCarSelector* selector = nullptr;
+    engine::ui::Text* selectorName = nullptr;
     CountingGui gui;
 
 private:

@@ -1,0 +1,7 @@
+#include "tests/game/menu/LobbyFixture.h"
+
+namespace lobby_tests {
+
+ENGINE_COMPONENT(StandInScreen);
+
+} // namespace lobby_tests
