@@ -19,6 +19,8 @@ namespace engine::ui {
 namespace {
 
 InputField* editingField = nullptr;
+// The frame the last edit ended in; -1 before any.
+int editEndedFrame = -1;
 
 // Characters a single line shows: no controls (C0, DEL, C1), no line or paragraph separators, no
 // replacement character for bytes that were not text.
@@ -56,6 +58,10 @@ void InputFieldCaret::Describe(FieldList<InputFieldCaret>& f) {
 
 InputField* InputField::Editing() {
     return editingField;
+}
+
+bool InputField::EditEndedThisFrame() {
+    return editEndedFrame == Time::frameCount;
 }
 
 bool InputField::Accepts(char32_t c) const {
@@ -190,6 +196,7 @@ void InputField::EndEdit(bool keep) {
         return;
     }
     editing = false;
+    editEndedFrame = Time::frameCount;
     if (editingField == this) {
         editingField = nullptr;
         InputSystem::SetTextInputActive(false);

@@ -52,6 +52,9 @@ public:
     void DeactivateInputField();
     // The field editing now, if any: while one edits, the keyboard types.
     static InputField* Editing();
+    // Whether an edit ended in this frame: the key or button that ended it (Escape, Return, pad A
+    // or B) is the field's, and screens that also listen for it leave it alone.
+    static bool EditEndedThisFrame();
 
     // In characters of the text. The selection runs between the anchor and the caret.
     int caretPosition() const { return caret; }

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/menu/UiScreenLobby.h"
 #include "game/online/MultiplayerData.h"
@@ -339,6 +340,10 @@ bool UiManagerMenu::StepBackWithinScreen() {
 // ---- back
 
 void UiManagerMenu::Update() {
+    // Escape and pad B while typing belong to the text field: they end the edit, not the screen.
+    if (engine::ui::InputField::Editing() || engine::ui::InputField::EditEndedThisFrame()) {
+        return;
+    }
     bool back = engine::Input::GetKeyDown(engine::KeyCode::Escape);
     if (!back && Controller::IsEnabled()) {
         const Controller* focus = Controller::Instance();

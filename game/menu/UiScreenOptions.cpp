@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceInfo.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/platform/LocalNotifications.h"
 #include "engine/text/Localization.h"
@@ -22,8 +23,6 @@
 #include "game/ui/UiLoader.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/utility/LinkSettings.h"
-
-#include <sys/utsname.h>
 
 namespace quillory {
 
@@ -117,15 +116,8 @@ std::string UiScreenOptions::MailLink(const std::string& supportAddress, const F
 }
 
 UiScreenOptions::FeedbackDevice UiScreenOptions::ThisDevice() {
-    // The platform layer names no device yet; the system's own name serves until it does.
-    FeedbackDevice device;
-    utsname system{};
-    if (uname(&system) == 0) {
-        device.name = system.nodename;
-        device.model = system.machine;
-        device.os = std::string(system.sysname) + " " + system.release;
-    }
-    return device;
+    const engine::DeviceInfo& info = engine::DeviceInfo::Current();
+    return FeedbackDevice{info.deviceName, info.deviceModel, info.operatingSystem};
 }
 
 void UiScreenOptions::SelectFocusOnScreen() {

@@ -2,6 +2,8 @@
 // Escape along the back stack, the top bar's buttons by where the player came from, the input gate,
 // and the ways a switch could otherwise leave two screens shown or the menu locked.
 #include "engine/animation/Animator.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/InputField.h"
 #include "game/settings/BuildPreferences.h"
 #include "tests/game/menu/MenuFixture.h"
 
@@ -334,6 +336,25 @@ TEST_F(MenuHubTest, EscapeHidesAShownPopupEvenDuringASwitchButPadBDoesNot) {
         }
         ASSERT_TRUE(WaitUntilNoPopup());
     }
+}
+
+// Escape while typing a name ends the typing only; the next one goes back.
+TEST_F(MenuHubTest, EscapeWhileATextFieldEditsEndsTheEditNotTheScreen) {
+    EnterMenu(Screens::Options);
+    engine::GameObject* holder = engine::GameObject::Create("NameField");
+    holder->transform->SetParent(Menu()->transform, false);
+    auto* field = holder->AddComponent<engine::ui::InputField>();
+    field->ActivateInputField();
+    ASSERT_EQ(engine::ui::InputField::Editing(), field);
+
+    Escape();
+    StepFrames(30);
+    EXPECT_EQ(engine::ui::InputField::Editing(), nullptr);
+    EXPECT_EQ(Menu()->CurrentScreen, Screens::Options);
+    EXPECT_FALSE(Menu()->isSwitching);
+
+    Escape();
+    EXPECT_TRUE(Settled(Screens::MainMenu));
 }
 
 TEST_F(MenuHubTest, WithoutTouchTheInputFlagOpensOnlyThePad) {

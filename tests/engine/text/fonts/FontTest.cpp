@@ -106,6 +106,27 @@ TEST(FontCoverage, ChosenFontsRasteriseEveryScript) {
     }
 }
 
+// Player names come from everywhere and show as typed: whatever the interface's language, its font
+// draws a name in any of the scripts the game is played in.
+TEST(FontCoverage, EveryLanguagesFontDrawsNamesInEveryScript) {
+    const FontSettings settings = FontSettings::LoadFile(FontSettings::DefaultPath());
+    std::ifstream in(engine::Paths::AssetsDir() / "text" / "terms.json");
+    ASSERT_TRUE(in) << "terms table not found";
+    const auto table = nlohmann::json::parse(in);
+    const std::string names = "Zoë Łucja Жора İlkay ゆうき カズ 太郎 민준";
+    for (const auto& language : table["languages"]) {
+        const std::string name = language["name"].get<std::string>();
+        const auto font = Font::Get(settings.ForLanguage(name, settings.DefaultFont(), 24).font);
+        std::string missing;
+        for (char32_t c : DecodeUtf8(names)) {
+            if (c != U' ' && !font->HasCharacter(c)) {
+                missing += ToUtf8(c);
+            }
+        }
+        EXPECT_TRUE(missing.empty()) << name << " cannot draw " << missing << " in " << font->Name();
+    }
+}
+
 TEST(FontLoading, AMissingFamilyFallsBackToAnInstalledFontWithOneLogLine) {
     Font::ClearCache();
     LogCapture log;
