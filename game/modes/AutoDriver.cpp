@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -50,11 +51,13 @@ constexpr float kSteerDeadBand = 3;
 // Samples along a way: every this many units, this far right of the street's middle.
 constexpr float kSampleStep = 1.5f;
 constexpr float kSampleSides[] = {1.5f, 3.0f};
-// How far right of the middle the car drives: its brush then paints the right half of the street
-// and the pavement. Its trigger reaches kTouchReach to the side, so it drives that much inside a
-// colourable prop's trigger to colour it, and kSolidClearance clear of a wall.
-constexpr float kRightOffset = 3.7f;
-constexpr float kTouchReach = 0.8f;
+// How far right of the middle the car drives with nothing beside the street: its brush (5 units
+// wide) then paints the right half. With a colourable prop within kSideLook it drives kTouchReach
+// inside the prop's trigger (its own trigger reaches 0.85 to the side), so that it colours the prop;
+// with a wall there, kSolidClearance clear of it.
+constexpr float kRightOffset = 3;
+constexpr float kSideLook = 8;
+constexpr float kTouchReach = 0.6f;
 constexpr float kSolidClearance = 1.3f;
 // Over this many units before a turn the car comes back to the street's middle.
 constexpr float kCornerFade = 5;
@@ -121,11 +124,15 @@ void AutoDriver::Steer(Car* car) {
 
 void AutoDriver::LoadStreets() {
     streetsLoaded = true;
+    // Test rooms and hand-made rounds have no street graph; a damaged one is worth a warning.
     const std::string scene = gameObject->scene().name();
+    if (!engine::Paths::Find("scenes", scene + ".streets.json")) {
+        engine::Log::Info("AutoDriver: \"{}\" has no street graph; steering by sight", scene);
+        return;
+    }
     engine::Result<StreetGraph> graph = StreetGraph::ForScene(scene);
     if (!graph) {
-        engine::Log::Info("AutoDriver: no street graph for \"{}\" ({}); steering by sight", scene,
-                          graph.error());
+        engine::Log::Warning("AutoDriver: {}; steering by sight", graph.error());
         return;
     }
     if (graph.value().Edges().empty()) {
@@ -154,10 +161,11 @@ bool AutoDriver::Pinned(Car* car, float yaw) {
     runningTime += engine::Time::deltaTime;
     const engine::Vector3 at = car->transform->position();
     if (turnAwayKey != SteerKey::None) {
-        // Turning away: at least a moment, then until the way ahead is open again or time is up.
-        const float turning = runningTime - lastUnpin;
-        if (turning < TURN_AWAY_MIN_SECONDS ||
-            (turning < TURN_AWAY_MAX_SECONDS && FreeDistance(car, yaw) < 2.5f * carLength)) {
+        // Turning away: a right angle from where it was pinned with the way ahead open, else on
+        // towards a half turn, never longer than the car needs for one.
+        const float turned = std::fabs(engine::Mathf::DeltaAngle(pinnedYaw, yaw));
+        const bool done = turned >= 160 || (turned >= 90 && FreeDistance(car, yaw) >= 2.5f * carLength);
+        if (!done && runningTime - lastUnpin < TURN_AWAY_MAX_SECONDS) {
             Send(turnAwayKey);
             return true;
         }
@@ -172,14 +180,22 @@ bool AutoDriver::Pinned(Car* car, float yaw) {
     if (runningTime - trace.front().time < PINNED_SECONDS || Flat(trace.front().position, at) >= carLength) {
         return false;
     }
-    // Turn towards the freer side; pinned again soon after, the other side.
-    const float left = FreeDistance(car, yaw - 70);
-    const float right = FreeDistance(car, yaw + 70);
-    SteerKey away = right >= left ? SteerKey::Right : SteerKey::Left;
-    if (runningTime - lastUnpin < 3 * PINNED_SECONDS && lastTurnAwayKey == away) {
-        away = away == SteerKey::Right ? SteerKey::Left : SteerKey::Right;
+    // Turn the way the wall has been pushing the car along it; with no such slide, towards the
+    // freer side. Pinned again soon after, the same way on, so that a corner is left by turning
+    // on round rather than back into it.
+    const engine::Vector3 heading = Heading(yaw);
+    const engine::Vector3 slid = at - trace.front().position;
+    const float slidRight = slid.x * heading.z - slid.z * heading.x;
+    SteerKey away = SteerKey::None;
+    if (runningTime - lastUnpin < 3 * PINNED_SECONDS && lastTurnAwayKey != SteerKey::None) {
+        away = lastTurnAwayKey;
+    } else if (std::fabs(slidRight) > 0.1f * carLength) {
+        away = slidRight > 0 ? SteerKey::Right : SteerKey::Left;
+    } else {
+        away = FreeDistance(car, yaw + 70) >= FreeDistance(car, yaw - 70) ? SteerKey::Right : SteerKey::Left;
     }
     turnAwayKey = away;
+    pinnedYaw = yaw;
     lastUnpin = runningTime;
     ++unpins;
     trace.clear();
@@ -233,7 +249,9 @@ void AutoDriver::Plan(Car* car) {
     const int behind = towardsB ? street.a : street.b;
     const std::vector<StreetGraph::Start> starts = {
         {ahead, Flat(at, At(graph.Nodes()[static_cast<size_t>(ahead)]))},
-        {behind, Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)])) + kTurnRoundCost}};
+        {behind,
+         Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)])) +
+             (Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)])) > kReached ? kTurnRoundCost : 0.0f)}};
 
     // Work comes in ways along a street: [2e] from a to b, [2e + 1] back, each painting its right half.
     const size_t ways = graph.Edges().size() * 2;
@@ -302,11 +320,11 @@ void AutoDriver::Plan(Car* car) {
 }
 
 float AutoDriver::SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right) const {
-    // Keep to the right, close enough to a colourable prop that the car's trigger meets its own,
-    // and clear of anything solid.
-    float offset = kRightOffset;
+    // Close enough to a colourable prop that the car's trigger meets its own, clear of anything
+    // solid, and with neither in reach, on the right half of the street.
+    float offset = std::numeric_limits<float>::infinity();
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
-             on + engine::Vector3(0, 0.6f, 0), right, kRightOffset + 3, engine::Physics::DefaultRaycastLayers,
+             on + engine::Vector3(0, 0.6f, 0), right, kSideLook, engine::Physics::DefaultRaycastLayers,
              engine::QueryTriggerInteraction::Collide)) {
         engine::GameObject* other = hit.collider->gameObject;
         if (hit.collider->transform->IsChildOf(car->transform) || other->CompareTag("Ground")) {
@@ -319,7 +337,7 @@ float AutoDriver::SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right
             offset = std::min(offset, hit.distance - kSolidClearance);
         }
     }
-    return std::max(offset, 0.0f);
+    return std::isfinite(offset) ? std::max(offset, 0.0f) : kRightOffset;
 }
 
 const engine::Transform* AutoDriver::PickUpAhead(Car* car, float yaw) const {

@@ -55,8 +55,7 @@ private:
     static constexpr float LOOK_AHEAD = 36;
     // Pinned: less than a car length in this long.
     static constexpr float PINNED_SECONDS = 1;
-    static constexpr float TURN_AWAY_MIN_SECONDS = 0.25f;
-    static constexpr float TURN_AWAY_MAX_SECONDS = 1.0f;
+    static constexpr float TURN_AWAY_MAX_SECONDS = 1.5f;
 
     void Send(SteerKey steer);
     void RefreshPickUps();
@@ -108,6 +107,7 @@ private:
     SteerKey turnAwayKey = SteerKey::None;
     SteerKey lastTurnAwayKey = SteerKey::None;
     float lastUnpin = -100;
+    float pinnedYaw = 0;
     int64_t unpins = 0;
 };
 
