@@ -39,28 +39,35 @@ constexpr float kOffRoute = 8;
 // Turning round in a street costs as much as this much more street.
 constexpr float kTurnRoundCost = 30;
 // A street counts as unpainted while at least this share of it is.
-constexpr float kUnpaintedEnough = 0.3f;
+constexpr float kUnpaintedEnough = 0.4f;
 // A street with a pick-up on it costs this share of its length to plan through.
 constexpr float kPickUpDiscount = 0.5f;
 // Painted streets cost more than unpainted ones to drive through, so ways pass new ground.
 constexpr float kPaintedSurcharge = 0.5f;
 // A pick-up this close and within this angle of the heading draws the car off its line.
-constexpr float kPickUpReach = 12;
-constexpr float kPickUpAngle = 50;
+constexpr float kPickUpReach = 10;
+constexpr float kPickUpAngle = 25;
 constexpr float kSteerDeadBand = 3;
-// Samples along a way: every this many units, this far right of the street's middle.
+// Samples along a way: every this many units, this far right of the street's middle, on the
+// pavement and the edge of what stands beside it. The route traffic unpaints the street itself as
+// it goes, so only what is painted out there lasts.
 constexpr float kSampleStep = 1.5f;
-constexpr float kSampleSides[] = {1.5f, 3.0f};
+constexpr float kSampleSides[] = {5.5f, 6.5f};
 // How far right of the middle the car drives with nothing beside the street: its brush (5 units
-// wide) then paints the right half. With a colourable prop within kSideLook it drives kTouchReach
+// wide) then reaches the samples. With a colourable prop within kSideLook it drives kTouchReach
 // inside the prop's trigger (its own trigger reaches 0.85 to the side), so that it colours the prop;
 // with a wall there, kSolidClearance clear of it.
-constexpr float kRightOffset = 3;
+constexpr float kRightOffset = 4.2f;
 constexpr float kSideLook = 8;
-constexpr float kTouchReach = 0.6f;
+constexpr float kTouchReach = 0.3f;
 constexpr float kSolidClearance = 1.3f;
 // Over this many units before a turn the car comes back to the street's middle.
-constexpr float kCornerFade = 5;
+constexpr float kCornerFade = 3;
+// How many ways past the target a plan looks on.
+constexpr int kWaysAhead = 3;
+// How much the aim leads the car's lateral error, and at most how far.
+constexpr float kLateralLead = 0.4f;
+constexpr float kMaxLead = 1.5f;
 
 void Play(engine::InputScript script) {
     if (engine::InputSystem* devices = engine::InputSystem::Current()) {
@@ -247,11 +254,15 @@ void AutoDriver::Plan(Car* car) {
     const bool towardsB = facing.x * (b.x - a.x) + facing.z * (b.z - a.z) >= 0;
     const int ahead = towardsB ? street.b : street.a;
     const int behind = towardsB ? street.a : street.b;
-    const std::vector<StreetGraph::Start> starts = {
-        {ahead, Flat(at, At(graph.Nodes()[static_cast<size_t>(ahead)]))},
-        {behind,
-         Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)])) +
-             (Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)])) > kReached ? kTurnRoundCost : 0.0f)}};
+    // Near the end of its street the car stands at that crossing; else it may go on to the end it
+    // faces or turn round for the other, which costs extra.
+    const float toAhead = Flat(at, At(graph.Nodes()[static_cast<size_t>(ahead)]));
+    const float toBehind = Flat(at, At(graph.Nodes()[static_cast<size_t>(behind)]));
+    const bool atCrossing = toAhead <= kReached;
+    std::vector<StreetGraph::Start> starts = {{ahead, atCrossing ? 0.0f : toAhead}};
+    if (!atCrossing) {
+        starts.push_back({behind, toBehind + (toBehind > kReached ? kTurnRoundCost : 0.0f)});
+    }
 
     // Work comes in ways along a street: [2e] from a to b, [2e + 1] back, each painting its right half.
     const size_t ways = graph.Edges().size() * 2;
@@ -276,6 +287,17 @@ void AutoDriver::Plan(Car* car) {
         unpainted[w] = UnpaintedShare(static_cast<int>(e), w % 2 == 0);
         cost[w] = graph.Edges()[e].length * (1 + kPaintedSurcharge * (1 - unpainted[w])) *
                   (pickUpOn[e] ? kPickUpDiscount : 1.0f);
+        // Leaving the crossing ahead back the way the car faces from is a turn round too.
+        const StreetGraph::Edge& edge = graph.Edges()[e];
+        const int wayFrom = w % 2 == 0 ? edge.a : edge.b;
+        if (wayFrom == ahead) {
+            const engine::Vector3 to =
+                At(graph.Nodes()[static_cast<size_t>(graph.Other(static_cast<int>(e), ahead))]);
+            const engine::Vector3 from = At(graph.Nodes()[static_cast<size_t>(ahead)]);
+            if ((to.x - from.x) * facing.x + (to.z - from.z) * facing.z < -0.5f * edge.length) {
+                cost[w] += kTurnRoundCost;
+            }
+        }
     }
     const StreetGraph::Ways reach = graph.Cheapest(starts, cost);
 
@@ -286,14 +308,14 @@ void AutoDriver::Plan(Car* car) {
     for (size_t w = 0; w < ways; ++w) {
         const StreetGraph::Edge& e = graph.Edges()[w / 2];
         const int from = w % 2 == 0 ? e.a : e.b;
-        const bool here = static_cast<int>(w / 2) == on && from == behind;
+        const bool here = static_cast<int>(w / 2) == on && from == behind && !atCrossing;
         if (unpainted[w] < kUnpaintedEnough && !(pickUpOn[w / 2] && !here)) {
             continue;
         }
         // The way the car is on is entered where the car is.
         const float distance = here ? 0.0f : reach.cost[static_cast<size_t>(from)];
         const float score =
-            distance * (pickUpOn[w / 2] ? kPickUpDiscount : 1.0f) - unpainted[w] * e.length * 0.25f;
+            distance * (pickUpOn[w / 2] ? kPickUpDiscount : 1.0f) - unpainted[w] * e.length * 0.5f;
         if (std::isfinite(distance) && score < best) {
             best = score;
             target = static_cast<int>(w);
@@ -313,10 +335,37 @@ void AutoDriver::Plan(Car* car) {
     const StreetGraph::Edge& e = graph.Edges()[static_cast<size_t>(target / 2)];
     const int from = target % 2 == 0 ? e.a : e.b;
     const int to = target % 2 == 0 ? e.b : e.a;
-    if (target / 2 != on || from != behind) {
+    if (target / 2 != on || from != behind || atCrossing) {
         route = graph.NodesTo(reach, from);
     }
     route.push_back(to);
+    // On from there along the most unpainted ways that do not turn back, so the car knows its
+    // next turns (and keeps to the kerb where it goes straight on or turns left).
+    std::vector<bool> taken(ways, false);
+    taken[static_cast<size_t>(target)] = true;
+    int previous = from;
+    int current = to;
+    for (int more = 0; more < kWaysAhead; ++more) {
+        int next = -1;
+        float nextScore = kUnpaintedEnough;
+        for (const int edge : graph.EdgesAt(current)) {
+            const size_t w = static_cast<size_t>(edge) * 2 +
+                             (graph.Edges()[static_cast<size_t>(edge)].a == current ? 0 : 1);
+            const int beyond = graph.Other(edge, current);
+            if (taken[w] || beyond == previous || unpainted[w] < nextScore) {
+                continue;
+            }
+            next = static_cast<int>(w);
+            nextScore = unpainted[w];
+        }
+        if (next < 0) {
+            break;
+        }
+        taken[static_cast<size_t>(next)] = true;
+        previous = current;
+        current = graph.Other(next / 2, current);
+        route.push_back(current);
+    }
 }
 
 float AutoDriver::SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right) const {
@@ -425,22 +474,36 @@ void AutoDriver::SteerOnStreets(Car* car, float yaw) {
             sideOffset = SideOffset(car, aim, right);
             sideLeg = static_cast<int64_t>(leg) + routeStamp;
         }
-        const bool turnsAtEnd = leg + 1 >= route.size() || [&] {
-            const engine::Vector3 next = node(leg + 1) - legTo;
-            return engine::Vector3::Angle(dir, engine::Vector3(next.x, 0, next.z)) > 30;
-        }();
+        // Only a right turn (or a turn round) passes close by the corner the car keeps to; the
+        // route's end may be either.
+        const auto rightTurn = [](engine::Vector3 in, engine::Vector3 out) {
+            const float length = std::hypot(out.x, out.z);
+            const float sideways = (out.x * in.z - out.z * in.x) / std::max(length, 0.001f);
+            const float ahead = (out.x * in.x + out.z * in.z) / std::max(length, 0.001f);
+            return sideways > 0.5f || ahead < -0.5f;
+        };
+        const bool turnsAtEnd = leg + 1 >= route.size() || rightTurn(dir, node(leg + 1) - legTo);
         const bool turnedAtStart = leg > 0 && [&] {
             const engine::Vector3 before = legFrom - legStart(leg - 1);
-            return engine::Vector3::Angle(engine::Vector3(before.x, 0, before.z), dir) > 30;
+            const float length = std::max(std::hypot(before.x, before.z), 0.001f);
+            return rightTurn(before / length, dir);
         }();
         float fade = 1;
         if (turnsAtEnd) {
-            fade = std::min(fade, std::clamp((Flat(aim, legTo) - 2) / kCornerFade, 0.0f, 1.0f));
+            fade = std::min(fade, std::clamp((Flat(aim, legTo) - 1) / kCornerFade, 0.0f, 1.0f));
         }
         if (turnedAtStart) {
-            fade = std::min(fade, std::clamp((Flat(aim, legFrom) - 2) / kCornerFade, 0.0f, 1.0f));
+            fade = std::min(fade, std::clamp((Flat(aim, legFrom) - 1) / kCornerFade, 0.0f, 1.0f));
         }
-        aim = aim + right * (sideOffset * fade);
+        // On the car's own leg the aim leads by how far the car is short of its line, so it gets
+        // there within a few lengths rather than creeping up on it.
+        float lateral = sideOffset * fade;
+        if (leg == routeAt) {
+            const engine::Vector3 rel = at - legFrom;
+            const float shortBy = lateral - (rel.x * right.x + rel.z * right.z);
+            lateral += std::clamp(shortBy * kLateralLead, -kMaxLead, kMaxLead);
+        }
+        aim = aim + right * lateral;
     }
     if (const engine::Transform* pickUp = PickUpAhead(car, yaw)) {
         aim = pickUp->position();
