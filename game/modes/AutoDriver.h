@@ -21,12 +21,14 @@ class Car;
 class CoverageGrid;
 
 // Plays a round as a player would, through the input system's keys: a tap to start, then the
-// steering keys. On a map with a street graph it plans along the streets to the nearest one still
-// mostly unpainted, preferring streets with pick-ups on them, and steers for a pick-up close ahead;
-// without one it steers towards the unpainted ground and the pick-ups it can reach in a straight
-// line, away from buildings and the level's edge. The pick-ups are the round's, as the collectable
-// and power-up managers keep them. When the car has not moved a car length in a second it turns
-// away at full lock to the freer side and plans afresh, so it never stays pinned.
+// steering keys. On a map with a street graph (NAME.streets.json beside the scene) it plans along
+// the streets to the nearest way still unpainted on its right, preferring streets with pick-ups on
+// them, keeps to the right close enough to colour the props it passes, and steers for a pick-up
+// close ahead; without a graph it steers towards the unpainted ground and the pick-ups it can reach
+// in a straight line, away from buildings and the level's edge. The pick-ups are the round's, as
+// the collectable and power-up managers keep them. The car has no reverse: when it has not moved a
+// car length in a second it turns away at full lock (the way the wall slid it, else to the freer
+// side) and plans afresh, so it never stays pinned.
 //
 // Steer runs once after each whole frame (paint counted, picked-up objects gone), as a player
 // reacts to what was drawn; what it presses takes effect in the next frame's input. The same seed
@@ -40,7 +42,7 @@ public:
     // Lets go of the steering keys once the round is over.
     void Release();
 
-    // How often the car was found pinned and turned away, for the benchmark's figures.
+    // How often the car was found pinned and turned away.
     int64_t Unpins() const { return unpins; }
     // True while it plans along the map's street graph.
     bool FollowsStreets() const { return streets.has_value(); }
