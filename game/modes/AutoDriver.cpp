@@ -301,24 +301,28 @@ void AutoDriver::Plan(Car* car) {
     }
     const StreetGraph::Ways reach = graph.Cheapest(starts, cost);
 
-    // The nearest way still unpainted enough (a pick-up on it makes it nearer), entered at its start.
-    // With every street painted, the pick-up streets; with none of those, the farthest crossing.
+    // The nearest way still unpainted enough, entered at its start; the pick-ups count on the way
+    // there. With every street painted, the nearest pick-up; with none, the farthest crossing.
     int target = -1;
     float best = std::numeric_limits<float>::infinity();
-    for (size_t w = 0; w < ways; ++w) {
-        const StreetGraph::Edge& e = graph.Edges()[w / 2];
-        const int from = w % 2 == 0 ? e.a : e.b;
-        const bool here = static_cast<int>(w / 2) == on && from == behind && !atCrossing;
-        if (unpainted[w] < kUnpaintedEnough && !(pickUpOn[w / 2] && !here)) {
-            continue;
+    for (const bool forPickUps : {false, true}) {
+        for (size_t w = 0; w < ways; ++w) {
+            const StreetGraph::Edge& e = graph.Edges()[w / 2];
+            const int from = w % 2 == 0 ? e.a : e.b;
+            const bool here = static_cast<int>(w / 2) == on && from == behind && !atCrossing;
+            if (forPickUps ? !pickUpOn[w / 2] || here : unpainted[w] < kUnpaintedEnough) {
+                continue;
+            }
+            // The way the car is on is entered where the car is.
+            const float distance = here ? 0.0f : reach.cost[static_cast<size_t>(from)];
+            const float score = distance - unpainted[w] * e.length * 0.5f;
+            if (std::isfinite(distance) && score < best) {
+                best = score;
+                target = static_cast<int>(w);
+            }
         }
-        // The way the car is on is entered where the car is.
-        const float distance = here ? 0.0f : reach.cost[static_cast<size_t>(from)];
-        const float score =
-            distance * (pickUpOn[w / 2] ? kPickUpDiscount : 1.0f) - unpainted[w] * e.length * 0.5f;
-        if (std::isfinite(distance) && score < best) {
-            best = score;
-            target = static_cast<int>(w);
+        if (target >= 0) {
+            break;
         }
     }
     if (target < 0) {

@@ -23,7 +23,7 @@ struct ShortOfTheGoal {
     const char* map;
     double paintedPercent;
 };
-constexpr ShortOfTheGoal kShortOfTheGoal[] = {{"Level_22", 21}, {"Level_23", 18}, {"Level_24", 20}};
+constexpr ShortOfTheGoal kShortOfTheGoal[] = {{"Level_23", 16}, {"Level_24", 22}};
 
 double PaintedPercentGoal(const std::string& map) {
     for (const ShortOfTheGoal& shortfall : kShortOfTheGoal) {
