@@ -3,8 +3,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "game/modes/StreetGraph.h"
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -18,12 +21,18 @@ class Car;
 class CoverageGrid;
 
 // Plays a round as a player would, through the input system's keys: a tap to start, then the
-// steering keys towards the unpainted ground and the pick-ups it can reach in a straight line, away
-// from buildings and the level's edge. The pick-ups are the round's, as the collectable and
-// power-up managers keep them.
+// steering keys. On a map with a street graph (NAME.streets.json beside the scene) it plans along
+// the streets to the nearest way still unpainted on its right, preferring streets with pick-ups on
+// them, keeps to the right close enough to colour the props it passes, and steers for a pick-up
+// close ahead; without a graph it steers towards the unpainted ground and the pick-ups it can reach
+// in a straight line, away from buildings and the level's edge. The pick-ups are the round's, as
+// the collectable and power-up managers keep them. The car has no reverse: when it has not moved a
+// car length in a second it turns away at full lock (the way the wall slid it, else to the freer
+// side) and plans afresh, so it never stays pinned.
 //
 // Steer runs once after each whole frame (paint counted, picked-up objects gone), as a player
-// reacts to what was drawn; what it presses takes effect in the next frame's input.
+// reacts to what was drawn; what it presses takes effect in the next frame's input. The same seed
+// gives the same drive: every choice is made from the round's own state.
 class AutoDriver : public engine::Component {
 public:
     // The round's first input.
@@ -33,6 +42,11 @@ public:
     // Lets go of the steering keys once the round is over.
     void Release();
 
+    // How often the car was found pinned and turned away.
+    int64_t Unpins() const { return unpins; }
+    // True while it plans along the map's street graph.
+    bool FollowsStreets() const { return streets.has_value(); }
+
 private:
     enum class SteerKey { None, Left, Right };
 
@@ -41,6 +55,9 @@ private:
     static constexpr int PICK_UP_REFRESH = 120;
     static constexpr float DEAD_BAND = 6;
     static constexpr float LOOK_AHEAD = 36;
+    // Pinned: less than a car length in this long.
+    static constexpr float PINNED_SECONDS = 1;
+    static constexpr float TURN_AWAY_MAX_SECONDS = 1.5f;
 
     void Send(SteerKey steer);
     void RefreshPickUps();
@@ -49,12 +66,51 @@ private:
     static float FreeDistance(Car* car, float heading);
     static bool Unpainted(const CoverageGrid& grid, float x, float z);
     float Choose(Car* car, float yaw) const;
+    void SteerInOpenGround(Car* car, float yaw);
+
+    void LoadStreets();
+    // Watches the last second of the car's way; true (and the turn-away started) when it is pinned.
+    bool Pinned(Car* car, float yaw);
+    void Plan(Car* car);
+    void SteerOnStreets(Car* car, float yaw);
+    // The share of the right half of street edge, driven from a to b (forward) or back, that is
+    // still unpainted; 0 without a coverage grid.
+    float UnpaintedShare(int edge, bool forward) const;
+    // How far right of point on the street's middle the car should drive.
+    float SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right) const;
+    // The closest lying pick-up ahead that the car can reach straight on, if any.
+    const engine::Transform* PickUpAhead(Car* car, float yaw) const;
 
     std::vector<engine::Ref<engine::Transform>> pickUps;
     SteerKey held = SteerKey::None;
     int64_t frame = 0;
     int64_t holdUntil = 0;
     float chosenHeading = 0;
+
+    bool streetsLoaded = false;
+    std::optional<StreetGraph> streets;
+    // The nodes to drive through; routeAt is the next one.
+    std::vector<int> route;
+    size_t routeAt = 0;
+    engine::Vector3 routeFrom;
+    // Bumped by each plan, so a leg of a new route is told from the same index of the last.
+    int64_t routeStamp = 0;
+    int64_t sideLeg = -1;
+    float sideOffset = 0;
+
+    struct Trace {
+        float time = 0;
+        engine::Vector3 position;
+    };
+    std::deque<Trace> trace;
+    float runningTime = 0;
+    float carLength = 0;
+    // While turning away, the key held; lastUnpin is when it began.
+    SteerKey turnAwayKey = SteerKey::None;
+    SteerKey lastTurnAwayKey = SteerKey::None;
+    float lastUnpin = -100;
+    float pinnedYaw = 0;
+    int64_t unpins = 0;
 };
 
 } // namespace quillory

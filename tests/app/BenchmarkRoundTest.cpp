@@ -40,13 +40,13 @@ TEST(BenchmarkRound, TwoRoundsInOneProcessWithTheSameSeedGiveTheSameSaneFigures)
     engine::Log::SetQuiet(true);
     // Police reach the car within ten seconds on this map, so the rams say whether a round counts
     // its own.
-    const nlohmann::ordered_json first = WithoutTimes(PlayRound("MP_03", 3, 600));
-    const nlohmann::ordered_json second = WithoutTimes(PlayRound("MP_03", 3, 600));
+    const nlohmann::ordered_json first = WithoutTimes(PlayRound("MP_04", 3, 600));
+    const nlohmann::ordered_json second = WithoutTimes(PlayRound("MP_04", 3, 600));
     engine::Log::SetQuiet(false);
     ASSERT_TRUE(first.is_object());
     EXPECT_EQ(first, second);
 
-    EXPECT_EQ(first["scene"], "MP_03");
+    EXPECT_EQ(first["scene"], "MP_04");
     EXPECT_EQ(first["seed"], 3);
     EXPECT_EQ(first["frames"], 600);
     EXPECT_EQ(first["ended"], "frame limit");

@@ -1,0 +1,128 @@
+#include "game/modes/AutoDriver.h"
+
+#include "engine/core/Transform.h"
+#include "game/paint/MaskCamera.h"
+#include "tests/game/modes/LevelFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace round_tests {
+namespace {
+
+class AutoDriverTest : public LevelFixture {
+protected:
+    void StartDriving() {
+        driver = controller->gameObject->AddComponent<quillory::AutoDriver>();
+        driver->Tap();
+        ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::gameStarted; }, 10));
+    }
+    // Steps the round with the driver at the wheel, as the benchmark does, and records where the
+    // car is after each frame.
+    std::vector<engine::Vector3> Drive(int frames) {
+        std::vector<engine::Vector3> trail;
+        for (int i = 0; i < frames; ++i) {
+            StepFrames(1);
+            driver->Steer(controller->CarScript());
+            trail.push_back(car->transform->position());
+        }
+        return trail;
+    }
+    void WriteStreets(const std::string& text) {
+        std::filesystem::create_directories(AssetsDir() / "scenes");
+        std::ofstream(AssetsDir() / "scenes" / "Level_Test.streets.json") << text;
+    }
+
+    quillory::AutoDriver* driver = nullptr;
+};
+
+float Flat(engine::Vector3 a, engine::Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST_F(AutoDriverTest, ACarPinnedByWallsItCannotSeeIsNeverHeldForLong) {
+    // A room round the spawn with its walls on the layer the driver's rays ignore, so only the car's
+    // lack of progress can tell it that it is pinned.
+    LevelOptions level;
+    level.withCamera = true;
+    level.levelHalfSize = 50;
+    for (const char* wall :
+         {R"("position": [19, 1, -3]}, "components": [{"type": "BoxCollider", "size": [1, 2, 30])",
+          R"("position": [-9, 1, -3]}, "components": [{"type": "BoxCollider", "size": [1, 2, 30])",
+          R"("position": [5, 1, 11]}, "components": [{"type": "BoxCollider", "size": [30, 2, 1])",
+          R"("position": [5, 1, -17]}, "components": [{"type": "BoxCollider", "size": [30, 2, 1])"}) {
+        level.extraObjects += std::string(R"({"name": "Unseen", "layer": 2, "transform": {)") + wall + "}]},";
+    }
+    EnterLevel(level);
+    ASSERT_NE(car, nullptr);
+    StartDriving();
+    const std::vector<engine::Vector3> trail = Drive(60 * 20);
+    EXPECT_GE(driver->Unpins(), 2) << "the walls never stopped the car, so this shows nothing";
+    // However often it runs into a wall, within every three and a half seconds (a second to notice,
+    // at most one and a half to turn away, a second more when the turn led into the next wall of a
+    // corner) the car gets a car length away from where it was.
+    constexpr size_t kWindow = 210;
+    for (size_t i = 0; i + kWindow < trail.size(); i += 10) {
+        float farthest = 0;
+        for (size_t j = i; j <= i + kWindow; ++j) {
+            farthest = std::max(farthest, Flat(trail[i], trail[j]));
+        }
+        ASSERT_GE(farthest, 3.0f) << "held from frame " << i;
+    }
+    for (const engine::Vector3& at : trail) {
+        ASSERT_TRUE(at.x > -9 && at.x < 19 && at.z > -17 && at.z < 11)
+            << "out of the room at " << at.x << ", " << at.z;
+    }
+}
+
+TEST_F(AutoDriverTest, HeadsForTheUnpaintedStreetAtACrossing) {
+    // The car waits at a crossing facing a painted street; the street to its left is unpainted.
+    WriteStreets(R"({"nodes": [[5, -3], [45, -3], [5, 37], [-35, -3]], "edges": [[0, 1], [0, 2], [0, 3]]})");
+    LevelOptions level;
+    level.withCamera = true;
+    level.levelHalfSize = 50;
+    EnterLevel(level);
+    ASSERT_NE(car, nullptr);
+    quillory::MaskCamera* mask = quillory::MaskCamera::Instance();
+    ASSERT_NE(mask, nullptr);
+    mask->UpdateGrid({25, 0, -3}, {44, 12}, true);
+    mask->UpdateGrid({-15, 0, -3}, {44, 12}, true);
+    StartDriving();
+    const std::vector<engine::Vector3> trail = Drive(60 * 3);
+    EXPECT_TRUE(driver->FollowsStreets());
+    const engine::Vector3 end = trail.back();
+    EXPECT_GT(end.z, 15) << "still on the painted street at " << end.x << ", " << end.z;
+    EXPECT_LT(std::fabs(end.x - 5), 6) << "off the street at " << end.x << ", " << end.z;
+}
+
+TEST_F(AutoDriverTest, ADamagedStreetGraphIsNamedAndTheCarStillDrivesBySight) {
+    struct Case {
+        const char* text;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"({"nodes": [[0, 0]], "edges": [)", "Level_Test.streets.json"},
+        {R"({"nodes": [[0, 0], [10, 0]], "edges": [[0, 5]]})", "Level_Test.streets.json: edges[0]"},
+        {R"({"nodes": [[0, 0], [10, 0]], "edges": [[0, 1]], "halfSize": 1e999})", "Level_Test.streets.json"},
+    };
+    for (const Case& c : cases) {
+        WriteStreets(c.text);
+        logLines.clear();
+        LevelOptions level;
+        level.withCamera = true;
+        EnterLevel(level);
+        ASSERT_NE(car, nullptr) << c.text;
+        StartDriving();
+        const std::vector<engine::Vector3> trail = Drive(120);
+        EXPECT_FALSE(driver->FollowsStreets()) << c.text;
+        EXPECT_TRUE(Logged(c.named)) << c.text;
+        EXPECT_GT(Flat(trail.front(), trail.back()), 10) << c.text;
+        controller->SetGameOver(false);
+        StepFrames(2);
+    }
+}
+
+} // namespace
+} // namespace round_tests
