@@ -23,6 +23,7 @@
 #include "game/menu/UiScreenAchievements.h"
 #include "game/menu/UiTips.h"
 #include "game/online/NewsManager.h"
+#include "game/ui/UiScrollRectSnap.h"
 #include "tests/game/settings/ProgressFixture.h"
 
 #include <algorithm>
@@ -202,6 +203,22 @@ protected:
         return total ? static_cast<float>(hits) / static_cast<float>(total) : 0.0f;
     }
 
+    // The share of an element's pixels that are the claim button's green.
+    static float Green(const engine::Image& image, const engine::Rect& area) {
+        int hits = 0, total = 0;
+        for (int y = static_cast<int>(area.yMin()); y < static_cast<int>(area.yMax()); ++y) {
+            for (int x = static_cast<int>(area.xMin()); x < static_cast<int>(area.xMax()); ++x) {
+                if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) {
+                    continue;
+                }
+                ++total;
+                const engine::Image::Rgba p = image.GetPixel(x, y);
+                hits += (p.g > 70 && p.g > p.r + 40 && p.g > p.b) ? 1 : 0;
+            }
+        }
+        return total ? static_cast<float>(hits) / static_cast<float>(total) : 0.0f;
+    }
+
     // The share of an element's pixels that are near white.
     static float White(const engine::Image& image, const engine::Rect& area) {
         int hits = 0, total = 0;
@@ -246,6 +263,28 @@ TEST_P(AchievementsNewsScreenshotTest, TheUpgradeListShowsItsRowsTitleAndBackBut
     EXPECT_GT(Drawn(image, OnImage(row->icon->gameObject)), 0.3f);
     EXPECT_GT(Drawn(image, OnImage(row->meters->gameObject)), 0.02f);
     EXPECT_GT(Drawn(image, OnImage(row->currentDistance->gameObject)), 0.02f);
+    // A finger drags the list down to the reached upgrades: their claim buttons show and fit.
+    const engine::Rect world = list->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    ui->Input().PointerDown(1, world.center(), engine::ui::PointerKind::Touch);
+    StepFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        ui->Input().PointerMove(1, world.center() + engine::Vector2{0.0f, -0.05f * world.height * i},
+                                engine::ui::PointerKind::Touch);
+        StepFrames(1);
+    }
+    StepFrames(40);
+    ui->Input().PointerUp(1, world.center() + engine::Vector2{0.0f, -0.5f * world.height},
+                          engine::ui::PointerKind::Touch);
+    StepFrames(120);
+    ExpectLaidOut(placed, list);
+    const engine::Image dragged = Shoot("upgrades-claim");
+    const engine::Rect claim = OnImage(screen->items[2]->contentClaimReward.Get());
+    EXPECT_TRUE(Inside(claim, view));
+    EXPECT_GT(Green(dragged, claim), 0.5f);
+    // Back where it opened for the rest.
+    screen->uiScrollRectSnap->SnapTo(row->gameObject->GetComponent<engine::ui::RectTransform>());
+    StepFrames(2);
+
     // The rows below it down to the view's bottom are drawn; none spills over the back button.
     for (size_t i = 4; i < screen->items.size(); ++i) {
         const engine::Rect r = OnImage(screen->items[i]->gameObject);

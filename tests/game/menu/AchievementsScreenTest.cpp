@@ -205,6 +205,28 @@ TEST_F(AchievementsScreenTest, TappingClaimPaysTheUpgradeRedrawsTheRowAndFocuses
     EXPECT_EQ(quillory::Controller::lastSelection(), screen->backButton->gameObject);
 }
 
+TEST_F(AchievementsScreenTest, AFingerDragsTheListBackToTheReachedUpgradesAndClaimsOne) {
+    Open(EveryKind(4, 3), 7500);
+    ShowScreen();
+    engine::GameObject* view = screen->uiScrollRectSnap->scrollRect->gameObject;
+    UiAchievementScrollItem* reached = Row(5);
+    ASSERT_EQ(Look(5), "claim");
+    // Above the view while the list opens on the link in progress.
+    EXPECT_GT(OnScreen(reached->gameObject).yMin(), OnScreen(view).yMax() - 1.0f);
+
+    Drag(view, {0.0f, -600.0f});
+    const engine::Rect shown = OnScreen(view);
+    const engine::Rect button = OnScreen(reached->contentClaimReward.Get());
+    ASSERT_GE(button.yMin(), shown.yMin());
+    ASSERT_LE(button.yMax(), shown.yMax());
+    Tap(reached->contentClaimReward.Get());
+
+    EXPECT_EQ(chain->achievementSettings[5].state, AchievementState::claimed);
+    EXPECT_EQ(Look(5), "claimed");
+    EXPECT_EQ(Look(4), "claim");
+    EXPECT_EQ(Look(7), "progress");
+}
+
 TEST_F(AchievementsScreenTest, AClaimOnARowNotReachedOrAlreadyClaimedDoesNothing) {
     Open(ChainTable({Link("coinUpgrade", 0.1f, 1000, "claimed"), Link("unlockTurbo", 1.0f, 2000, "unlocked"),
                      Link("turboTime", 2.0f, 3000)}),

@@ -40,7 +40,7 @@ class ScreenFixture : public progress_tests::ProgressFixture {
 protected:
     ScreenFixture() {
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* folder : {"templates", "animations", "text"}) {
+        for (const char* folder : {"templates", "animations", "text", "config"}) {
             std::filesystem::copy(shipped / folder, AssetsDir() / folder,
                                   std::filesystem::copy_options::recursive |
                                       std::filesystem::copy_options::overwrite_existing);
@@ -117,6 +117,25 @@ protected:
         ui->Input().PointerDown(5, at, engine::ui::PointerKind::Touch);
         ui->Input().PointerUp(5, at, engine::ui::PointerKind::Touch);
         StepFrames(2);
+    }
+
+    // A finger pressed on an element and drawn by the offset (screen pixels) over a few frames, then
+    // held still, lifted and left to settle.
+    void Drag(const engine::GameObject* go, engine::Vector2 offset) {
+        const engine::Vector2 from = OnScreen(go).center();
+        ui->Input().PointerDown(6, from, engine::ui::PointerKind::Touch);
+        StepFrames(1);
+        constexpr int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / steps;
+            ui->Input().PointerMove(6, {from.x + offset.x * t, from.y + offset.y * t},
+                                    engine::ui::PointerKind::Touch);
+            StepFrames(1);
+        }
+        // Held still until the list has no speed left to fling with.
+        StepFrames(40);
+        ui->Input().PointerUp(6, from + offset, engine::ui::PointerKind::Touch);
+        StepFrames(120);
     }
 
     std::optional<engine::InputSystem> input;
