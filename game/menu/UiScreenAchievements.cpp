@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/audio/MusicManager.h"
 #include "game/core/IMenuGui.h"
 #include "game/menu/UiAchievementScrollItem.h"
@@ -32,6 +33,32 @@ void UiScreenAchievements::Describe(engine::FieldList<UiScreenAchievements>& f) 
         .Field("Turbo", &UiScreenAchievements::Turbo)
         .Field("Invisible", &UiScreenAchievements::Invisible);
     f.Method("ExecuteButtonBack", &UiScreenAchievements::ExecuteButtonBack);
+}
+
+void UiScreenAchievements::Update() {
+    engine::GameObject* selected = Controller::selectedObject();
+    engine::ui::ScrollRect* scroll = uiScrollRectSnap ? uiScrollRectSnap->scrollRect.Get() : nullptr;
+    auto* content =
+        scrollContent ? scrollContent->gameObject->GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (!selected || !scroll || !content || !selected->transform->IsChildOf(scrollContent.Get())) {
+        return;
+    }
+    const auto* viewRect = scroll->gameObject->GetComponent<engine::ui::RectTransform>();
+    const auto* selectedRect = selected->GetComponent<engine::ui::RectTransform>();
+    if (!viewRect || !selectedRect) {
+        return;
+    }
+    // Both edges in the view's own units, so the canvas scale does not matter.
+    const engine::ui::RectFrame& view = viewRect->LaidOutFrame();
+    const engine::Rect world = selectedRect->LaidOutFrame().World();
+    const float top = view.ToLocal({world.xMin(), world.yMax()}).y;
+    const float bottom = view.ToLocal({world.xMin(), world.yMin()}).y;
+    const engine::Rect& shown = view.rect;
+    if (top > shown.yMax()) {
+        content->anchoredPosition.y -= top - shown.yMax();
+    } else if (bottom < shown.yMin()) {
+        content->anchoredPosition.y += shown.yMin() - bottom;
+    }
 }
 
 void UiScreenAchievements::SelectFocusOnScreen() {

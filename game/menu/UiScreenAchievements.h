@@ -45,6 +45,8 @@ public:
 
     static void Describe(engine::FieldList<UiScreenAchievements>& f);
 
+    // A claim button that pad navigation selects outside the view is brought into it.
+    void Update() override;
     void SelectFocusOnScreen() override;
     void ScreenActivation() override;
     void ScreenDeactivation() override;

@@ -2,6 +2,7 @@
 // shown and hidden as the hub does, its rows read and its buttons tapped.
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputScript.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -225,6 +226,41 @@ TEST_F(AchievementsScreenTest, AFingerDragsTheListBackToTheReachedUpgradesAndCla
     EXPECT_EQ(Look(5), "claimed");
     EXPECT_EQ(Look(4), "claim");
     EXPECT_EQ(Look(7), "progress");
+}
+
+TEST_F(AchievementsScreenTest, APadReachesTheClaimButtonsAboveTheViewAndBringsThemIntoSight) {
+    Open(EveryKind(4, 3), 7500);
+    ShowScreen();
+    engine::InputScript connect;
+    connect.PadConnect(0, 0);
+    input->Play(connect);
+    StepFrames(3);
+    ASSERT_TRUE(quillory::Controller::IsEnabled());
+    ASSERT_EQ(quillory::Controller::selectedObject(), screen->backButton->gameObject);
+    const engine::Rect view = OnScreen(screen->uiScrollRectSnap->scrollRect->gameObject);
+    // Up, and up again: each claim button the focus lands on lies inside the view.
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        engine::InputScript up;
+        up.PadButtonDown(0, 0, engine::GamepadButton::DpadUp)
+            .PadButtonUp(2, 0, engine::GamepadButton::DpadUp);
+        input->Play(up);
+        StepFrames(4);
+        engine::GameObject* selected = quillory::Controller::selectedObject();
+        ASSERT_NE(selected, nullptr);
+        ASSERT_TRUE(selected->transform->IsChildOf(Content()->transform)) << selected->name;
+        const engine::Rect shown = OnScreen(selected);
+        EXPECT_GE(shown.yMin(), view.yMin() - 0.5f);
+        EXPECT_LE(shown.yMax(), view.yMax() + 0.5f);
+    }
+    // The last press reached the first reached upgrade; A claims it.
+    EXPECT_EQ(quillory::Controller::selectedObject(), Row(4)->contentClaimReward.Get());
+    engine::InputScript a;
+    a.PadButtonDown(0, 0, engine::GamepadButton::South).PadButtonUp(1, 0, engine::GamepadButton::South);
+    input->Play(a);
+    StepFrames(3);
+    EXPECT_EQ(chain->achievementSettings[4].state, AchievementState::claimed);
+    EXPECT_EQ(quillory::Controller::selectedObject(), screen->backButton->gameObject);
 }
 
 TEST_F(AchievementsScreenTest, AClaimOnARowNotReachedOrAlreadyClaimedDoesNothing) {
