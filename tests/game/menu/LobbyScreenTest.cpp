@@ -310,6 +310,25 @@ TEST_F(LobbyScreenTest, TheUpgradesButtonShowsWhatWaits) {
     }
 }
 
+// The upgrades button opens the upgrades with their rows, without the top bar; Back returns here.
+TEST_F(LobbyScreenTest, TheUpgradesButtonOpensTheUpgradesAndTheirBackReturnsHere) {
+    StartMenu();
+    ShowLobby();
+    StepSeconds(2.0f);
+    ASSERT_TRUE(menu->allowInputs());
+    TapAt(std::string(kLobby) + "/Achievements");
+    ASSERT_TRUE(StepUntil(
+        [&] { return menu->CurrentScreen == quillory::Screens::Achievements && !menu->isSwitching; }, 120));
+    StepSeconds(0.5f);
+    const engine::GameObject* rows = At("MenuCanvas/Achievements/List/Content");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_GT(rows->transform->childCount(), 0);
+    EXPECT_FALSE(menu->uiMainBar->visibility());
+    TapAt("MenuCanvas/Achievements/Back");
+    EXPECT_TRUE(StepUntil(
+        [&] { return menu->CurrentScreen == quillory::Screens::Lobby && !menu->isSwitching; }, 120));
+}
+
 TEST_F(LobbyScreenTest, TheTeamPlayBannerWaitsForTheFifthMapAndASecondSession) {
     struct Case {
         bool fifthShown;

@@ -23,11 +23,15 @@ namespace menu_screen_tests {
 class RecordingMenu : public engine::Component, public quillory::IMenuGui {
 public:
     quillory::Screens GetCurrentScreen() const override { return quillory::Screens::Achievements; }
+    quillory::Screens GetPreviousScreen() const override { return quillory::Screens::Lobby; }
+    bool GetIsPreviousScreenLobby() const override { return true; }
+    bool GetIsPreviousScreenMpMain() const override { return false; }
+    bool StepBackWithinScreen() override { return false; }
     void SwitchToScreen(quillory::Screens screen, float delay) override {
         switches.emplace_back(screen, delay);
     }
     void SelectFocusOnScreen() override {}
-    void ClearScreenStack(bool) override {}
+    void ClearScreenStack(float) override {}
     void ShowWifiWarning(const std::string&, float) override {}
 
     std::vector<std::pair<quillory::Screens, float>> switches;
