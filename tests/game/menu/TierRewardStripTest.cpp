@@ -1,5 +1,7 @@
 // The tier reward strip under a league board: tier ranges, the card lit for the player's rank,
 // every reward string on a card, the legendary crowns, the waits and a strip cleared mid-wait.
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -8,11 +10,14 @@
 #include "game/menu/UiTierRewardController.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"
+#include "game/ui/Controller.h"
 #include "game/ui/UiScrollRectCenter.h"
 #include "tests/game/ui/PopupFixture.h"
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +42,9 @@ constexpr const char* kStrip = R"({"objects": [{"name": "Strip",
   "children": [{"name": "Scroll", "components": [
       {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [1300, 360]},
       {"type": "ScrollRect", "content": "Strip/Scroll/Content", "vertical": false, "movementType": "Unrestricted"},
-      {"type": "UiScrollRectCenter", "content": "Strip/Scroll/Content", "center": "Strip/Scroll/Center"},
+      {"type": "Button"},
+      {"type": "UiScrollRectCenter", "content": "Strip/Scroll/Content", "center": "Strip/Scroll/Center",
+       "selectable": "Strip/Scroll"},
       {"type": "UiTierRewardController", "content": "Strip/Scroll/Content", "contentGrid": "Strip/Scroll/Content",
        "scrollRT": "Strip/Scroll", "scrollRectCenter": "Strip/Scroll", "tierRewardPrefab": "TierReward",
        "leaderboard": "Strip/Board"}],
@@ -50,12 +57,16 @@ constexpr const char* kStrip = R"({"objects": [{"name": "Strip",
 
 class TierRewardStripTest : public popup_tests::PopupFixture {
 protected:
-    void StartStrip() {
+    TierRewardStripTest() { input.emplace(Engine(), ShippedInputOptions()); }
+    ~TierRewardStripTest() override { input.reset(); }
+
+    // On a television build, where the pad keeps a focus.
+    void StartStrip(bool television = false) {
         {
             std::ofstream out(AssetsDir() / "templates" / "TierStrip.json");
             out << kStrip;
         }
-        Start();
+        Start(television ? ShippedLoaderOnTelevision() : ShippedLoader());
         engine::GameObject* strip = engine::Object::Instantiate("TierStrip");
         ASSERT_NE(strip, nullptr);
         controller = strip->transform->Find("Scroll")->gameObject->GetComponent<UiTierRewardController>();
@@ -114,7 +125,30 @@ protected:
         return controller->content->GetComponent<engine::ui::RectTransform>()->anchoredPosition.x;
     }
     quillory::CarPreferences& Cars() { return *hub->carPreferences.Get(); }
+    void Press(const std::function<void(engine::InputScript&)>& add, int settle = 90) {
+        engine::InputScript script;
+        add(script);
+        input->Play(script);
+        StepFrames(script.Length() + settle);
+    }
+    void DpadRight() {
+        Press([](engine::InputScript& s) {
+            s.PadButtonDown(0, 0, engine::GamepadButton::DpadRight)
+                .PadButtonUp(1, 0, engine::GamepadButton::DpadRight);
+        });
+    }
+    void DpadLeft() {
+        Press([](engine::InputScript& s) {
+            s.PadButtonDown(0, 0, engine::GamepadButton::DpadLeft)
+                .PadButtonUp(1, 0, engine::GamepadButton::DpadLeft);
+        });
+    }
+    // A stick pushed fully one way for a moment, then let go.
+    void Stick(engine::GamepadAxis axis, float value) {
+        Press([&](engine::InputScript& s) { s.PadAxis(0, 0, axis, value).PadAxis(3, 0, axis, 0.0f); });
+    }
 
+    std::optional<engine::InputSystem> input;
     UiTierRewardController* controller = nullptr;
     quillory::UiScrollRectCenter* carousel = nullptr;
     FakeBoard* board = nullptr;
@@ -324,6 +358,42 @@ TEST_F(TierRewardStripTest, ALeagueWithoutTiersShowsOneLitCentredNoRewardCard) {
     EXPECT_EQ(carousel->items.size(), 1u);
     EXPECT_NEAR(ContentX(), 0.0f, 0.5f);
     EXPECT_EQ(carousel->currentCenteredIndex, 0);
+}
+
+TEST_F(TierRewardStripTest, ThePadStepsThroughTheCardsOnlyWhileTheStripHasItsFocus) {
+    StartStrip(true);
+    Press([](engine::InputScript& s) { s.PadConnect(0, 0); });
+    data->commonSettings = Tiers({{1, "coins_3"}, {2, "coins_2"}, {10, "coins_1"}});
+    board->loaded = true;
+    board->rank = 2;
+    controller->LoadCommon(false);
+    Built();
+    ASSERT_TRUE(StepUntil([&] { return carousel->currentCenteredIndex == 1; }, 600));
+    // Elsewhere focused: the strip ignores the pad.
+    quillory::Controller::SetSelectedObject(nullptr);
+    DpadRight();
+    EXPECT_EQ(carousel->currentCenteredIndex, 1);
+
+    quillory::Controller::SetSelectedObject(controller->gameObject);
+    ASSERT_TRUE(carousel->isSelectedByPad());
+    struct Step {
+        const char* what;
+        std::function<void()> press;
+        int centred;
+    };
+    const std::vector<Step> steps = {
+        {"d-pad right", [&] { DpadRight(); }, 2},
+        {"left stick right", [&] { Stick(engine::GamepadAxis::LeftStickX, 1.0f); }, 3},
+        {"nothing after the no-reward card", [&] { DpadRight(); }, 3},
+        {"left stick left", [&] { Stick(engine::GamepadAxis::LeftStickX, -1.0f); }, 2},
+        {"d-pad left", [&] { DpadLeft(); }, 1},
+        {"d-pad left again", [&] { DpadLeft(); }, 0},
+        {"nothing before the first card", [&] { DpadLeft(); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.press();
+        EXPECT_EQ(carousel->currentCenteredIndex, step.centred) << step.what;
+    }
 }
 
 } // namespace
