@@ -253,18 +253,21 @@ void MpRewardPopup::ClaimReward() {
             hub->AddBattery(value1, true);
             granted = true;
         } else if (cars && (rewardType == "car" || rewardType == "nextcarunlock")) {
-            // Both raise CarPreferences::OnCarsChanged, on which the pre-round card redraws.
             if (rewardType == "car") {
                 cars->FreeCar(value1);
             } else {
                 cars->UnlockCar();
             }
             granted = true;
-            if (SceneLoaderManager::LoadedScene() == SceneType::Menu) {
-                IMenuGui* menu = MenuGuiManager::Menu();
-                if (menu && menu->GetCurrentScreen() == Screens::StoreCars) {
-                    menu->SwitchToScreen(Screens::StoreCars, 0.3f);
-                }
+            IMenuGui* menu =
+                SceneLoaderManager::LoadedScene() == SceneType::Menu ? MenuGuiManager::Menu() : nullptr;
+            const Screens screen = menu ? menu->GetCurrentScreen() : Screens::None;
+            if (screen == Screens::Lobby) {
+                // The pre-round screen redraws its car card on this news.
+                CarPreferences::OnCarsChanged.Invoke(cars->SelectedCarIndex());
+            } else if (screen == Screens::StoreCars) {
+                // Showing the store again redraws it.
+                menu->SwitchToScreen(Screens::StoreCars, 0.3f);
             }
         } else if (cars && rewardType == "skin") {
             CarSettings& car = cars->carSettings[static_cast<size_t>(value1)];

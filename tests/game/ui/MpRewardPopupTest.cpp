@@ -291,5 +291,33 @@ TEST_F(MpRewardPopupTest, ATapOutsideOrBackClaimsTheRewardOnceAndOnTheMainMenuIt
     }
 }
 
+TEST_F(MpRewardPopupTest, ACarRewardRedrawsThePreRoundCardAndTheCarStore) {
+    Start();
+    OnMainMenu();
+    auto* menu = quillory::UiManagerMenu::Instance();
+    std::vector<int> cardRefreshes;
+    const int subscription =
+        quillory::CarPreferences::OnCarsChanged.Add([&](int selected) { cardRefreshes.push_back(selected); });
+    menu->CurrentScreen = quillory::Screens::Lobby;
+    popups->ShowMpRewardCommonPopup(1, "car_4");
+    ASSERT_NE(WaitForPopup("MpRewardPopup"), nullptr);
+    Tap(Path("Background/Claim"));
+    ASSERT_FALSE(cardRefreshes.empty()) << "the pre-round card hears of the new car";
+    EXPECT_EQ(cardRefreshes.back(), 4);
+    ASSERT_TRUE(WaitUntilNoPopup());
+
+    // On the car store the hub is asked to show the store again 0.3 s later, which redraws it.
+    menu->CurrentScreen = quillory::Screens::StoreCars;
+    popups->ShowMpRewardCommonPopup(1, "nextcarunlock");
+    ASSERT_NE(WaitForPopup("MpRewardPopup"), nullptr);
+    popups->HideActualPopupByTappingElsewhere();
+    menu->CurrentScreen = quillory::Screens::Options;
+    StepFrames(12);
+    EXPECT_EQ(menu->CurrentScreen, quillory::Screens::Options) << "not before 0.3 s";
+    StepFrames(12);
+    EXPECT_EQ(menu->CurrentScreen, quillory::Screens::StoreCars);
+    quillory::CarPreferences::OnCarsChanged.Remove(subscription);
+}
+
 } // namespace
 } // namespace popup_tests
