@@ -19,6 +19,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
+#include "game/menu/UiTierReward.h"
 #include "game/modes/GameController.h"
 #include "game/settings/AESKrypto.h"
 #include "game/settings/CarPreferences.h"
@@ -422,13 +423,50 @@ TEST_P(LeagueRewardShotTest, TheRankRewardAndClaimLieInsideThePanelWithTheirPict
         ASSERT_TRUE(StepUntil([&] { return popups->GetActualPopup() == nullptr; }, 120));
     }
 
-    // A legendary tier card: its crown and the pictures of the other rewards exist.
-    GameObject* card = engine::Object::Instantiate("TierReward", GameObject::Find("PopupCanvas")->transform);
-    ASSERT_NE(card, nullptr);
+    // Three tier cards as a strip shows them: a lit range with coins, a dimmed crown, no reward.
+    std::vector<quillory::UiTierReward*> cards;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* card =
+            engine::Object::Instantiate("TierReward", GameObject::Find("PopupCanvas")->transform);
+        ASSERT_NE(card, nullptr);
+        card->name = "Card" + std::to_string(i);
+        card->GetComponent<engine::ui::RectTransform>()->anchoredPosition = {
+            (static_cast<float>(i) - 1.0f) * 640.0f, -300.0f};
+        cards.push_back(card->GetComponent<quillory::UiTierReward>());
+        ASSERT_NE(cards.back(), nullptr);
+    }
+    cards[0]->SetRank(4);
+    cards[0]->SetTierRanks(11, 250);
+    cards[0]->InitAsCoins(125000);
+    cards[0]->SetAlpha(1.0f);
+    cards[1]->SetRank(2);
+    cards[1]->SetTierRanks(2);
+    cards[1]->InitAsCrown(2);
+    cards[1]->SetAlpha(quillory::UiTierReward::DIMMED_ALPHA);
+    cards[2]->InitAsNoReward();
+    cards[2]->SetAlpha(quillory::UiTierReward::DIMMED_ALPHA);
+    StepFrames(2);
+    Frame("quillory-tier-cards-" + size + ".png");
+    for (int i = 0; i < 3; ++i) {
+        const std::string card = "PopupCanvas/Card" + std::to_string(i);
+        const engine::Rect box = OnImage(card);
+        for (const char* part : {"/Content/Rank", "/Content/TierRanks", "/Content/NoReward",
+                                 "/Content/RewardCoins", "/Content/RewardCrown2"}) {
+            const GameObject* shown = GameObject::Find(card + part);
+            if (!shown || !shown->activeInHierarchy()) {
+                continue;
+            }
+            const engine::Rect inside = OnImage(card + part);
+            EXPECT_GE(inside.xMin(), box.xMin()) << card << part;
+            EXPECT_LE(inside.xMax(), box.xMax()) << card << part;
+            EXPECT_GE(inside.yMin(), box.yMin()) << card << part;
+            EXPECT_LE(inside.yMax(), box.yMax()) << card << part;
+        }
+    }
     for (const char* path :
          {"Content/RewardCrown1", "Content/RewardCoins/Icon", "Content/RewardBlueprints/Icon",
           "Content/RewardBattery/Icon", "Content/RewardUnlockNextCar/Lock"}) {
-        const auto* image = card->transform->Find(path)->gameObject->GetComponent<engine::ui::Image>();
+        const auto* image = cards[0]->transform->Find(path)->gameObject->GetComponent<engine::ui::Image>();
         EXPECT_NE(engine::ui::UISprites::Find(image->sprite), nullptr) << path << ": " << image->sprite;
     }
 }
