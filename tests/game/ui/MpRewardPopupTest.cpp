@@ -2,6 +2,8 @@
 // shows, what a claim grants and saves, and strings that must show and grant nothing.
 #include "game/ui/popups/MpRewardPopup.h"
 
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "game/menu/UiManagerMenu.h"
@@ -29,10 +31,21 @@ const std::vector<std::string> kPanels = {"RewardCoins",         "RewardBlueprin
 class MpRewardPopupTest : public PopupFixture {
 protected:
     MpRewardPopupTest() {
+        input.emplace(Engine(), ShippedInputOptions());
         flightSubscription = quillory::MpRewardPopup::OnRewardFlight.Add(
             [this](const RewardFlight& flight) { flights.push_back(flight); });
     }
-    ~MpRewardPopupTest() override { quillory::MpRewardPopup::OnRewardFlight.Remove(flightSubscription); }
+    ~MpRewardPopupTest() override {
+        quillory::MpRewardPopup::OnRewardFlight.Remove(flightSubscription);
+        input.reset();
+    }
+    // Back on the keyboard: the menu hands it to the popup on screen.
+    void Escape() {
+        engine::InputScript script;
+        script.KeyDown(0, engine::KeyCode::Escape).KeyUp(1, engine::KeyCode::Escape);
+        input->Play(script);
+        StepFrames(script.Length() + 1);
+    }
 
     std::string Path(const std::string& rest) { return std::string(kPopup) + rest; }
     std::string Content(const std::string& rest) { return Path("Background/Content/" + rest); }
@@ -59,6 +72,7 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::MainMenu; }, 60));
     }
 
+    std::optional<engine::InputSystem> input;
     std::vector<RewardFlight> flights;
     int flightSubscription = 0;
 };
@@ -247,14 +261,14 @@ TEST_F(MpRewardPopupTest, StringsItCannotShowCloseThePopupAtOnceAndGrantNothing)
     ASSERT_TRUE(WaitUntilNoPopup());
 }
 
-TEST_F(MpRewardPopupTest, ATapOutsideOrBackClaimsTheRewardOnceAndOnTheMainMenuItsIconsFlyToTheTopBar) {
+TEST_F(MpRewardPopupTest, BackOrATapBesideClaimsTheRewardOnceAndOnTheMainMenuItsIconsFlyToTheTopBar) {
     Start();
     OnMainMenu();
     hub->data.coins = 0;
     popups->ShowMpRewardCommonPopup(1, "coins_250");
     ASSERT_NE(WaitForPopup("MpRewardPopup"), nullptr);
     EXPECT_TRUE(flights.empty()) << "nothing flies before the claim";
-    popups->HideActualPopupByTappingElsewhere();
+    Escape();
     EXPECT_EQ(static_cast<int>(hub->data.coins), 250);
     EXPECT_FALSE(popups->IsShowingPopUp());
     // A second tap or a claim press during the fade-out grants nothing more.
