@@ -11,6 +11,7 @@
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "game/ui/popups/GDPRPopup.h"
+#include "game/ui/popups/MpRewardPopup.h"
 #include "game/ui/popups/PopupTemplate.h"
 
 #include <algorithm>
@@ -256,6 +257,11 @@ void PopupManager::HideActualPopupByTappingElsewhere() {
             return;
         }
         bonus->AcceptReward();
+        return;
+    }
+    // Closing a league reward claims it: a tap beside it must not throw the reward away.
+    if (auto* reward = dynamic_cast<MpRewardPopup*>(popup)) {
+        reward->ExecuteClaim();
         return;
     }
     popup->Hide();

@@ -70,7 +70,8 @@ public:
     void ShowMpRewardSpecialPopup(int rank, const std::string& reward);
     void ShowLastSavePopup();
 
-    // Back on a popup: most popups hide; the consent popup and a daily bonus still to be taken stay.
+    // Back on a popup: most popups hide; the consent popup and a daily bonus still to be taken stay;
+    // a league reward is claimed.
     void HideActualPopupByTappingElsewhere();
     void TryClearActualPopup(PopupTemplate* popup);
     // True from the moment a popup is taken for showing until its Hide.

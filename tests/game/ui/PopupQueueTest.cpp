@@ -143,7 +143,16 @@ TEST_F(PopupQueueTest, BackHidesMostPopupsButNotTheConsentOrADailyBonusStillToBe
 }
 
 TEST_F(PopupQueueTest, ARequestWithoutAPopupShowsNothingAndTheQueueGoesOn) {
-    Start();
+    // A loader without the league reward popup.
+    nlohmann::json scene = ShippedLoader();
+    for (auto& object : scene["objects"]) {
+        for (auto& component : object["components"]) {
+            if (component["type"] == "PopupManager") {
+                component.erase("mpRewardPopup");
+            }
+        }
+    }
+    Start(scene);
     popups->ShowLastSavePopup();
     popups->ShowMpRewardCommonPopup(3, "coins:100");
     popups->ShowQuitPopup();

@@ -15,14 +15,17 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISprites.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IGameGui.h"
+#include "game/menu/UiTierReward.h"
 #include "game/modes/GameController.h"
 #include "game/settings/AESKrypto.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
@@ -41,6 +44,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -411,6 +415,119 @@ INSTANTIATE_TEST_SUITE_P(Screens, DailyBonusShotTest,
                          [](const testing::TestParamInfo<std::pair<int, int>>& info) {
                              return std::to_string(info.param.first) + "x" +
                                     std::to_string(info.param.second);
+                         });
+
+// The league reward popup and a tier card on wide, square-ish and very wide screens (one in
+// Japanese): the panel stays on screen, its rank, reward and claim button inside it, and every
+// picture it names exists.
+class LeagueRewardShotTest : public ScreenshotTest,
+                             public testing::WithParamInterface<std::tuple<int, int, const char*>> {
+protected:
+    LeagueRewardShotTest() {
+        width = std::get<0>(GetParam());
+        height = std::get<1>(GetParam());
+    }
+};
+
+TEST_P(LeagueRewardShotTest, TheRankRewardAndClaimLieInsideThePanelWithTheirPictures) {
+    StartFirstRound();
+    ASSERT_TRUE(engine::Localization::SetCurrentLanguage(std::get<2>(GetParam())));
+    quillory::PopupManager* popups = quillory::PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string popup = "PopupCanvas/MpRewardPopup";
+    struct Case {
+        const char* reward;
+        const char* panel;
+        std::vector<std::string> pictures;
+    };
+    for (const Case& c : {Case{"coins_25000", "RewardCoins", {"Icon"}},
+                          Case{"batteryrefill_3", "RewardBatteryRefill", {"Icon"}},
+                          // The car card pictures are the car table's; the popup only shows them.
+                          Case{"skin_3_2", "RewardCarSkin", {}}}) {
+        SCOPED_TRACE(c.reward);
+        popups->ShowMpRewardSpecialPopup(12, c.reward);
+        ASSERT_TRUE(WaitForPopupOpen(*popups));
+        StepFrames(70);
+        Frame(std::string("quillory-league-reward-") + c.panel + "-" + size + ".png");
+        const engine::Rect panel = OnImage(popup + "/Background");
+        EXPECT_GE(panel.xMin(), 0.0f);
+        EXPECT_LE(panel.xMax(), static_cast<float>(width));
+        EXPECT_GE(panel.yMin(), 0.0f);
+        EXPECT_LE(panel.yMax(), static_cast<float>(height));
+        const std::string content = popup + "/Background/Content/" + c.panel;
+        for (const std::string& part :
+             {popup + "/Background/TitleSpecial", popup + "/Background/Rank",
+              popup + "/Background/Rank/OrdinalIndicator", popup + "/Background/Claim", content}) {
+            const engine::Rect box = OnImage(part);
+            EXPECT_GE(box.xMin(), panel.xMin()) << part;
+            EXPECT_LE(box.xMax(), panel.xMax()) << part;
+            EXPECT_GE(box.yMin(), panel.yMin()) << part;
+            EXPECT_LE(box.yMax(), panel.yMax()) << part;
+        }
+        for (const std::string& picture : c.pictures) {
+            const auto* image = GameObject::Find(content + "/" + picture)->GetComponent<engine::ui::Image>();
+            EXPECT_NE(engine::ui::UISprites::Find(image->sprite), nullptr)
+                << picture << ": " << image->sprite;
+        }
+        popups->HideActualPopupByTappingElsewhere();
+        ASSERT_TRUE(StepUntil([&] { return popups->GetActualPopup() == nullptr; }, 120));
+    }
+
+    // Three tier cards as a strip shows them: a lit range with coins, a dimmed crown, no reward.
+    std::vector<quillory::UiTierReward*> cards;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* card =
+            engine::Object::Instantiate("TierReward", GameObject::Find("PopupCanvas")->transform);
+        ASSERT_NE(card, nullptr);
+        card->name = "Card" + std::to_string(i);
+        card->GetComponent<engine::ui::RectTransform>()->anchoredPosition = {
+            (static_cast<float>(i) - 1.0f) * 640.0f, -300.0f};
+        cards.push_back(card->GetComponent<quillory::UiTierReward>());
+        ASSERT_NE(cards.back(), nullptr);
+    }
+    cards[0]->SetRank(4);
+    cards[0]->SetTierRanks(11, 250);
+    cards[0]->InitAsCoins(125000);
+    cards[0]->SetAlpha(1.0f);
+    cards[1]->SetRank(2);
+    cards[1]->SetTierRanks(2);
+    cards[1]->InitAsCrown(2);
+    cards[1]->SetAlpha(quillory::UiTierReward::DIMMED_ALPHA);
+    cards[2]->InitAsNoReward();
+    cards[2]->SetAlpha(quillory::UiTierReward::DIMMED_ALPHA);
+    StepFrames(2);
+    Frame("quillory-tier-cards-" + size + ".png");
+    for (int i = 0; i < 3; ++i) {
+        const std::string card = "PopupCanvas/Card" + std::to_string(i);
+        const engine::Rect box = OnImage(card);
+        for (const char* part : {"/Content/Rank", "/Content/TierRanks", "/Content/NoReward",
+                                 "/Content/RewardCoins", "/Content/RewardCrown2"}) {
+            const GameObject* shown = GameObject::Find(card + part);
+            if (!shown || !shown->activeInHierarchy()) {
+                continue;
+            }
+            const engine::Rect inside = OnImage(card + part);
+            EXPECT_GE(inside.xMin(), box.xMin()) << card << part;
+            EXPECT_LE(inside.xMax(), box.xMax()) << card << part;
+            EXPECT_GE(inside.yMin(), box.yMin()) << card << part;
+            EXPECT_LE(inside.yMax(), box.yMax()) << card << part;
+        }
+    }
+    for (const char* path :
+         {"Content/RewardCrown1", "Content/RewardCoins/Icon", "Content/RewardBlueprints/Icon",
+          "Content/RewardBattery/Icon", "Content/RewardUnlockNextCar/Lock"}) {
+        const auto* image = cards[0]->transform->Find(path)->gameObject->GetComponent<engine::ui::Image>();
+        EXPECT_NE(engine::ui::UISprites::Find(image->sprite), nullptr) << path << ": " << image->sprite;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LeagueRewardShotTest,
+                         testing::Values(std::tuple{960, 540, "English"}, std::tuple{800, 600, "English"},
+                                         std::tuple{1260, 540, "Japanese"}),
+                         [](const testing::TestParamInfo<std::tuple<int, int, const char*>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "x" +
+                                    std::to_string(std::get<1>(info.param)) + std::get<2>(info.param);
                          });
 
 } // namespace
