@@ -16,6 +16,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiParticleEmitter.h"
+#include "game/ui/popups/MpRewardPopup.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/utility/Functions.h"
 
@@ -110,6 +111,27 @@ std::string UiMainBar::RefillClock(double secondsLeft) {
     const engine::TimeSpan left = engine::TimeSpan::FromSeconds(secondsLeft);
     // Minutes and seconds components, as the clock shows them: an hour and more reads its minutes.
     return engine::Format::Composite("{0:D2}:{1:D2}", left.Minutes(), left.Seconds());
+}
+
+void UiMainBar::OnEnable() {
+    rewardFlightSubscription =
+        MpRewardPopup::OnRewardFlight.Add([this](const RewardFlight& f) { RewardFlew(f); });
+}
+
+void UiMainBar::OnDisable() {
+    MpRewardPopup::OnRewardFlight.Remove(rewardFlightSubscription);
+}
+
+void UiMainBar::RewardFlew(const RewardFlight& flight) {
+    VisibleForTime(flight.visibleSeconds);
+    const engine::Ref<UiParticleEmitter>& emitter = flight.icon == RewardIcon::Coins ? particleEmitterCoins
+                                                    : flight.icon == RewardIcon::Blueprints
+                                                        ? particleEmitterBlueprints
+                                                        : particleEmitterBatteries;
+    if (UiParticleEmitter* icons = emitter.Get()) {
+        icons->from = flight.from;
+        icons->Activate();
+    }
 }
 
 void UiMainBar::Update() {

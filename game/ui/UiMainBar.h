@@ -22,6 +22,8 @@ class Text;
 
 namespace quillory {
 
+struct RewardFlight;
+
 class UiParticleEmitter;
 
 // The bar along the top of the menu, the round's HUD and meters screen and the lobby: coins,
@@ -68,6 +70,8 @@ public:
 
     static void Describe(engine::FieldList<UiMainBar>& f);
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Without animation the saved value shows at once; with it a count-up runs to the saved value.
@@ -99,6 +103,8 @@ public:
     static std::string RefillClock(double secondsLeft);
 
 private:
+    // A claimed league reward: the bar stays for a while and its icons fly in from the popup.
+    void RewardFlew(const RewardFlight& flight);
     engine::Routine IE_CountUpCoins(bool withSound);
     engine::Routine IE_CountUpBlueprints(bool withSound);
     engine::Routine IE_BatteryTextColor(float duration);
@@ -107,6 +113,7 @@ private:
     void UpdateRefillClock();
 
     bool mVisibility = true;
+    int rewardFlightSubscription = 0;
     // The refill clock's whole seconds last written, so a steady frame writes nothing.
     long long shownRefillSeconds = -1;
 };

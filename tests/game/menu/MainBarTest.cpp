@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
+#include "game/ui/popups/MpRewardPopup.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/MenuFixture.h"
 
@@ -199,6 +200,19 @@ TEST_F(MainBarTest, AShowingForATimeEndsHidden) {
     StepFrames(20);
     EXPECT_FALSE(Bar()->visibility());
     EXPECT_FALSE(Bar()->isVisibleForTime);
+}
+
+// A league reward claimed on the main menu shows the bar, whose counters it pays into, for a while.
+TEST_F(MainBarTest, AClaimedLeagueRewardShowsTheBarForItsFlight) {
+    EnterMenu();
+    ASSERT_FALSE(Bar()->visibility());
+    quillory::RewardFlight flight;
+    flight.icon = quillory::RewardIcon::Coins;
+    flight.visibleSeconds = 1.0f;
+    quillory::MpRewardPopup::OnRewardFlight.Invoke(flight);
+    EXPECT_TRUE(Bar()->visibility());
+    StepFrames(70);
+    EXPECT_FALSE(Bar()->visibility());
 }
 
 } // namespace

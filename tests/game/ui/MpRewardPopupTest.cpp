@@ -306,6 +306,17 @@ TEST_F(MpRewardPopupTest, BackOrATapBesideClaimsTheRewardOnceAndOnTheMainMenuIts
 }
 
 TEST_F(MpRewardPopupTest, ACarRewardRedrawsThePreRoundCardAndTheCarStore) {
+    // The hub with a car store to show again.
+    nlohmann::json menuScene = nlohmann::json::parse(kMenu);
+    nlohmann::json& hubObject = menuScene["objects"][0];
+    for (auto& component : hubObject["components"]) {
+        if (component["type"] == "UiManagerMenu") {
+            component["uiScreenStoreCars"] = "Menu/StoreCars";
+        }
+    }
+    hubObject["children"].push_back(
+        {{"name", "StoreCars"}, {"components", {{{"type", "RectTransform"}}, {{"type", "ProbeScreen"}}}}});
+    WriteScene("Menu", menuScene.dump());
     Start();
     OnMainMenu();
     auto* menu = quillory::UiManagerMenu::Instance();
