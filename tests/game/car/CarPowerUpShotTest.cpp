@@ -19,7 +19,7 @@
 #include "game/modes/GameController.h"
 #include "game/settings/AESKrypto.h"
 #include "game/ui/game/GUIGame.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/WindowedGameFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,47 +36,9 @@ constexpr int kHeight = 540;
 
 using Pixel = engine::Image::Rgba;
 
-class CarPowerUpShotTest : public testing_support::GameFixture {
+class CarPowerUpShotTest : public testing_support::WindowedGameFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
-        (void)quillory::AESKrypto::ReloadConfig();
-        quillory::GameStateManager::ResetStatesToDefault();
-        quillory::GuiManager::SetGui(nullptr);
-        engine::EngineOptions options;
-        options.mode = engine::EngineMode::Windowed;
-        options.windowWidth = kWidth;
-        options.windowHeight = kHeight;
-        options.windowFlags = engine::RenderSystem::WindowFlags();
-        options.pauseOnFocusLoss = false;
-        RestartEngine(options);
-        render = std::make_unique<engine::RenderSystem>(Engine(), engine::RenderSystemOptions{false});
-        if (!render->HasDevice()) {
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << render->error();
-        }
-        animation = std::make_unique<engine::AnimationSystem>(Engine());
-        physics = std::make_unique<engine::PhysicsSystem>(Engine());
-        navigation = std::make_unique<engine::NavigationSystem>(Engine());
-        devices = std::make_unique<engine::InputSystem>(Engine());
-        ui = std::make_unique<engine::ui::UISystem>(Engine());
-    }
-    ~CarPowerUpShotTest() override {
-        ui.reset();
-        devices.reset();
-        navigation.reset();
-        physics.reset();
-        if (animation) {
-            animation->Shutdown();
-        }
-        animation.reset();
-        if (render) {
-            render->Shutdown();
-        }
-        render.reset();
-        quillory::GuiManager::SetGui(nullptr);
-        quillory::GameStateManager::ResetStatesToDefault();
-    }
+    void SetUp() override { OpenWindow(kWidth, kHeight); }
 
     // A first run's first round, its car riding.
     void StartFirstRound() {
@@ -133,13 +95,6 @@ protected:
         }
         return pixels.empty() ? 0.0f : static_cast<float>(hits) / static_cast<float>(pixels.size());
     }
-
-    std::unique_ptr<engine::RenderSystem> render;
-    std::unique_ptr<engine::AnimationSystem> animation;
-    std::unique_ptr<engine::PhysicsSystem> physics;
-    std::unique_ptr<engine::NavigationSystem> navigation;
-    std::unique_ptr<engine::InputSystem> devices;
-    std::unique_ptr<engine::ui::UISystem> ui;
 };
 
 TEST_F(CarPowerUpShotTest, EachPowerUpPutsItsColourAroundTheCar) {

@@ -24,7 +24,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiMainBar.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/WindowedGameFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,47 +46,10 @@ struct ShotCase {
     const char* language;
 };
 
-class MenuScreenshotTest : public testing_support::GameFixture, public testing::WithParamInterface<ShotCase> {
+class MenuScreenshotTest : public testing_support::WindowedGameFixture,
+                           public testing::WithParamInterface<ShotCase> {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
-        (void)quillory::AESKrypto::ReloadConfig();
-        quillory::GameStateManager::ResetStatesToDefault();
-        quillory::GuiManager::SetGui(nullptr);
-        engine::EngineOptions options;
-        options.mode = engine::EngineMode::Windowed;
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-        options.windowFlags = engine::RenderSystem::WindowFlags();
-        options.pauseOnFocusLoss = false;
-        RestartEngine(options);
-        render = std::make_unique<engine::RenderSystem>(Engine(), engine::RenderSystemOptions{false});
-        if (!render->HasDevice()) {
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << render->error();
-        }
-        animation = std::make_unique<engine::AnimationSystem>(Engine());
-        physics = std::make_unique<engine::PhysicsSystem>(Engine());
-        navigation = std::make_unique<engine::NavigationSystem>(Engine());
-        devices = std::make_unique<engine::InputSystem>(Engine());
-        ui = std::make_unique<engine::ui::UISystem>(Engine());
-    }
-    ~MenuScreenshotTest() override {
-        ui.reset();
-        devices.reset();
-        navigation.reset();
-        physics.reset();
-        if (animation) {
-            animation->Shutdown();
-        }
-        animation.reset();
-        if (render) {
-            render->Shutdown();
-        }
-        render.reset();
-        quillory::GuiManager::SetGui(nullptr);
-        quillory::GameStateManager::ResetStatesToDefault();
-    }
+    void SetUp() override { OpenWindow(GetParam().width, GetParam().height); }
 
     // The start-up scenes, then the menu on its main screen, settled.
     quillory::UiManagerMenu* EnterMenu() {
@@ -174,13 +137,6 @@ protected:
             }
         }
     }
-
-    std::unique_ptr<engine::RenderSystem> render;
-    std::unique_ptr<engine::AnimationSystem> animation;
-    std::unique_ptr<engine::PhysicsSystem> physics;
-    std::unique_ptr<engine::NavigationSystem> navigation;
-    std::unique_ptr<engine::InputSystem> devices;
-    std::unique_ptr<engine::ui::UISystem> ui;
 };
 
 TEST_P(MenuScreenshotTest, TheMainMenuAndTheOptionsAreLaidOutOnTheScreen) {

@@ -35,7 +35,7 @@
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/ui/popups/PopupTemplate.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/WindowedGameFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,48 +93,9 @@ bool Blue(engine::Image::Rgba p) {
     return p.b > 170 && p.r < 120 && p.b > p.g + 40;
 }
 
-class ScreenshotTest : public testing_support::GameFixture {
+class ScreenshotTest : public testing_support::WindowedGameFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // The shipped assets and the generated maps, as the game reads them.
-        engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
-        (void)quillory::AESKrypto::ReloadConfig();
-        quillory::GameStateManager::ResetStatesToDefault();
-        quillory::GuiManager::SetGui(nullptr);
-        engine::EngineOptions options;
-        options.mode = engine::EngineMode::Windowed;
-        options.windowWidth = width;
-        options.windowHeight = height;
-        options.windowFlags = engine::RenderSystem::WindowFlags();
-        options.pauseOnFocusLoss = false;
-        RestartEngine(options);
-        render = std::make_unique<engine::RenderSystem>(Engine(), engine::RenderSystemOptions{false});
-        if (!render->HasDevice()) {
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << render->error();
-        }
-        animation = std::make_unique<engine::AnimationSystem>(Engine());
-        physics = std::make_unique<engine::PhysicsSystem>(Engine());
-        navigation = std::make_unique<engine::NavigationSystem>(Engine());
-        devices = std::make_unique<engine::InputSystem>(Engine());
-        ui = std::make_unique<engine::ui::UISystem>(Engine());
-    }
-    ~ScreenshotTest() override {
-        ui.reset();
-        devices.reset();
-        navigation.reset();
-        physics.reset();
-        if (animation) {
-            animation->Shutdown();
-        }
-        animation.reset();
-        if (render) {
-            render->Shutdown();
-        }
-        render.reset();
-        quillory::GuiManager::SetGui(nullptr);
-        quillory::GameStateManager::ResetStatesToDefault();
-    }
+    void SetUp() override { OpenWindow(width, height); }
 
     // A first run: the start-up scenes lead into the first round; its HUD is in after its fade and
     // the car has ridden for two seconds.
@@ -194,12 +155,6 @@ protected:
     // The window's size; a fixture for other screens sets it before SetUp.
     int width = kWidth;
     int height = kHeight;
-    std::unique_ptr<engine::RenderSystem> render;
-    std::unique_ptr<engine::AnimationSystem> animation;
-    std::unique_ptr<engine::PhysicsSystem> physics;
-    std::unique_ptr<engine::NavigationSystem> navigation;
-    std::unique_ptr<engine::InputSystem> devices;
-    std::unique_ptr<engine::ui::UISystem> ui;
 };
 
 // The same moment of a round drawn on the fast path and on the renderer's first one (no depth
