@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
+#include "game/ui/UiParticleEmitter.h"
 #include "game/ui/popups/MpRewardPopup.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -202,17 +203,34 @@ TEST_F(MainBarTest, AShowingForATimeEndsHidden) {
     EXPECT_FALSE(Bar()->isVisibleForTime);
 }
 
-// A league reward claimed on the main menu shows the bar, whose counters it pays into, for a while.
-TEST_F(MainBarTest, AClaimedLeagueRewardShowsTheBarForItsFlight) {
+// A league reward claimed on the main menu shows the bar, whose counters it pays into, for a while,
+// and flies the reward's icons in from where the popup shows it.
+TEST_F(MainBarTest, AClaimedLeagueRewardShowsTheBarAndFliesItsIcons) {
     EnterMenu();
     ASSERT_FALSE(Bar()->visibility());
-    quillory::RewardFlight flight;
-    flight.icon = quillory::RewardIcon::Coins;
-    flight.visibleSeconds = 1.0f;
-    quillory::MpRewardPopup::OnRewardFlight.Invoke(flight);
-    EXPECT_TRUE(Bar()->visibility());
-    StepFrames(70);
-    EXPECT_FALSE(Bar()->visibility());
+    const struct {
+        quillory::RewardIcon icon;
+        engine::Ref<quillory::UiParticleEmitter> quillory::UiMainBar::*emitter;
+    } cases[] = {{quillory::RewardIcon::Coins, &quillory::UiMainBar::particleEmitterCoins},
+                 {quillory::RewardIcon::Blueprints, &quillory::UiMainBar::particleEmitterBlueprints},
+                 {quillory::RewardIcon::Batteries, &quillory::UiMainBar::particleEmitterBatteries}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.icon));
+        quillory::UiParticleEmitter* emitter = (Bar()->*c.emitter).Get();
+        ASSERT_NE(emitter, nullptr);
+        quillory::RewardFlight flight;
+        flight.icon = c.icon;
+        flight.from = Find("MenuCanvas/MainMenu/Play")->transform;
+        flight.visibleSeconds = 1.0f;
+        quillory::MpRewardPopup::OnRewardFlight.Invoke(flight);
+        EXPECT_TRUE(Bar()->visibility());
+        EXPECT_EQ(emitter->from.Get(), flight.from.Get());
+        StepFrames(10);
+        EXPECT_GT(emitter->spriteGenerated, 0) << "icons take off";
+        StepFrames(60);
+        EXPECT_FALSE(Bar()->visibility());
+        StepFrames(240);
+    }
 }
 
 } // namespace
