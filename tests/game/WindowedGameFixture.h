@@ -18,16 +18,19 @@
 
 namespace testing_support {
 
-// The shipped game (its assets and the generated maps, as the game reads them) in a window on
+// The shipped game (its assets and the generated maps, as the game reads them, unless the test
+// brings its own copy) in a window on
 // SDL's offscreen driver, with every system a drawn round or menu needs. A machine without an
 // OpenGL 3.3 context skips the test.
 class WindowedGameFixture : public GameFixture {
 protected:
-    // Call from SetUp.
-    void OpenWindow(int width, int height) {
+    // Call from SetUp. A test that edits its own copy of the assets first keeps that folder.
+    void OpenWindow(int width, int height, bool shippedAssets = true) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
-        (void)quillory::AESKrypto::ReloadConfig();
+        if (shippedAssets) {
+            engine::Paths::SetAssetsDir(QUILLORY_ASSETS_DIR);
+            (void)quillory::AESKrypto::ReloadConfig();
+        }
         quillory::GameStateManager::ResetStatesToDefault();
         quillory::GuiManager::SetGui(nullptr);
         engine::EngineOptions options;

@@ -16,7 +16,7 @@
 #include "game/menu/UiScreenLobby.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/WindowedGameFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +36,10 @@ struct Shape {
     const char* language;
 };
 
-class LobbyScreenshotTest : public testing_support::GameFixture, public testing::WithParamInterface<Shape> {
+class LobbyScreenshotTest : public testing_support::WindowedGameFixture,
+                            public testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         for (const char* folder : {"templates", "animations", "text", "config"}) {
             std::filesystem::copy(shipped / folder, AssetsDir() / folder,
@@ -60,36 +60,7 @@ protected:
         std::stringstream menu;
         menu << menuIn.rdbuf();
         WriteScene("Menu", menu.str());
-        quillory::GameStateManager::ResetStatesToDefault();
-        quillory::GuiManager::SetGui(nullptr);
-        engine::EngineOptions options;
-        options.mode = engine::EngineMode::Windowed;
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-        options.windowFlags = engine::RenderSystem::WindowFlags();
-        options.pauseOnFocusLoss = false;
-        RestartEngine(options);
-        render = std::make_unique<engine::RenderSystem>(Engine(), engine::RenderSystemOptions{false});
-        if (!render->HasDevice()) {
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << render->error();
-        }
-        animation = std::make_unique<engine::AnimationSystem>(Engine());
-        devices = std::make_unique<engine::InputSystem>(Engine());
-        ui = std::make_unique<engine::ui::UISystem>(Engine());
-    }
-    ~LobbyScreenshotTest() override {
-        ui.reset();
-        devices.reset();
-        if (animation) {
-            animation->Shutdown();
-        }
-        animation.reset();
-        if (render) {
-            render->Shutdown();
-        }
-        render.reset();
-        quillory::GuiManager::SetGui(nullptr);
-        quillory::GameStateManager::ResetStatesToDefault();
+        OpenWindow(GetParam().width, GetParam().height, false);
     }
 
     engine::Rect OnImage(const GameObject* go) {
@@ -105,11 +76,6 @@ protected:
         return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
                r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
     }
-
-    std::unique_ptr<engine::RenderSystem> render;
-    std::unique_ptr<engine::AnimationSystem> animation;
-    std::unique_ptr<engine::InputSystem> devices;
-    std::unique_ptr<engine::ui::UISystem> ui;
 };
 
 TEST_P(LobbyScreenshotTest, ThePreRoundScreenFitsAndShowsItsCardsAndButtons) {
