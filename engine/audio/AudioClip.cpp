@@ -123,6 +123,8 @@ AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
         result.error = fmt::format("Audio file '{}' is unusable: {}", path.string(), why);
         return result;
     }
+    // Grown by doubling: a clip is held for as long as it may play, so it keeps no spare room.
+    samples.shrink_to_fit();
     return FromPcm(path.stem().string(), info.samplerate, info.channels, std::move(samples));
 }
 

@@ -442,14 +442,15 @@ Image GlDevice::Read(const RenderTexture* target) {
         w = impl->frameW;
         h = impl->frameH;
     }
-    std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    std::vector<uint8_t> rows(raw.size());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // Flipped in place: a second copy of a large target would add its size to the peak.
     const size_t stride = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(&rows[static_cast<size_t>(y) * stride], &raw[static_cast<size_t>(h - 1 - y) * stride],
-                    stride);
+    for (int y = 0; y < h / 2; ++y) {
+        std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * stride),
+                         rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + 1) * stride),
+                         rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * stride));
     }
     return Image(w, h, std::move(rows));
 }

@@ -57,7 +57,7 @@ float engine_Shadow(vec3 worldPos, vec3 normal) {
         return 1.0;
     }
     p.z -= engine_ShadowBias;
-#ifdef ENGINE_SHADOWS_SOFT
+#ifdef ENGINE_SHADOWS_FOUR_TAPS
     // Four filtered lookups, each already a 2 x 2 comparison: a 4 x 4 texel soft edge.
     vec2 texel = 1.0 / vec2(textureSize(engine_ShadowMap, 0));
     float lit = texture(engine_ShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * texel, p.z));
@@ -115,6 +115,8 @@ std::string StageSource(const char* stage, const std::set<std::string, std::less
     s += " 1\n";
     if (shadows == ShadowSampling::Soft) {
         s += "#define ENGINE_SHADOWS_SOFT 1\n";
+    } else if (shadows == ShadowSampling::SoftFourTaps) {
+        s += "#define ENGINE_SHADOWS_SOFT 1\n#define ENGINE_SHADOWS_FOUR_TAPS 1\n";
     } else if (shadows == ShadowSampling::Hard) {
         s += "#define ENGINE_SHADOWS_HARD 1\n";
     }
@@ -182,11 +184,14 @@ GLuint LinkProgram(GLuint vertex, GLuint fragment, std::string& log) {
 
 using namespace gl;
 
-ShadowSampling gl::SamplingFor(const Lighting& lighting) {
+ShadowSampling gl::SamplingFor(const Lighting& lighting, const RenderPath& path) {
     if (!lighting.shadows) {
         return ShadowSampling::None;
     }
-    return lighting.soft ? ShadowSampling::Soft : ShadowSampling::Hard;
+    if (!lighting.soft) {
+        return ShadowSampling::Hard;
+    }
+    return path.softShadowFourTaps ? ShadowSampling::SoftFourTaps : ShadowSampling::Soft;
 }
 
 GlDevice::Impl::Impl()
@@ -196,7 +201,19 @@ GlDevice::Impl::Impl()
 Program& GlDevice::Impl::GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords,
                                     ShadowSampling shadows) {
     std::string key = std::to_string(shader.Id());
-    key += shadows == ShadowSampling::Soft ? "#soft" : shadows == ShadowSampling::Hard ? "#hard" : "";
+    switch (shadows) {
+    case ShadowSampling::Hard:
+        key += "#hard";
+        break;
+    case ShadowSampling::Soft:
+        key += "#soft";
+        break;
+    case ShadowSampling::SoftFourTaps:
+        key += "#soft4";
+        break;
+    case ShadowSampling::None:
+        break;
+    }
     for (const std::string& k : keywords) {
         key += '|';
         key += k;

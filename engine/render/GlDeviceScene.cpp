@@ -155,8 +155,8 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
     impl->UploadInstances(items);
     const bool hasDepth = view.target ? view.target->depth() > 0 : true;
     if (impl->path.depthPrepass && hasDepth && split != items.begin()) {
-        impl->DepthPrepass(view, items, static_cast<size_t>(split - items.begin()), SamplingFor(lighting), tw,
-                           th);
+        impl->DepthPrepass(view, items, static_cast<size_t>(split - items.begin()),
+                           SamplingFor(lighting, impl->path), tw, th);
     }
     const Program* bound = nullptr;
     const Material* applied = nullptr;
@@ -171,7 +171,7 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         const DrawItem& item = items[i];
         impl->timers.Switch(item.particle ? RenderPass::Particles : pass);
         if (item.mesh && !item.mesh->triangles.empty()) {
-            Program* p = impl->ProgramFor(item.material, SamplingFor(lighting));
+            Program* p = impl->ProgramFor(item.material, SamplingFor(lighting, impl->path));
             if (p) {
                 if (p != bound) {
                     glUseProgram(p->id);

@@ -9,7 +9,11 @@ struct RenderPath {
     // once, for the surface that shows.
     bool depthPrepass = true;
     // Texels on a side of the sun's shadow map (clamped to 64..4096).
-    int shadowMapSize = 1280;
+    int shadowMapSize = 640;
+    // Soft shadows from four filtered lookups a texel apart, each a 2 x 2 comparison. Otherwise one
+    // such lookup: on a map of half the texels its edge is as wide on the ground as the four
+    // lookups' on the full map, for a quarter of the sampling and of the map's drawing.
+    bool softShadowFourTaps = false;
     // Fits the shadow map to the heights of the surfaces the camera sees and leaves out the casters
     // off it; otherwise it spans the camera's view between the lowest and highest caster anywhere.
     bool shadowsFitView = true;

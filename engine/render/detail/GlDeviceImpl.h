@@ -30,8 +30,8 @@ constexpr int kFloatsPerInstance = 24;
 
 // How a program's fragment stage samples the shadow map, fixed when it is built: a software
 // rasteriser runs both sides of a branch, so a choice left to a uniform costs every lookup.
-enum class ShadowSampling { None, Hard, Soft };
-ShadowSampling SamplingFor(const Lighting& lighting);
+enum class ShadowSampling { None, Hard, Soft, SoftFourTaps };
+ShadowSampling SamplingFor(const Lighting& lighting, const RenderPath& path);
 
 struct Uniform {
     std::string name;

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -288,6 +289,67 @@ TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
     sun->shadows = engine::LightShadows::None;
     frame = Frame();
     EXPECT_NEAR(brightness(frame, behind), 255, 3);
+}
+
+// One filtered lookup on a map of half the texels, as the fast path takes, keeps the soft edge
+// that four lookups gave on the finer map: the same shade in all, an edge well wider than one
+// lookup on the finer map would give, and no pixel far from the four lookups' picture.
+TEST_F(RenderTest, SoftShadowsFromOneLookupOnTheCoarserMapKeepTheirSoftEdge) {
+    TopDownCamera(4.0f);
+    Shape("Plane", Vector3::zero, {40.0f, 1.0f, 40.0f}, Solid(Color::white));
+    Shape("Box", {0.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, Solid(Color::white));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.3f)));
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->color = Color::white;
+    sun->ambientColor = Color(0.3f, 0.3f, 0.3f);
+    sun->shadowStrength = 1.0f;
+    struct Shade {
+        // How much light the shadow takes, summed over the frame (filtering moves it, keeps it).
+        double taken = 0;
+        // Pixels between full shadow (0.3 of white) and full light.
+        int edge = 0;
+    };
+    auto measure = [](const engine::Image& f) {
+        Shade s;
+        for (int y = 0; y < f.Height(); ++y) {
+            for (int x = 0; x < f.Width(); ++x) {
+                const int r = f.GetPixel(x, y).r;
+                s.taken += 255 - r;
+                s.edge += r >= 0.3 * 255 + 8 && r < 255 - 8 ? 1 : 0;
+            }
+        }
+        return s;
+    };
+    // Maps coarse enough for their texels to show on the fixture's small frame.
+    engine::RenderPath fine;
+    fine.shadowMapSize = 128;
+    fine.softShadowFourTaps = true;
+    render->SetPath(fine);
+    const engine::Image four = Frame();
+    engine::RenderPath once = fine;
+    once.softShadowFourTaps = false;
+    render->SetPath(once);
+    const Shade sharp = measure(Frame());
+    once.shadowMapSize = fine.shadowMapSize / 2;
+    render->SetPath(once);
+    const engine::Image one = Frame();
+    render->SetPath(engine::RenderPath{});
+
+    const Shade a = measure(four), b = measure(one);
+    ASSERT_GT(a.taken, 100 * 255.0) << "the block casts a shadow";
+    ASSERT_GT(a.edge, 50) << "with a soft edge";
+    EXPECT_NEAR(b.taken, a.taken, a.taken * 0.1);
+    EXPECT_GT(b.edge, sharp.edge * 1.5) << "four lookups: " << a.edge;
+    EXPECT_GT(b.edge, a.edge / 2);
+    int far = 0;
+    for (int y = 0; y < one.Height(); ++y) {
+        for (int x = 0; x < one.Width(); ++x) {
+            far += std::abs(one.GetPixel(x, y).r - four.GetPixel(x, y).r) > 60 ? 1 : 0;
+        }
+    }
+    // Edges move by less than a coarse texel: only some of their pixels change much.
+    EXPECT_LT(far, a.edge / 3) << "pixels that differ by more than 60 of 255";
 }
 
 // The depth pre-pass leaves in the depth buffer only what the surface's own pass would: a surface

@@ -158,8 +158,9 @@ protected:
 };
 
 // The same moment of a round drawn on the fast path and on the renderer's first one (no depth
-// pre-pass, a 2048 shadow map fitted to every caster's heights, the ground and what lies flat on it
-// casting) looks the same: shadow edges move by a texel or so, nothing else.
+// pre-pass, a 2048 shadow map fitted to every caster's heights and sampled four times a pixel, the
+// ground and what lies flat on it casting) looks the same: shadow edges move by a texel or so,
+// nothing else.
 TEST_F(ScreenshotTest, TheRoundLooksTheSameOnTheFastPathAsOnTheFirstOne) {
     StartFirstRound();
     engine::Camera* camera = engine::Camera::main();
@@ -169,7 +170,8 @@ TEST_F(ScreenshotTest, TheRoundLooksTheSameOnTheFastPathAsOnTheFirstOne) {
     camera->Render();
     const engine::Image fast = target->ReadPixels();
 
-    render->SetPath({.depthPrepass = false, .shadowMapSize = 2048, .shadowsFitView = false});
+    render->SetPath(
+        {.depthPrepass = false, .shadowMapSize = 2048, .softShadowFourTaps = true, .shadowsFitView = false});
     for (engine::Renderer* r : engine::Renderer::All()) {
         const std::string& name = r->gameObject->name;
         for (const char* flat : {"Ground", "Pavement_", "Park_", "Plaza_", "Lane_"}) {
