@@ -70,7 +70,8 @@ engine::ui::Button* UiScreenStoreBattery::VideoButton() const {
 
 void UiScreenStoreBattery::Update() {
     const GameSettings* hub = GameSettings::Instance();
-    if (!hub) {
+    // A screen on its way out keeps the buttons its deactivation left.
+    if (!hub || IsDeactivating()) {
         return;
     }
     if (batteryCount != static_cast<int>(hub->data.battery)) {

@@ -22,7 +22,9 @@ protected:
     static nlohmann::json ShippedMenuWithEmpty(std::initializer_list<const char*> slots) {
         nlohmann::json scene = ShippedMenu();
         nlohmann::json& canvas = scene["objects"][0];
+        nlohmann::json& hub = Component(canvas, "UiManagerMenu");
         for (const char* slot : slots) {
+            hub.erase(std::string("uiScreen") + slot);
             nlohmann::json& components = Child(canvas, slot)["components"];
             for (auto it = components.begin(); it != components.end();) {
                 it = (*it)["type"].get<std::string>().rfind("UiScreen", 0) == 0 ? components.erase(it)

@@ -129,12 +129,20 @@ protected:
         ui.Input().PointerUp(7, at, engine::ui::PointerKind::Touch);
         StepFrames(2);
     }
+    void ConnectPad() {
+        engine::InputScript s;
+        s.PadConnect(0, 0);
+        input->Play(s);
+        StepFrames(2);
+    }
+    // A press and release, then time for the menu's navigation lock-out to pass.
     void PadPress(engine::GamepadButton button) {
         engine::InputScript s;
         s.PadButtonDown(0, 0, button).PadButtonUp(1, 0, button);
         input->Play(s);
-        StepFrames(3);
+        StepFrames(45);
     }
+    static std::string NameOf(const engine::GameObject* go) { return go ? go->name : "<none>"; }
     static int Played(MusicManager::SoundType type) {
         const std::string clip(MusicManager::SoundTypeName(type));
         const auto& entries = engine::AudioPlayLog::Entries();
@@ -320,16 +328,16 @@ TEST_F(StoreScreensTest, TappingABoughtMapSelectsItAndOpensThePreRoundScreenALoc
 
 TEST_F(StoreScreensTest, APadStartsOnTheSelectedMapStepsOverLockedCardsAndAChooses) {
     StartMenu(ShippedLoaderOnTelevision());
+    ConnectPad();
     ASSERT_TRUE(quillory::Controller::IsEnabled());
     SetMaps({LevelState::bought, LevelState::bought, LevelState::bought});
     levels->SetSelectedLevelIndex(1);
     ASSERT_TRUE(SwitchTo(Screens::StoreMaps));
     EXPECT_EQ(quillory::Controller::selectedObject(), Card(1)->gameObject);
 
-    StepFrames(10);
     PadPress(engine::GamepadButton::DpadRight);
-    EXPECT_EQ(quillory::Controller::selectedObject(), Card(2)->gameObject);
-    StepFrames(10);
+    EXPECT_EQ(quillory::Controller::selectedObject(), Card(2)->gameObject)
+        << NameOf(quillory::Controller::selectedObject());
     // Map 3 is next in line but not won: the focus passes it by.
     PadPress(engine::GamepadButton::DpadRight);
     EXPECT_NE(quillory::Controller::selectedObject(), Card(3)->gameObject);
@@ -344,6 +352,7 @@ TEST_F(StoreScreensTest, APadStartsOnTheSelectedMapStepsOverLockedCardsAndAChoos
 
 TEST_F(StoreScreensTest, APadMovedToACardBelowTheViewScrollsItIn) {
     StartMenu(ShippedLoaderOnTelevision());
+    ConnectPad();
     std::vector<LevelState> all(levels->levelSettings.size(), LevelState::bought);
     SetMaps(all);
     levels->SetSelectedLevelIndex(0);
@@ -353,7 +362,6 @@ TEST_F(StoreScreensTest, APadMovedToACardBelowTheViewScrollsItIn) {
     EXPECT_LT(OnScreen(Card(last)->gameObject).yMax(), view.yMin()) << "the last row starts out of sight";
     for (int i = 0; i < 8; ++i) {
         PadPress(engine::GamepadButton::DpadDown);
-        StepFrames(10);
     }
     // Straight down the first column to the last row, which is now in the view.
     engine::GameObject* selected = quillory::Controller::selectedObject();
@@ -378,6 +386,8 @@ TEST_P(StoreGridTest, CardsFillCellsOfTheScreensSizeSideBySideWithinTheList) {
     const GridCase& c = GetParam();
     ui.SetScreenSize(c.screen);
     StartMenu();
+    // The headless engine's own screen stays 16:9: the hub is given the band the canvas now has.
+    menu->screenAspectRatio = quillory::UiManagerMenu::AspectRatioOf(c.screen.x / c.screen.y);
     ASSERT_TRUE(SwitchTo(Screens::StoreMaps));
     const auto* list = maps->scrollRect->gameObject->GetComponent<engine::ui::RectTransform>();
     const engine::Rect view = list->LaidOutFrame().World();
@@ -586,6 +596,7 @@ TEST_F(StoreScreensTest, AnEmptyPriceLadderTurnsTheCoinOfferOffAndIsReportedOnce
 
 TEST_F(StoreScreensTest, APadStartsOnTheCoinOfferAndMovesToTheVideoWhenCoinsAreOut) {
     StartMenu(ShippedLoaderOnTelevision());
+    ConnectPad();
     SetBatteries(7, 8);
     hub->data.coins = 5000;
     SetVideoReady(false);
