@@ -137,6 +137,11 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
     auto* screen = dynamic_cast<quillory::UiScreenStoreMaps*>(menu->uiScreenStoreMaps.Get());
     ASSERT_NE(screen, nullptr);
     ASSERT_GE(screen->items.size(), 4u);
+    // A 4:3 screen lays the cards out in their own cells.
+    const bool fourThree = GetParam().width * 3 == GetParam().height * 4;
+    const auto* firstCard = screen->items[0]->gameObject->GetComponent<engine::ui::RectTransform>();
+    EXPECT_EQ(firstCard->LaidOutFrame().rect.width, fourThree ? 302.0f : 360.0f);
+    EXPECT_EQ(firstCard->LaidOutFrame().rect.height, fourThree ? 423.0f : 480.0f);
     // The first row lies whole in the view and shows each card's picture.
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
