@@ -374,6 +374,35 @@ TEST_F(StoreScreensTest, APadMovedToACardBelowTheViewScrollsItIn) {
     EXPECT_LE(shown.yMax(), view.yMax() + 1.0f);
 }
 
+TEST_F(StoreScreensTest, AFingerDragsTheListToTheLowerRowsWithoutChoosingAMap) {
+    StartMenu();
+    std::vector<LevelState> all(levels->levelSettings.size(), LevelState::bought);
+    SetMaps(all);
+    levels->SetSelectedLevelIndex(0);
+    ASSERT_TRUE(SwitchTo(Screens::StoreMaps));
+    const engine::Rect view = OnScreen(maps->scrollRect->gameObject);
+    const int lower = 8;
+    const float before = OnScreen(Card(lower)->gameObject).center().y;
+    ASSERT_LT(before, view.yMin()) << "the third row starts out of sight";
+    // Up across a card, screen y up.
+    const engine::Vector2 from = OnScreen(Card(4)->gameObject).center();
+    ui.Input().PointerDown(6, from, engine::ui::PointerKind::Touch);
+    StepFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        ui.Input().PointerMove(6, {from.x, from.y + 60.0f * static_cast<float>(i)},
+                               engine::ui::PointerKind::Touch);
+        StepFrames(1);
+    }
+    StepFrames(30);
+    ui.Input().PointerUp(6, {from.x, from.y + 600.0f}, engine::ui::PointerKind::Touch);
+    StepFrames(60);
+    EXPECT_GT(OnScreen(Card(lower)->gameObject).center().y, before + 400.0f);
+    EXPECT_EQ(menu->CurrentScreen, Screens::StoreMaps);
+    EXPECT_EQ(levels->SelectedLevelIndex(), 0) << "a drag is no tap";
+    StepFrames(30);
+    EXPECT_EQ(menu->CurrentScreen, Screens::StoreMaps);
+}
+
 struct GridCase {
     const char* what;
     engine::Vector2 screen;
