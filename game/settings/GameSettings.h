@@ -10,6 +10,7 @@
 #include "game/settings/Rewards.h"
 #include "game/settings/SaveData.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,9 @@ public:
     bool IsFreeSaveAvailable() const;
     int GetLastSavesUsedCount() const;
     int GetBatteriesBought() const;
+    // The coin price of the next battery on the price ladder; none when the ladder is empty, which
+    // turns the coin offer off rather than giving batteries away (logged once per run).
+    std::optional<int> NextBatteryPrice() const;
     void AddBattery(int amount, bool addOverMax);
     void IncreaseBatteryCapacity(int amount);
     void EnergyReffil();
@@ -180,6 +184,7 @@ private:
     engine::SettingsStore* storeOverride = nullptr;
     // A damaged record that could not be set aside is never overwritten.
     bool savingBlocked = false;
+    mutable bool reportedNoBatteryPrices = false;
 };
 
 } // namespace quillory

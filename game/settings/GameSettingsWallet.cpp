@@ -2,6 +2,8 @@
 // free revives, price steps and the day-long coin bonus.
 
 #include "engine/core/DateTime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
 #include "game/settings/Counters.h"
 #include "game/settings/GameSettings.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace quillory {
 
@@ -83,6 +86,18 @@ int GameSettings::GetLastSavesUsedCount() const {
 
 int GameSettings::GetBatteriesBought() const {
     return PriceStep(data.batteriesBought, batteryPrices.size());
+}
+
+std::optional<int> GameSettings::NextBatteryPrice() const {
+    if (batteryPrices.empty()) {
+        if (!reportedNoBatteryPrices) {
+            reportedNoBatteryPrices = true;
+            engine::Log::Error("GameSettings ({}): batteryPrices is empty; batteries are not sold for coins",
+                               gameObject ? gameObject->name : std::string("GameSettings"));
+        }
+        return std::nullopt;
+    }
+    return batteryPrices[static_cast<size_t>(GetBatteriesBought())];
 }
 
 void GameSettings::AddBattery(int amount, bool addOverMax) {

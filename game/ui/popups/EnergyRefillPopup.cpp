@@ -16,6 +16,8 @@
 #include "game/utility/LinkSettings.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace quillory {
 
@@ -26,13 +28,6 @@ namespace {
 bool Offline() {
     return !InternetConnectionStatus::isDovetrixServerOnline ||
            !InternetConnectionStatus::isInternetConnection;
-}
-
-int NextBatteryPrice(const GameSettings& hub) {
-    if (hub.batteryPrices.empty()) {
-        return 0;
-    }
-    return hub.batteryPrices[static_cast<size_t>(hub.GetBatteriesBought())];
 }
 
 void OpenStorePage() {
@@ -72,7 +67,8 @@ void EnergyRefillPopup::Show() {
     PopupTemplate::Show();
     GameSettings* hub = GameSettings::Instance();
     if (hub) {
-        SetText(priceText.Get(), std::to_string(NextBatteryPrice(*hub)));
+        const std::optional<int> price = hub->NextBatteryPrice();
+        SetText(priceText.Get(), price ? std::to_string(*price) : std::string());
         SetText(totalCoinsText.Get(), std::to_string(static_cast<int>(hub->data.coins)));
         const std::string tail = "\n1 / " + std::to_string(static_cast<int>(hub->data.maxBattery));
         SetText(batteryAmountText.Get(), engine::Localization::GetTranslation("CHARGE ONE BATTERY") + tail);
@@ -133,7 +129,9 @@ void EnergyRefillPopup::ExecuteBuyForCoins() {
     }
     GameSettings* hub = GameSettings::Instance();
     MusicManager* music = MusicManager::Instance();
-    if (hub && hub->BuyForPrice(NextBatteryPrice(*hub))) {
+    // Without a price ladder there is no coin offer: never a free battery.
+    const std::optional<int> price = hub ? hub->NextBatteryPrice() : std::nullopt;
+    if (hub && price && hub->BuyForPrice(*price)) {
         StopListening();
         hub->AddBattery(1, false);
         hub->data.batteriesBought = static_cast<int>(hub->data.batteriesBought) + 1;

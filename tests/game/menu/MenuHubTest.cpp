@@ -8,6 +8,7 @@
 #include "tests/game/menu/MenuFixture.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace menu_tests {
 namespace {
@@ -15,7 +16,24 @@ namespace {
 using quillory::Screens;
 using quillory::UiManagerMenu;
 
-class MenuHubTest : public MenuFixture {};
+class MenuHubTest : public MenuFixture {
+protected:
+    // The shipped menu with the slots' screens taken out, as a slot whose screen is not built yet.
+    static nlohmann::json ShippedMenuWithEmpty(std::initializer_list<const char*> slots) {
+        nlohmann::json scene = ShippedMenu();
+        nlohmann::json& canvas = scene["objects"][0];
+        nlohmann::json& hub = Component(canvas, "UiManagerMenu");
+        for (const char* slot : slots) {
+            hub.erase(std::string("uiScreen") + slot);
+            nlohmann::json& components = Child(canvas, slot)["components"];
+            for (auto it = components.begin(); it != components.end();) {
+                it = (*it)["type"].get<std::string>().rfind("UiScreen", 0) == 0 ? components.erase(it)
+                                                                                : it + 1;
+            }
+        }
+        return scene;
+    }
+};
 
 // One move of a walk: a switch to a screen, or a back press (None).
 struct Move {
@@ -293,7 +311,7 @@ TEST_F(MenuHubTest, AMenuLeftWithInputOffGivesThePadItsInputBack) {
 }
 
 TEST_F(MenuHubTest, ASwitchToAnEmptySlotIsRefusedWithOneLogLine) {
-    WriteScene("Menu", ShippedMenu().dump());
+    WriteScene("Menu", ShippedMenuWithEmpty({"StoreMaps"}).dump());
     EnterMenu();
     engine::LogCapture log;
     Menu()->SwitchToScreen(Screens::StoreMaps, 0.3f);
@@ -305,7 +323,7 @@ TEST_F(MenuHubTest, ASwitchToAnEmptySlotIsRefusedWithOneLogLine) {
 }
 
 TEST_F(MenuHubTest, AMenuOpenedOnAScreenItLacksOpensOnTheMainMenu) {
-    WriteScene("Menu", ShippedMenu().dump());
+    WriteScene("Menu", ShippedMenuWithEmpty({"StoreBattery"}).dump());
     EnterMenu();
     quillory::UiLoader::Instance()->LoadMenu(Screens::StoreBattery);
     ASSERT_TRUE(

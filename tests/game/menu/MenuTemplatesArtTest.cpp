@@ -57,7 +57,7 @@ TEST(MenuTemplatesArtTest, EveryPictureIsDrawnAndEveryTermTranslated) {
     }
     ASSERT_EQ(languages.size(), 12u);
 
-    for (const char* name : {"MenuAchievements", "MenuAchievementItem", "MenuNewsTab"}) {
+    for (const char* name : {"MenuAchievements", "MenuAchievementItem", "MenuNewsTab", "MenuStoreMapItem"}) {
         SCOPED_TRACE(name);
         std::set<std::string> sprites, terms;
         Collect(Read(assets / "templates" / (std::string(name) + ".json")), sprites, terms);

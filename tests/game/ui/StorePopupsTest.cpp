@@ -71,6 +71,29 @@ TEST_F(StorePopupsTest, BatteriesSellForCoinsAtTheNextStepAndTooFewCoinsFlashThe
     EXPECT_EQ(Shown(std::string(kRefill) + "Buy/Price"), "350");
 }
 
+TEST_F(StorePopupsTest, WithoutABatteryPriceLadderTheCoinOfferGivesNothing) {
+    nlohmann::json loader = ShippedLoader();
+    for (auto& object : loader["objects"]) {
+        for (auto& component : object["components"]) {
+            if (component["type"] == "GameSettings") {
+                component["batteryPrices"] = nlohmann::json::array();
+            }
+        }
+    }
+    Start(loader);
+    hub->data.battery = 0;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddHours(1);
+    hub->data.coins = 150;
+    popups->ShowEnergyRefillPopup(false);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    EXPECT_EQ(Shown(std::string(kRefill) + "Buy/Price"), "");
+    Tap(std::string(kRefill) + "Buy");
+    EXPECT_TRUE(popups->IsShowingPopUp());
+    EXPECT_EQ(static_cast<int>(hub->data.battery), 0) << "never a free battery";
+    EXPECT_EQ(static_cast<int>(hub->data.coins), 150);
+    EXPECT_EQ(static_cast<int>(hub->data.batteriesBought), 0);
+}
+
 TEST_F(StorePopupsTest, GoingOfflineShowsTheNoticeAndTurnsTheVideoOffUntilBackOnline) {
     Start(ShippedLoaderOnTelevision());
     StepFrames(1);

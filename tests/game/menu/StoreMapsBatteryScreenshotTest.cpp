@@ -1,0 +1,198 @@
+// The map store and the battery store as the GPU draws them on SDL's offscreen driver, at 16:9, 4:3
+// and 21:9 and once in Japanese: the frames are read back and looked at where the player looks, the
+// screens stay clear of the top and store bars and no text loses lines to its box. Skipped without
+// OpenGL 3.3.
+#include "engine/core/GameObject.h"
+#include "engine/core/Image.h"
+#include "engine/text/Localization.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenStoreBattery.h"
+#include "game/menu/UiScreenStoreMaps.h"
+#include "game/menu/UiStoreItemMap.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/LevelPreferences.h"
+#include "tests/game/WindowedGameFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using engine::GameObject;
+
+struct Shape {
+    int width, height;
+    const char* language;
+};
+
+class StoreMapsBatteryScreenshotTest : public testing_support::WindowedGameFixture,
+                                       public testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override {
+        const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
+        for (const char* folder : {"templates", "animations", "text", "config"}) {
+            std::filesystem::copy(shipped / folder, AssetsDir() / folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+        // Without the first-run tutorial and the daily bonus the menu opens with nothing over it.
+        std::ifstream loaderIn(shipped / "scenes" / "Loader.json");
+        nlohmann::json loader = nlohmann::json::parse(loaderIn);
+        auto& objects = loader["objects"];
+        for (auto it = objects.begin(); it != objects.end();) {
+            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it)
+                                                                                         : it + 1;
+        }
+        WriteScene("Loader", loader.dump());
+        std::ifstream menuIn(shipped / "scenes" / "Menu.json");
+        std::stringstream menu;
+        menu << menuIn.rdbuf();
+        WriteScene("Menu", menu.str());
+        OpenWindow(GetParam().width, GetParam().height, false);
+    }
+
+    void StartMenu() {
+        ASSERT_TRUE(LoadScene("Loader"));
+        ASSERT_TRUE(StepUntil([] { return quillory::UiManagerMenu::Instance() != nullptr; }, 600));
+        StepFrames(30);
+        engine::Localization::SetCurrentLanguage(GetParam().language);
+        hub = quillory::GameSettings::Instance();
+        ASSERT_NE(hub, nullptr);
+        menu = quillory::UiManagerMenu::Instance();
+    }
+    void Show(quillory::Screens screen) {
+        menu->SwitchToScreen(screen, 0.3f);
+        StepFrames(150);
+        ASSERT_EQ(menu->CurrentScreen, screen);
+    }
+    engine::Image Shot(const std::string& what) {
+        engine::Image image = render->ReadLastFrame();
+        const Shape shape = GetParam();
+        const std::string name = "quillory-" + what + "-" + std::to_string(shape.width) + "x" +
+                                 std::to_string(shape.height) + "-" + shape.language + ".png";
+        EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name));
+        return image;
+    }
+    engine::Rect OnImage(const GameObject* go) {
+        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (!rect) {
+            return {};
+        }
+        const engine::Rect world = rect->LaidOutFrame().World();
+        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
+                world.height};
+    }
+    bool Inside(const engine::Rect& r) {
+        return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
+               r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
+    }
+    // The lowest edge of the top and store bars, on the image (y down).
+    float BarsBottom() {
+        float bottom = 0.0f;
+        for (const char* bar : {"MenuCanvas/MainBar", "MenuCanvas/StoreBar"}) {
+            if (const GameObject* go = GameObject::Find(bar); go && go->activeInHierarchy()) {
+                bottom = std::max(bottom, OnImage(go).yMax());
+            }
+        }
+        return bottom;
+    }
+    void ExpectNoTextCut(const std::string& root) {
+        for (engine::ui::Text* text : GameObject::Find(root)->GetComponentsInChildren<engine::ui::Text>()) {
+            if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
+                EXPECT_FALSE(text->LastLayout().truncated)
+                    << text->gameObject->name << ": " << text->DisplayedText();
+            }
+        }
+    }
+
+    quillory::GameSettings* hub = nullptr;
+    quillory::UiManagerMenu* menu = nullptr;
+};
+
+TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
+    StartMenu();
+    // Three maps won, the fourth next in line, the second with its third goal granted.
+    auto& maps = hub->levelPreferences->levelSettings;
+    for (size_t i = 0; i < maps.size(); ++i) {
+        maps[i].state = i < 3 ? quillory::LevelState::bought : quillory::LevelState::locked;
+        maps[i].percentCompleted = i == 1 ? 91.0f : i < 3 ? 40.0f : 0.0f;
+    }
+    maps[0].rewards[2].isRewarded = true;
+    maps[1].rewards[2].isRewarded = true;
+    maps[3].state = quillory::LevelState::unlocked;
+    Show(quillory::Screens::StoreMaps);
+    const engine::Image image = Shot("storemaps");
+
+    const GameObject* list = GameObject::Find("MenuCanvas/StoreMaps/List");
+    const engine::Rect view = OnImage(list);
+    EXPECT_TRUE(Inside(view));
+    EXPECT_GE(view.yMin(), BarsBottom() - 0.5f) << "the list starts below the bars";
+    auto* screen = dynamic_cast<quillory::UiScreenStoreMaps*>(menu->uiScreenStoreMaps.Get());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GE(screen->items.size(), 4u);
+    // A 4:3 screen lays the cards out in their own cells.
+    const bool fourThree = GetParam().width * 3 == GetParam().height * 4;
+    const auto* firstCard = screen->items[0]->gameObject->GetComponent<engine::ui::RectTransform>();
+    EXPECT_EQ(firstCard->LaidOutFrame().rect.width, fourThree ? 302.0f : 360.0f);
+    EXPECT_EQ(firstCard->LaidOutFrame().rect.height, fourThree ? 423.0f : 480.0f);
+    // The first row lies whole in the view and shows each card's picture.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const quillory::UiStoreItemMap* card = screen->items[static_cast<size_t>(i)].Get();
+        const engine::Rect r = OnImage(card->gameObject);
+        EXPECT_GE(r.xMin(), view.xMin());
+        EXPECT_LE(r.xMax(), view.xMax());
+        EXPECT_GE(r.yMin(), view.yMin());
+        EXPECT_LE(r.yMax(), view.yMax());
+        const engine::Rect picture = OnImage(card->levelImage->gameObject);
+        const engine::Image::Rgba middle =
+            image.GetPixel(static_cast<int>(picture.center().x), static_cast<int>(picture.center().y));
+        EXPECT_FALSE(middle.r > 240 && middle.g > 240 && middle.b > 240) << "the map's picture is drawn";
+    }
+    for (const auto& item : screen->items) {
+        const engine::Rect r = OnImage(item->gameObject);
+        if (r.yMax() <= view.yMax()) {
+            ExpectNoTextCut("MenuCanvas/StoreMaps/List/Content");
+        }
+    }
+}
+
+TEST_P(StoreMapsBatteryScreenshotTest, TheBatteryStoreShowsBothOffersSideBySideBelowTheBars) {
+    StartMenu();
+    hub->data.maxBattery = 8;
+    hub->data.battery = 3;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
+    hub->data.coins = 12000;
+    Show(quillory::Screens::StoreBattery);
+    const engine::Image image = Shot("storebattery");
+
+    const engine::Rect coins = OnImage(GameObject::Find("MenuCanvas/StoreBattery/Coins"));
+    const engine::Rect video = OnImage(GameObject::Find("MenuCanvas/StoreBattery/Video"));
+    EXPECT_TRUE(Inside(coins));
+    EXPECT_TRUE(Inside(video));
+    EXPECT_LE(coins.xMax(), video.xMin());
+    EXPECT_GE(std::min(coins.yMin(), video.yMin()), BarsBottom() - 0.5f);
+    // The coin button is drawn in its yellow where its price is not.
+    const engine::Rect buy = OnImage(GameObject::Find("MenuCanvas/StoreBattery/Coins/Buy"));
+    const engine::Image::Rgba corner = image.GetPixel(static_cast<int>(buy.xMin() + buy.width * 0.06f),
+                                                      static_cast<int>(buy.yMin() + buy.height * 0.5f));
+    EXPECT_GT(corner.r, corner.b + 60) << "coin button";
+    ExpectNoTextCut("MenuCanvas/StoreBattery");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StoreMapsBatteryScreenshotTest,
+                         testing::Values(Shape{1920, 1080, "English"}, Shape{1024, 768, "English"},
+                                         Shape{2560, 1080, "English"}, Shape{1920, 1080, "Japanese"}),
+                         [](const testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) + "_" + info.param.language;
+                         });
+
+} // namespace
