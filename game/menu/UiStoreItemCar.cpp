@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
@@ -76,7 +77,12 @@ void PlaceUnder(engine::Transform* moved, engine::Transform* target) {
         return;
     }
     moved->SetParent(target, false);
-    moved->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    if (auto* rect = moved->gameObject->GetComponent<engine::ui::RectTransform>()) {
+        // The layout owns an element's local position: its place is its anchored position.
+        rect->anchoredPosition = {0.0f, 0.0f};
+    } else {
+        moved->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    }
 }
 
 void PlaceUnder(const engine::Ref<engine::Transform>& part, const engine::Ref<engine::Transform>& place) {
