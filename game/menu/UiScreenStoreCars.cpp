@@ -63,7 +63,8 @@ void UiScreenStoreCars::HoldInput(const char* step) {
 
 void UiScreenStoreCars::ReleaseInput() {
     holder.clear();
-    if (UiManagerMenu* menu = UiManagerMenu::Instance()) {
+    // A running switch owns the flag and turns it on when its new screen is shown.
+    if (UiManagerMenu* menu = UiManagerMenu::Instance(); menu && !menu->isSwitching) {
         menu->SetAllowInputs(true);
     }
 }

@@ -3,8 +3,10 @@
 // car or a skin, the skin mode and the half-price offer, and the menu input always coming back.
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/text/Format.h"
 #include "engine/text/Localization.h"
 #include "game/menu/UiSkinAnimator.h"
+#include "game/settings/LevelPreferences.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/StoreFixture.h"
@@ -260,6 +262,19 @@ TEST_F(StoreCarsTest, ABlueprintUnlockLeavesTheCarToBuyAndReachesTheDiskAtQuit) 
     quillory::UiStoreItemCar* card = CardOf(4);
     EXPECT_TRUE(Shows(card->blueprintUnlockObject));
     EXPECT_EQ(TextOf(card->blueprintPrice), std::to_string(Car(4).blueprintPrice));
+    EXPECT_EQ(TextOf(card->lockedPrice), quillory::Functions::GetCurrencyFormat(Car(4).coinPrice));
+    EXPECT_EQ(TextOf(card->lockedPriceEarlyAccess),
+              quillory::Functions::GetCurrencyFormat(Car(4).coinPriceEarlyAccess));
+    // The hint names the first map whose goal still lowers a car's price.
+    int level = 0;
+    int percent = 0;
+    if (hub->levelPreferences->ExistReward(quillory::Rewards::UnlockCarPrice, false, level, percent)) {
+        EXPECT_EQ(TextOf(card->textComplete),
+                  engine::Format::Composite(engine::Localization::GetTranslation("COMPLETE PERCENT IN"),
+                                            percent, level));
+    } else {
+        EXPECT_EQ(TextOf(card->textComplete), engine::Localization::GetTranslation("EARLY ACCESS PRICE"));
+    }
 
     // Too few: the simple popup, no unlock offered.
     SetWallet(0, Car(4).blueprintPrice - 1);
@@ -606,6 +621,34 @@ TEST_F(StoreCarsTest, PadStepsMoveBetweenCardsAndUpFromTheBarReturnsToTheCard) {
     StepFrames(2);
     PadPress(engine::GamepadButton::DpadUp);
     EXPECT_EQ(quillory::Controller::selectedObject(), CardOf(1)->skinButton->gameObject);
+}
+
+TEST_F(StoreCarsTest, ABoughtCrazyCarHasNoSkinModeAndLeavesThePadOnTheCarousel) {
+    StartMenu(true);
+    ConnectPad();
+    OwnCars(3);
+    const int crazy = [&] {
+        for (int car : cars->order) {
+            if (Car(car).crazy) {
+                return car;
+            }
+        }
+        return -1;
+    }();
+    ASSERT_GE(crazy, 0) << "the car table has a crazy car";
+    Car(crazy).state = CarState::bought;
+    cars->SetSelectedCarIndex(crazy);
+    OpenStore();
+    ASSERT_EQ(CentredCar(), crazy);
+    quillory::UiStoreItemCar* card = CardOf(crazy);
+    EXPECT_TRUE(Shows(card->ribbonCrazy));
+    EXPECT_TRUE(Shows(card->contentBought));
+    EXPECT_FALSE(Active(card->skinButton->gameObject));
+    EXPECT_FALSE(card->carButton->enabled);
+    TapOn(card->carImage->gameObject);
+    StepFrames(10);
+    EXPECT_FALSE(store->IsSkinMode());
+    EXPECT_EQ(quillory::Controller::selectedObject(), store->uiScrollRectCenter->selectable->gameObject);
 }
 
 // No code calls Init, but its contract holds: the chosen button is hidden and the others laid out.
