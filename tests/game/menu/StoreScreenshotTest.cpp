@@ -76,6 +76,18 @@ protected:
         return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
                 world.height};
     }
+    // Every text of the store shown keeps all its lines.
+    static void ExpectNoTextCut() {
+        for (const char* root : {"MenuCanvas/StoreCars", "MenuCanvas/StoreBar"}) {
+            for (engine::ui::Text* text :
+                 GameObject::Find(root)->GetComponentsInChildren<engine::ui::Text>()) {
+                if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
+                    EXPECT_FALSE(text->LastLayout().truncated)
+                        << text->gameObject->name << ": " << text->DisplayedText();
+                }
+            }
+        }
+    }
     bool Inside(const engine::Rect& r) {
         return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
                r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
@@ -137,15 +149,20 @@ TEST_P(StoreScreenshotTest, TheCarStoreFitsBetweenItsBarsAndShowsItsCards) {
         image.GetPixel(static_cast<int>(picture.xMin() + picture.width * 0.5f),
                        static_cast<int>(picture.yMin() + picture.height * 0.5f));
     EXPECT_FALSE(middle.r > 245 && middle.g > 245 && middle.b > 245) << "car picture";
-    // Every text shown keeps all its lines.
-    for (const char* root : {"MenuCanvas/StoreCars", "MenuCanvas/StoreBar"}) {
-        for (engine::ui::Text* text : GameObject::Find(root)->GetComponentsInChildren<engine::ui::Text>()) {
-            if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
-                EXPECT_FALSE(text->LastLayout().truncated)
-                    << text->gameObject->name << ": " << text->DisplayedText();
-            }
-        }
-    }
+    ExpectNoTextCut();
+
+    // The skin mode of the centred car: its skins strip in place of its texts, a skin to buy.
+    quillory::UiStoreItemCar* card = store->Item(2);
+    card->ExecuteSkinButton();
+    StepFrames(120);
+    ASSERT_TRUE(store->IsSkinMode());
+    const engine::Image skins = render->ReadLastFrame();
+    EXPECT_TRUE(skins.SavePng(std::filesystem::path(testing::TempDir()) /
+                              ("quillory-carstore-skins-" + std::to_string(shape.width) + "x" +
+                               std::to_string(shape.height) + "-" + shape.language + ".png")));
+    EXPECT_TRUE(Inside(OnImage(card->skin.Get())));
+    EXPECT_TRUE(card->blueprintUnlockObject->activeInHierarchy()) << "the first skin is still to buy";
+    ExpectNoTextCut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StoreScreenshotTest,
