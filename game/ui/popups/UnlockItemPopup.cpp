@@ -1,6 +1,7 @@
 #include "game/ui/popups/UnlockItemPopup.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/settings/CarPreferences.h"
@@ -32,19 +33,30 @@ void UnlockItemPopup::ExecuteYes() {
     GameSettings* hub = GameSettings::Instance();
     CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
     const int car = popupData.carIndex;
-    const bool carKnown = cars && car >= 0 && car < static_cast<int>(cars->carSettings.size());
+    const bool carKnown = cars && cars->IsCarIndex(car);
+    const bool forSkin = popupData.popupType == PopupType::UnlockItemCarSkin;
+    const int skin = popupData.skinIndex;
+    const bool skinKnown =
+        carKnown && skin >= 0 &&
+        skin < static_cast<int>(cars->carSettings[static_cast<size_t>(car)].skinSettings.size());
+    if (!carKnown || (forSkin && !skinKnown)) {
+        // Blueprints paid for nothing would be lost.
+        engine::Log::Error("UnlockItemPopup: car {} skin {} is not in the car table; nothing is unlocked",
+                           car, skin);
+        MusicManager::OneShot(MusicManager::SoundType::NoCoins);
+        Hide();
+        return;
+    }
     // The store checked the balance when it asked, but it may have changed while this waited.
-    if (!carKnown || !hub->UnlockForBlueprints(popupData.blueprints)) {
+    if (!hub->UnlockForBlueprints(popupData.blueprints)) {
         if (MusicManager* music = MusicManager::Instance()) {
             music->PlaySound(MusicManager::SoundType::NoCoins);
         }
         return;
     }
-    if (popupData.popupType == PopupType::UnlockItemCarSkin) {
-        auto& skins = cars->carSettings[static_cast<size_t>(car)].skinSettings;
-        if (popupData.skinIndex >= 0 && popupData.skinIndex < static_cast<int>(skins.size())) {
-            skins[static_cast<size_t>(popupData.skinIndex)].state = SkinState::unlocked;
-        }
+    if (forSkin) {
+        cars->carSettings[static_cast<size_t>(car)].skinSettings[static_cast<size_t>(skin)].state =
+            SkinState::unlocked;
         cars->Save();
     } else {
         cars->UnlockCar(car);
@@ -52,6 +64,7 @@ void UnlockItemPopup::ExecuteYes() {
         hub->data.carIconNotification.show = false;
         cars->Save();
     }
+    OnItemUnlocked.Invoke();
     Hide();
     Click();
 }

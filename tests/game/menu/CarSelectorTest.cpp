@@ -196,6 +196,24 @@ TEST_F(CarSelectorTest, TheCardsAnimationsCoolDownForTwoSeconds) {
     }
 }
 
+// The card's idle animations come from its clips: the random pick starts nothing, not even a
+// cool-down.
+TEST_F(CarSelectorTest, TheRandomAnimationStartsNothing) {
+    auto* animator = card->carAnimator.Get();
+    ASSERT_NE(animator, nullptr);
+    auto state = [&] { return animator->animator->GetCurrentAnimatorStateInfo().name; };
+    ShowLobby();
+    StepFrames(2);
+    const std::string before = state();
+    animator->StartRandomAnimation();
+    StepFrames(2);
+    EXPECT_EQ(state(), before);
+    EXPECT_LE(animator->animationDelay, 0.0f);
+    animator->PlayAnimation(0);
+    StepFrames(2);
+    EXPECT_EQ(state(), "Horn1");
+}
+
 TEST_F(CarSelectorTest, HeadlightsFollowThePictureAndStayWithoutAnEntry) {
     auto* lights = card->carAnimator->gameObject->GetComponent<quillory::UiLightPositionChanger>();
     ASSERT_NE(lights, nullptr);

@@ -286,8 +286,8 @@ TEST_F(StoreScreensTest, EveryCardCarriesTheHintOfTheNextMapStillToBeWon) {
     };
     const int count = static_cast<int>(levels->levelSettings.size());
     for (const Case& c :
-         {Case{0, "Next map: paint 80% in level 0"}, Case{1, "Next map: paint 80% in level 1"},
-          Case{3, "Next map: paint 85% in level 3"}, Case{count, ""}}) {
+         {Case{0, "Paint 80% of LEVEL 0"}, Case{1, "Paint 80% of LEVEL 1"},
+          Case{3, "Paint 85% of LEVEL 3"}, Case{count, ""}}) {
         SCOPED_TRACE(c.unlocksGranted);
         SetMaps({LevelState::bought});
         for (int i = 0; i < count; ++i) {

@@ -172,6 +172,34 @@ TEST_F(StorePopupsTest, ABlueprintUnlockHappensOnlyWhenThePaymentDoes) {
     EXPECT_FALSE(popups->IsShowingPopUp());
 }
 
+// A car or skin outside the car table takes no blueprints: they would be paid for nothing.
+TEST_F(StorePopupsTest, AnUnlockOfACarOrSkinOutsideTheTableTakesNoBlueprints) {
+    Start();
+    quillory::CarPreferences* cars = hub->carPreferences;
+    ASSERT_NE(cars, nullptr);
+    const int carCount = static_cast<int>(cars->carSettings.size());
+    struct Case {
+        const char* what;
+        int car;
+        int skin;
+    };
+    for (const Case& c : {Case{"skin past the car's two", 1, 2}, Case{"negative skin", 1, -1},
+                          Case{"car past the table", carCount, 0}}) {
+        SCOPED_TRACE(c.what);
+        hub->data.blueprints = 9;
+        popups->ShowUnlockItemCarSkinPopup(c.car, c.skin, 3);
+        ASSERT_NE(WaitForPopup("UnlockItemPopup"), nullptr);
+        Tap("PopupCanvas/UnlockItemPopup/Panel/Yes");
+        EXPECT_EQ(static_cast<int>(hub->data.blueprints), 9);
+        EXPECT_TRUE(WaitUntilNoPopup());
+    }
+    hub->data.blueprints = 9;
+    popups->ShowUnlockItemCarPopup(carCount, 3);
+    ASSERT_NE(WaitForPopup("UnlockItemPopup"), nullptr);
+    Tap("PopupCanvas/UnlockItemPopup/Panel/Yes");
+    EXPECT_EQ(static_cast<int>(hub->data.blueprints), 9);
+}
+
 constexpr const char* kCloud = "PopupCanvas/iCloudPopup/Panel/";
 
 TEST_F(StorePopupsTest, TheCloudPopupWaitsForTheCloudAndTellsAFailureApart) {
