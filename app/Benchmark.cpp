@@ -388,15 +388,16 @@ int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
         host.Shutdown();
         return 1;
     };
-    if (std::string why = EnterMainMenu(host.Engine()); !why.empty()) {
+    if (std::string why = EnterMainMenu(host.Engine(), host.Devices(), MenuWalkInput::Pad); !why.empty()) {
         return fail(why);
     }
     const auto coins = [] {
         const GameSettings* hub = GameSettings::Instance();
         return hub ? static_cast<int64_t>(static_cast<int32_t>(hub->data.coins)) : int64_t{-1};
     };
-    const int64_t coinsBefore = coins();
     MenuWalk walk(host.Engine(), host.Devices(), MenuWalkInput::Pad, allocationCounter);
+    walk.Settle();
+    const int64_t coinsBefore = coins();
     if (std::string why = walk.Run(); !why.empty()) {
         return fail(why);
     }

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/CanvasGroup.h"
@@ -15,6 +16,7 @@
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiMainBar.h"
 #include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,28 +48,80 @@ UiManagerMenu* Menu() {
 const std::vector<MenuWalkRow>& MenuWalkRows() {
     // The pad routes start from each screen's default focus; taps name controls under MenuCanvas.
     static const std::vector<MenuWalkRow> rows = {
-        {Screens::Options, Screens::MainMenu, {Pad::DpadDown, Pad::South}, "MenuCanvas/MainMenu/Options",
-         "MenuCanvas/Options/Back", false, "Back", false},
-        {Screens::Lobby, Screens::MainMenu, {Pad::South}, "MenuCanvas/MainMenu/Play", "MenuCanvas/MainBar/Home",
-         false, "Play", true},
-        {Screens::Achievements, Screens::Lobby, {Pad::DpadLeft, Pad::South}, "MenuCanvas/Lobby/Achievements",
-         "MenuCanvas/Achievements/Back", false, "Back", false},
+        {Screens::Options,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::South},
+         "MenuCanvas/MainMenu/Options",
+         "MenuCanvas/Options/Back",
+         false,
+         "Back",
+         false},
+        {Screens::Lobby,
+         Screens::MainMenu,
+         {Pad::South},
+         "MenuCanvas/MainMenu/Play",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Play",
+         true},
+        {Screens::Achievements,
+         Screens::Lobby,
+         {Pad::DpadLeft, Pad::South},
+         "MenuCanvas/Lobby/Achievements",
+         "MenuCanvas/Achievements/Back",
+         false,
+         "Back",
+         false},
         // The stores and the league screens are being built; their slots are empty on this branch, so
         // their rows wait (built = false). Turning one on is setting its last field to true, once its
         // default focus and the controls named here are confirmed on the screen.
-        {Screens::StoreCars, Screens::MainMenu, {Pad::DpadDown, Pad::DpadLeft, Pad::South},
-         "MenuCanvas/MainMenu/Store", "MenuCanvas/MainBar/Home", false, "Card", true, false},
+        {Screens::StoreCars,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadLeft, Pad::South},
+         "MenuCanvas/MainMenu/Store",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Card",
+         true,
+         false},
         // Store tabs never enter the stack, so a back press from a tab returns past the car store:
         // the tabs are reached from the main menu through the car store.
-        {Screens::StoreMaps, Screens::MainMenu, {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder},
-         "MenuCanvas/MainBar/Store", "MenuCanvas/MainBar/Home", false, "Card", true, false},
-        {Screens::StoreBattery, Screens::MainMenu,
+        {Screens::StoreMaps,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder},
+         "MenuCanvas/MainBar/Store",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Card",
+         true,
+         false},
+        {Screens::StoreBattery,
+         Screens::MainMenu,
          {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder, Pad::RightShoulder},
-         "MenuCanvas/MainBar/Battery/Add", "MenuCanvas/MainBar/Home", false, "Video", true, false},
-        {Screens::MpMain, Screens::MainMenu, {Pad::DpadDown, Pad::DpadRight, Pad::South},
-         "MenuCanvas/MainMenu/Leaderboard", "MenuCanvas/MainBar/Home", false, "Play", true, false},
-        {Screens::MpLeaderboard, Screens::MpMain, {Pad::DpadDown, Pad::South}, "MenuCanvas/MpMain/Boards",
-         "MenuCanvas/MainBar/Back", true, "Back", true, false},
+         "MenuCanvas/MainBar/Battery/Add",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Video",
+         true,
+         false},
+        {Screens::MpMain,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadRight, Pad::South},
+         "MenuCanvas/MainMenu/Leaderboard",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Play",
+         true,
+         false},
+        {Screens::MpLeaderboard,
+         Screens::MpMain,
+         {Pad::DpadDown, Pad::South},
+         "MenuCanvas/MpMain/Boards",
+         "MenuCanvas/MainBar/Back",
+         true,
+         "Back",
+         true,
+         false},
     };
     return rows;
 }
@@ -130,7 +184,8 @@ std::string MenuWalk::Tap(const std::string& path) {
                 if (taps++ % 2 == 0) {
                     devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(2, 0, at));
                 } else {
-                    devices.Play(engine::InputScript().MouseMove(0, at).MouseDown(1, 0, at).MouseUp(3, 0, at));
+                    devices.Play(
+                        engine::InputScript().MouseMove(0, at).MouseDown(1, 0, at).MouseUp(3, 0, at));
                 }
                 for (int k = 0; k < 4; ++k) {
                     Step();
@@ -148,16 +203,7 @@ void MenuWalk::WaitForInput() {
         const UiManagerMenu* menu = Menu();
         const PopupManager* popups = PopupManager::Instance();
         if (popups && popups->IsShowingPopUp()) {
-            // A popup the menu raised on the way (the daily bonus) is closed as a player closes it.
-            ++popupsClosed;
-            if (input == MenuWalkInput::Pad) {
-                PressPad(Pad::East);
-            } else {
-                devices.Play(engine::InputScript().TouchDown(0, 0, {4, 4}).TouchUp(2, 0, {4, 4}));
-                for (int k = 0; k < 3; ++k) {
-                    Step();
-                }
-            }
+            ClosePopup();
             continue;
         }
         if (menu && menu->allowInputs() && !menu->isSwitching && !(popups && popups->IsShowingPopUp())) {
@@ -165,6 +211,53 @@ void MenuWalk::WaitForInput() {
         }
         Step();
     }
+}
+
+// A popup the menu raised on the way (the consent popup of a first run, the daily bonus) is closed as
+// a player closes it: by pad, A on its focus (the popups focus their accepting button) and then B;
+// by pointer, its accepting button, else a tap beside it.
+void MenuWalk::ClosePopup() {
+    const PopupManager* popups = PopupManager::Instance();
+    const PopupTemplate* popup = popups ? popups->GetActualPopup() : nullptr;
+    if (!popup) {
+        Step();
+        return;
+    }
+    const std::string name = popup->gameObject->name;
+    if (closedPopups.empty() || closedPopups.back() != name) {
+        closedPopups.push_back(name);
+    }
+    // The popup fades in before it takes input, and out before the menu takes it again.
+    const auto stillShown = [&] {
+        const PopupManager* now = PopupManager::Instance();
+        return now && now->IsShowingPopUp() && now->GetActualPopup() == popup;
+    };
+    const auto wait = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+        }
+    };
+    wait(30);
+    if (input == MenuWalkInput::Pad) {
+        for (Pad button : {Pad::South, Pad::East}) {
+            if (stillShown()) {
+                PressPad(button);
+                wait(60);
+            }
+        }
+        return;
+    }
+    engine::Vector2 at{4, 4};
+    for (const char* accept : {"Panel/Claim", "Panel/Ok"}) {
+        const engine::Transform* button = popup->transform->Find(accept);
+        const auto* rect = button ? button->gameObject->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (rect && button->gameObject->activeInHierarchy()) {
+            at = rect->LaidOutFrame().World().center();
+            break;
+        }
+    }
+    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(2, 0, at));
+    wait(60);
 }
 
 void MenuWalk::ModelForward(Screens target) {
@@ -205,7 +298,8 @@ Screens MenuWalk::ModelBack() {
     return target;
 }
 
-std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool barShown, const std::string& label) {
+std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool barShown,
+                             const std::string& label) {
     MenuArrival seen;
     const uint64_t allocationsBefore = allocations ? allocations() : 0;
     const Clock::time_point start = Clock::now();
@@ -219,8 +313,9 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
         }
         const Clock::time_point frameStart = Clock::now();
         Step();
-        seen.slowestFrameMs = std::max(
-            seen.slowestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        seen.slowestFrameMs =
+            std::max(seen.slowestFrameMs,
+                     std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
     seen.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count() + inputMs;
     seen.slowestFrameMs = std::max(seen.slowestFrameMs, inputSlowestMs);
@@ -228,8 +323,11 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
     seen.frames += inputFrames;
     const UiManagerMenu* menu = Menu();
     if (!menu || !arrived()) {
-        return fmt::format("{}: the screen {} was not reached (the menu is on {})", label, ScreenName(expected),
-                           menu ? ScreenName(menu->CurrentScreen) : "no menu at all");
+        const PopupManager* popups = PopupManager::Instance();
+        return fmt::format("{}: the screen {} was not reached (the menu is on {}{}{})", label,
+                           ScreenName(expected), menu ? ScreenName(menu->CurrentScreen) : "no menu at all",
+                           menu && !menu->allowInputs() ? ", taking no input" : "",
+                           popups && popups->IsShowingPopUp() ? ", a popup showing" : "");
     }
     seen.screen = menu->CurrentScreen;
     const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
@@ -239,8 +337,8 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
     seen.stack = menu->screensStack;
     arrivals.push_back(seen);
     if (input == MenuWalkInput::Pad && seen.focus != focus) {
-        return fmt::format("{}: on {} the focus is on \"{}\", not \"{}\"", label, ScreenName(expected), seen.focus,
-                           focus);
+        return fmt::format("{}: on {} the focus is on \"{}\", not \"{}\"", label, ScreenName(expected),
+                           seen.focus, focus);
     }
     if (seen.barShown != barShown) {
         return fmt::format("{}: on {} the top bar is {}", label, ScreenName(expected),
@@ -356,8 +454,8 @@ std::string MenuWalk::Visit(size_t index) {
     }
     EndInput();
     if (target != row.from) {
-        return fmt::format("{}: by the hub's rules it leads to {}, not back to {}", backLabel, ScreenName(target),
-                           ScreenName(row.from));
+        return fmt::format("{}: by the hub's rules it leads to {}, not back to {}", backLabel,
+                           ScreenName(target), ScreenName(row.from));
     }
     std::string focus = "Play";
     bool barShown = false;
@@ -375,14 +473,9 @@ std::string MenuWalk::Run() {
     if (!menu || menu->CurrentScreen != Screens::MainMenu) {
         return "the walk starts on the main menu, which is not showing";
     }
+    Settle();
     current = Screens::MainMenu;
     stack = menu->screensStack;
-    if (input == MenuWalkInput::Pad) {
-        devices.Play(engine::InputScript().PadConnect(0, 0));
-        for (int i = 0; i < 5; ++i) {
-            Step();
-        }
-    }
     const std::vector<MenuWalkRow>& rows = MenuWalkRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].built && rows[i].from == Screens::MainMenu) {
@@ -394,7 +487,11 @@ std::string MenuWalk::Run() {
     return {};
 }
 
-std::string EnterMainMenu(engine::Engine& engine) {
+std::string EnterMainMenu(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input) {
+    if (input == MenuWalkInput::Pad) {
+        devices.Play(engine::InputScript().PadConnect(0, 0));
+        engine.Step();
+    }
     if (auto loaded = engine::SceneManager::LoadScene(STARTUP_SCENE); !loaded) {
         return "the start-up scene could not be loaded: " + loaded.error();
     }
@@ -402,8 +499,8 @@ std::string EnterMainMenu(engine::Engine& engine) {
     for (int i = 0; i < kSettleFrames && engine.IsRunning(); ++i) {
         UiLoader* loader = UiLoader::Instance();
         const UiManagerMenu* menu = Menu();
-        if (loader && loader->sceneLoaded == SceneType::Menu && menu && menu->CurrentScreen == Screens::MainMenu &&
-            !menu->isSwitching) {
+        if (loader && loader->sceneLoaded == SceneType::Menu && menu &&
+            menu->CurrentScreen == Screens::MainMenu && !menu->isSwitching) {
             for (int k = 0; k < kShowFrames; ++k) {
                 engine.Step();
             }

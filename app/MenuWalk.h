@@ -47,10 +47,10 @@ struct MenuArrival {
     std::string focus; // the selected control's name; empty when none
     bool barShown = false;
     std::vector<Screens> stack;
-    int frames = 0;             // from the input to the arrival, the show clips included
-    double milliseconds = 0;    // those frames' time
-    double slowestFrameMs = 0;  // the slowest of them
-    uint64_t allocations = 0;   // what they allocated
+    int frames = 0;            // from the input to the arrival, the show clips included
+    double milliseconds = 0;   // those frames' time
+    double slowestFrameMs = 0; // the slowest of them
+    uint64_t allocations = 0;  // what they allocated
 };
 
 // A screen left alone: its steady frames' time and allocations.
@@ -64,7 +64,7 @@ struct MenuSteadyFrames {
 const char* ScreenName(Screens screen);
 
 // Walks the menu as a player does, by the rows above, through the input system only: pad presses
-// (a pad is connected first, which puts the menu in gamepad mode) or taps. Every arrival is checked
+// (the pad connected by EnterMainMenu keeps the menu in gamepad mode) or taps. Every arrival is checked
 // against its row (screen, focus by pad, top bar) and against the back stack the hub's rules give;
 // the first difference ends the walk. The menu must be showing its main screen, settled.
 class MenuWalk {
@@ -73,6 +73,9 @@ public:
     MenuWalk(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input,
              uint64_t (*allocations)() = nullptr);
 
+    // Closes what the menu raised on arrival (a first run's daily bonus) and waits until the main
+    // menu takes input; Run does it first, a caller may do it before looking at the wallet.
+    void Settle() { WaitForInput(); }
     // Empty when every built screen was reached as its row says; else what went wrong, naming the
     // screen.
     std::string Run();
@@ -80,8 +83,8 @@ public:
     const std::vector<MenuArrival>& Arrivals() const { return arrivals; }
     const std::vector<MenuSteadyFrames>& Steady() const { return steady; }
 
-    // Popups the menu raised on the way (the daily bonus) that the walk closed as a player would.
-    int PopupsClosed() const { return popupsClosed; }
+    // The popups the menu raised on the way that the walk closed as a player would, by name.
+    const std::vector<std::string>& PopupsClosed() const { return closedPopups; }
 
     // Frames a screen is left alone after each arrival, measured for its steady figures.
     int steadyFrames = 120;
@@ -93,6 +96,7 @@ private:
     std::string Tap(const std::string& path);
     void Step();
     void WaitForInput();
+    void ClosePopup();
     void BeginInput();
     void EndInput();
     void MeasureSteady(Screens screen);
@@ -106,7 +110,7 @@ private:
     uint64_t (*allocations)();
     int scriptFrame = 0;
     int taps = 0;
-    int popupsClosed = 0;
+    std::vector<std::string> closedPopups;
     // The input that starts a switch, timed with it.
     std::chrono::steady_clock::time_point inputStart;
     uint64_t inputAllocationsBefore = 0;
@@ -121,9 +125,11 @@ private:
     std::vector<MenuSteadyFrames> steady;
 };
 
-// From a started host on the start-up scene: steps until the menu shows its main screen, settled.
-// A first run's tutorial round is passed over as a finished one is: the record marks it done and the
-// loader opens the menu. Empty when the menu is there, else why not.
-std::string EnterMainMenu(engine::Engine& engine);
+// From a started host: loads the start-up scene and steps until the menu shows its main screen,
+// settled. A first run's tutorial round is passed over as a finished one is: the record marks it
+// done and the loader opens the menu. For a pad walk the pad is connected first, as a player's pad
+// is there from the start, so the popups of the way in take its focus. Empty when the menu is
+// there, else why not.
+std::string EnterMainMenu(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input);
 
 } // namespace quillory

@@ -184,7 +184,9 @@ void BM_MenuWalk(benchmark::State& state) {
             state.SkipWithError("the game did not start");
             break;
         }
-        if (std::string why = quillory::EnterMainMenu(host.Engine()); !why.empty()) {
+        if (std::string why =
+                quillory::EnterMainMenu(host.Engine(), host.Devices(), quillory::MenuWalkInput::Pad);
+            !why.empty()) {
             state.SkipWithError(why.c_str());
             break;
         }
@@ -198,8 +200,8 @@ void BM_MenuWalk(benchmark::State& state) {
         double slowest = 0.0;
         for (const quillory::MenuArrival& arrival : walk.Arrivals()) {
             const std::string name = std::string("to ") + quillory::ScreenName(arrival.screen);
-            state.counters[name + " slowest ms"] = std::max(state.counters[name + " slowest ms"].value,
-                                                            arrival.slowestFrameMs);
+            state.counters[name + " slowest ms"] =
+                std::max(state.counters[name + " slowest ms"].value, arrival.slowestFrameMs);
             state.counters[name + " allocs"] = static_cast<double>(arrival.allocations);
             slowest = std::max(slowest, arrival.slowestFrameMs);
         }

@@ -38,8 +38,8 @@ BenchmarkRun RunBenchmark(const std::string& args, const std::string& environmen
     BenchmarkRun run;
     testing_support::TempDir logs;
     const std::filesystem::path errors = logs.Path() / "stderr.txt";
-    const std::string command =
-        environment + std::string(QUILLORY_BINARY) + " --benchmark --headless " + args + " 2>" + Quote(errors);
+    const std::string command = environment + std::string(QUILLORY_BINARY) + " --benchmark --headless " +
+                                args + " 2>" + Quote(errors);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -266,8 +266,8 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
     const nlohmann::json& figures = run.figures;
     ASSERT_TRUE(figures.is_object()) << run.output;
     EXPECT_EQ(figures["walk"], "menus");
-    const std::vector<std::string> order = {"Options",      "MainMenu", "Lobby", "Achievements",
-                                            "Lobby",        "MainMenu"};
+    const std::vector<std::string> order = {"Options",      "MainMenu", "Lobby",
+                                            "Achievements", "Lobby",    "MainMenu"};
     EXPECT_EQ(figures["screens"].get<std::vector<std::string>>(), order);
     ASSERT_EQ(figures["switches"].size(), order.size());
     EXPECT_TRUE(figures["allocationsCounted"].get<bool>());
@@ -287,30 +287,38 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
         EXPECT_GE(screen["allocationsPerFrame"].get<double>(), 0.0);
     }
     EXPECT_EQ(measured, (std::vector<std::string>{"Options", "Lobby", "Achievements"}));
-    EXPECT_GE(figures["coinsBefore"].get<int64_t>(), 0);
+    // A first run meets its daily bonus on arrival; it is claimed before the wallet is read.
+    EXPECT_EQ(figures["popupsClosed"], nlohmann::json::array({"DailyBonusPopup"}));
+    EXPECT_GT(figures["coinsBefore"].get<int64_t>(), 0);
     EXPECT_EQ(figures["coinsAfter"], figures["coinsBefore"]);
     EXPECT_TRUE(figures["carBought"].is_null());
 }
 
 // A screen the walk cannot reach ends the run with status 1 and names the screen: here a menu whose
-// upgrades slot has lost its screen, so the hub refuses the switch.
+// upgrades slot is empty, so the hub refuses the switch.
 TEST(Benchmark, TheMenuWalkNamesTheScreenItCannotReach) {
     testing_support::TempDir assets;
     std::filesystem::copy(QUILLORY_ASSETS_DIR, assets.Path(), std::filesystem::copy_options::recursive);
     const std::filesystem::path menuFile = assets.Path() / "scenes" / "Menu.json";
     nlohmann::json menu = nlohmann::json::parse(std::ifstream(menuFile));
+    for (auto& component : menu["objects"][0]["components"]) {
+        if (component["type"] == "UiManagerMenu") {
+            component.erase("uiScreenAchievements");
+        }
+    }
     for (auto& slot : menu["objects"][0]["children"]) {
         if (slot["name"] == "Achievements") {
             auto& components = slot["components"];
-            components.erase(std::remove_if(components.begin(), components.end(),
-                                            [](const nlohmann::json& c) { return c["type"] == "UiScreenAchievements"; }),
-                             components.end());
+            components.erase(
+                std::remove_if(components.begin(), components.end(),
+                               [](const nlohmann::json& c) { return c["type"] == "UiScreenAchievements"; }),
+                components.end());
         }
     }
     std::ofstream(menuFile) << menu.dump();
     testing_support::TempDir dir;
-    BenchmarkRun run =
-        RunBenchmark("--menus --data-dir " + Quote(dir.Path()), "QUILLORY_ASSETS_DIR=" + Quote(assets.Path()) + " ");
+    BenchmarkRun run = RunBenchmark("--menus --data-dir " + Quote(dir.Path()),
+                                    "QUILLORY_ASSETS_DIR=" + Quote(assets.Path()) + " ");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("Achievements was not reached"), std::string::npos) << run.errors;
 }

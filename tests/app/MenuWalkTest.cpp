@@ -2,8 +2,9 @@
 // every screen of the walk's table and back, once by pad only and once by taps and clicks only. Each
 // arrival is checked by the walk (screen, focus, top bar, back stack); here the walk must end
 // without a complaint and the log without an error.
-#include "app/GameHost.h"
 #include "app/MenuWalk.h"
+
+#include "app/GameHost.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "tests/support/TempDir.h"
@@ -41,7 +42,7 @@ Walked Walk(quillory::MenuWalkInput input) {
         if (!host.ok()) {
             return walked;
         }
-        walked.error = quillory::EnterMainMenu(host.Engine());
+        walked.error = quillory::EnterMainMenu(host.Engine(), host.Devices(), input);
         if (walked.error.empty()) {
             quillory::MenuWalk walk(host.Engine(), host.Devices(), input);
             walk.steadyFrames = 5;
@@ -91,7 +92,8 @@ TEST_P(MenuWalkTest, EveryScreenIsReachedAndLeftAsTheHubsRulesSay) {
 INSTANTIATE_TEST_SUITE_P(Inputs, MenuWalkTest,
                          testing::Values(quillory::MenuWalkInput::Pad, quillory::MenuWalkInput::Pointer),
                          [](const auto& info) {
-                             return info.param == quillory::MenuWalkInput::Pad ? "PadOnly" : "TapsAndClicksOnly";
+                             return info.param == quillory::MenuWalkInput::Pad ? "PadOnly"
+                                                                               : "TapsAndClicksOnly";
                          });
 
 // The walk's table is sound: every row is opened from a screen the walk reaches before it (the main

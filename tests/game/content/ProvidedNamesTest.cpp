@@ -103,9 +103,12 @@ const NamingField kNamingFields[] = {
 
 // Scenes the code loads by name. The team lobby and the team rounds' interfaces come with team play;
 // until then a load of them fails and leaves the menu as it was.
-const std::vector<std::string> kScenesLoadedByCode = {
-    "Startup", "Loader", "GameGUI", quillory::UiLoader::MENU_SCENE, quillory::UiLoader::OVERSCAN_SCENE,
-    quillory::UiLoader::MP_LOBBY_SCENE};
+const std::vector<std::string> kScenesLoadedByCode = {"Startup",
+                                                      "Loader",
+                                                      "GameGUI",
+                                                      quillory::UiLoader::MENU_SCENE,
+                                                      quillory::UiLoader::OVERSCAN_SCENE,
+                                                      quillory::UiLoader::MP_LOBBY_SCENE};
 
 const std::filesystem::path kAssets(QUILLORY_ASSETS_DIR);
 
@@ -224,7 +227,8 @@ public:
     }
 
     void WalkObject(const nlohmann::json& object, const std::string& file, const std::string& parent) {
-        const std::string path = parent.empty() ? object.value("name", "?") : parent + "/" + object.value("name", "?");
+        const std::string path =
+            parent.empty() ? object.value("name", "?") : parent + "/" + object.value("name", "?");
         for (const auto& component : object.value("components", nlohmann::json::array())) {
             const std::string type = component.value("type", "");
             const engine::ComponentType* described = engine::ComponentRegistry::Find(type);
@@ -299,9 +303,9 @@ public:
         std::vector<std::string> missing;
         for (const auto& [key, places] : named) {
             if (!Provided(key.first, key.second)) {
-                missing.push_back(std::string(KindName(key.first)) + " \"" + key.second + "\" (" + *places.begin() +
-                                  (places.size() > 1 ? " and " + std::to_string(places.size() - 1) + " more" : "") +
-                                  ")");
+                missing.push_back(
+                    std::string(KindName(key.first)) + " \"" + key.second + "\" (" + *places.begin() +
+                    (places.size() > 1 ? " and " + std::to_string(places.size() - 1) + " more" : "") + ")");
             }
         }
         return missing;
@@ -392,16 +396,17 @@ TEST(ProvidedNamesTest, EveryTermTheCodeNamesIsTranslated) {
                 !std::regex_search(line, naming)) {
                 continue;
             }
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator();
-                 ++it) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), literal);
+                 it != std::sregex_iterator(); ++it) {
                 const std::string text = (*it)[2];
                 // Parts of a path or of a composed text, and format strings, are no terms.
-                if ((*it)[1].matched || (*it)[3].matched || text.find_first_not_of(' ') == std::string::npos ||
-                    text.find('{') != std::string::npos) {
+                if ((*it)[1].matched || (*it)[3].matched ||
+                    text.find_first_not_of(' ') == std::string::npos || text.find('{') != std::string::npos) {
                     continue;
                 }
                 names.Add(Kind::Term, text,
-                          std::filesystem::relative(entry.path(), sources).string() + ":" + std::to_string(number));
+                          std::filesystem::relative(entry.path(), sources).string() + ":" +
+                              std::to_string(number));
             }
         }
     }
