@@ -38,6 +38,8 @@ constexpr int kShowFrames = 20;
 // Frames the walk waits for the menu to take input again (the pre-round carousel gives it back).
 constexpr int kInputFrames = 600;
 constexpr int kSettleFrames = 1800;
+// Frames a screen is left to finish opening before its steady frames are measured.
+constexpr int kSteadyAfterFrames = 120;
 
 UiManagerMenu* Menu() {
     return UiManagerMenu::Instance();
@@ -363,6 +365,10 @@ void MenuWalk::MeasureSteady(Screens screen) {
     figures.screen = screen;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(steadyFrames));
+    // The screen's own openings (count-ups, the carousel's glide, fades of its parts) run out first.
+    for (int i = 0; i < kSteadyAfterFrames; ++i) {
+        Step();
+    }
     const uint64_t before = allocations ? allocations() : 0;
     for (int i = 0; i < steadyFrames; ++i) {
         const Clock::time_point start = Clock::now();
@@ -476,6 +482,7 @@ std::string MenuWalk::Run() {
     Settle();
     current = Screens::MainMenu;
     stack = menu->screensStack;
+    MeasureSteady(Screens::MainMenu);
     const std::vector<MenuWalkRow>& rows = MenuWalkRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].built && rows[i].from == Screens::MainMenu) {

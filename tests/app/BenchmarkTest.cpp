@@ -286,7 +286,7 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
         EXPECT_GE(screen["p99Micros"].get<double>(), screen["p50Micros"].get<double>());
         EXPECT_GE(screen["allocationsPerFrame"].get<double>(), 0.0);
     }
-    EXPECT_EQ(measured, (std::vector<std::string>{"Options", "Lobby", "Achievements"}));
+    EXPECT_EQ(measured, (std::vector<std::string>{"MainMenu", "Options", "Lobby", "Achievements"}));
     // A first run meets its daily bonus on arrival; it is claimed before the wallet is read.
     EXPECT_EQ(figures["popupsClosed"], nlohmann::json::array({"DailyBonusPopup"}));
     EXPECT_GT(figures["coinsBefore"].get<int64_t>(), 0);
