@@ -167,8 +167,9 @@ void BM_MenuSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The menu walk from a fresh start: per screen its steady frame (p50, in µs) and allocations per
-// frame, per switch its slowest frame (ms) and its allocations, as counters named after the screen.
+// The menu walk from a fresh start: per screen its steady frame (p50, p99, in µs) and allocations per
+// frame, per switch to a screen its slowest frame (ms) and its allocations (the most of its visits),
+// as counters named after the screen.
 void BM_MenuWalk(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     for (auto _ : state) {
@@ -202,7 +203,8 @@ void BM_MenuWalk(benchmark::State& state) {
             const std::string name = std::string("to ") + quillory::ScreenName(arrival.screen);
             state.counters[name + " slowest ms"] =
                 std::max(state.counters[name + " slowest ms"].value, arrival.slowestFrameMs);
-            state.counters[name + " allocs"] = static_cast<double>(arrival.allocations);
+            state.counters[name + " allocs"] =
+                std::max(state.counters[name + " allocs"].value, static_cast<double>(arrival.allocations));
             slowest = std::max(slowest, arrival.slowestFrameMs);
         }
         for (const quillory::MenuSteadyFrames& frames : walk.Steady()) {
