@@ -1,6 +1,7 @@
 #include "app/Benchmark.h"
 
 #include "app/Game.h"
+#include "app/MenuWalk.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
@@ -209,6 +210,8 @@ private:
     std::vector<SlowFrame> slowest;
 };
 
+uint64_t (*allocationCounter)() = nullptr;
+
 double PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -216,6 +219,10 @@ double PeakMemoryMiB() {
 }
 
 } // namespace
+
+void SetAllocationCounter(uint64_t (*counter)()) {
+    allocationCounter = counter;
+}
 
 HostRules BenchmarkHostRules(const CommandLine& options) {
     HostRules rules;
@@ -369,6 +376,63 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     host.Shutdown();
     std::printf("%s\n", outcome.figures.dump().c_str());
     return status;
+}
+
+int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
+    GameHost host(options, program, BenchmarkHostRules(options));
+    if (!host.ok()) {
+        return host.exitStatus();
+    }
+    const auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "%s: --benchmark --menus: %s\n", program.c_str(), why.c_str());
+        host.Shutdown();
+        return 1;
+    };
+    if (std::string why = EnterMainMenu(host.Engine(), host.Devices(), MenuWalkInput::Pad); !why.empty()) {
+        return fail(why);
+    }
+    const auto coins = [] {
+        const GameSettings* hub = GameSettings::Instance();
+        return hub ? static_cast<int64_t>(static_cast<int32_t>(hub->data.coins)) : int64_t{-1};
+    };
+    MenuWalk walk(host.Engine(), host.Devices(), MenuWalkInput::Pad, allocationCounter);
+    walk.Settle();
+    const int64_t coinsBefore = coins();
+    if (std::string why = walk.Run(); !why.empty()) {
+        return fail(why);
+    }
+    nlohmann::ordered_json out;
+    out["walk"] = "menus";
+    out["allocationsCounted"] = allocationCounter != nullptr;
+    nlohmann::ordered_json& screens = out["screens"] = nlohmann::ordered_json::array();
+    nlohmann::ordered_json& switches = out["switches"] = nlohmann::ordered_json::array();
+    for (const MenuArrival& arrival : walk.Arrivals()) {
+        screens.push_back(ScreenName(arrival.screen));
+        nlohmann::ordered_json j;
+        j["to"] = ScreenName(arrival.screen);
+        j["frames"] = arrival.frames;
+        j["ms"] = Rounded(arrival.milliseconds);
+        j["slowestFrameMs"] = Rounded(arrival.slowestFrameMs);
+        j["allocations"] = arrival.allocations;
+        switches.push_back(std::move(j));
+    }
+    nlohmann::ordered_json& steady = out["steadyFrames"] = nlohmann::ordered_json::array();
+    for (const MenuSteadyFrames& frames : walk.Steady()) {
+        nlohmann::ordered_json j;
+        j["screen"] = ScreenName(frames.screen);
+        j["p50Micros"] = Rounded(frames.p50Micros);
+        j["p99Micros"] = Rounded(frames.p99Micros);
+        j["allocationsPerFrame"] = Rounded(frames.allocationsPerFrame);
+        steady.push_back(std::move(j));
+    }
+    out["popupsClosed"] = walk.PopupsClosed();
+    out["coinsBefore"] = coinsBefore;
+    out["coinsAfter"] = coins();
+    // The walk buys a car once the car store is one of its screens.
+    out["carBought"] = nullptr;
+    host.Shutdown();
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
 }
 
 } // namespace quillory

@@ -22,6 +22,19 @@ namespace quillory {
 // times.
 int RunBenchmark(const CommandLine& options, const std::string& program);
 
+// quillory --benchmark --menus: from a started game (a first run's tutorial round passed over as a
+// finished one), walks every built menu screen and back by pad through the input system, as
+// MenuWalk does, and prints one JSON line: the screens in the order reached, each switch's frames,
+// milliseconds, slowest frame and allocations, each screen's steady frame time (p50, p99) and
+// allocations per frame, the coins before and after and the car bought (none while the car store
+// is not in the walk). Status 1, the screen named on standard error, when a screen is not reached
+// or does not look as its row says.
+int RunMenuBenchmark(const CommandLine& options, const std::string& program);
+
+// The program's count of heap allocations so far, for the figures; a program that counts them
+// (quillory does) sets it before running. Without one the figures carry no allocations.
+void SetAllocationCounter(uint64_t (*counter)());
+
 // How the benchmark's host differs from the game's.
 HostRules BenchmarkHostRules(const CommandLine& options);
 

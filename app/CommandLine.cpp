@@ -50,6 +50,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.headless = true;
         } else if (name == "--benchmark" && noValue()) {
             options.benchmark = true;
+        } else if (name == "--menus" && noValue()) {
+            options.menus = true;
         } else if (name == "--version" && noValue()) {
             options.showVersion = true;
         } else if ((name == "--help" || name == "-h") && noValue()) {
@@ -127,6 +129,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option: " + arg);
         }
     }
+    if (options.menus && !options.benchmark) {
+        return CommandLineResult{std::nullopt, "--menus is a kind of --benchmark and needs it"};
+    }
     if (options.screenshot && options.headless) {
         return CommandLineResult{std::nullopt,
                                  "--screenshot needs a window; it cannot be used with --headless"};
@@ -159,6 +164,8 @@ std::string UsageText(const std::string& program) {
            "                   the auto-driver, from --seed, and print its figures as JSON;\n"
            "                   --frames caps it, --data-dir keeps its effects on the record;\n"
            "                   the other options mean the same as for the game\n"
+           "  --menus          with --benchmark: walk every menu screen and back by pad from a\n"
+           "                   started game instead, and print each switch's and screen's figures\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -28,6 +28,8 @@ struct CommandLine {
     // Play a whole round of the map in --scene (the largest by default) with the auto-driver and
     // print its figures as one JSON line.
     bool benchmark = false;
+    // With --benchmark: walk every menu screen and back by pad instead, and print the walk's figures.
+    bool menus = false;
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -67,6 +67,9 @@ bool IsRoundMap(const std::string& scene) {
 } // namespace
 
 int RunGame(const CommandLine& options, const std::string& program) {
+    if (options.benchmark && options.menus) {
+        return RunMenuBenchmark(options, program);
+    }
     if (options.benchmark) {
         return RunBenchmark(options, program);
     }

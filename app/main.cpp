@@ -1,5 +1,7 @@
+#include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "app/ProgramAllocations.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
         std::printf("quillory %s\n", QUILLORY_VERSION);
         return 0;
     }
+    quillory::SetAllocationCounter(&quillory::ProgramAllocations);
     return quillory::RunGame(*parsed.options, program);
 }

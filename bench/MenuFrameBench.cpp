@@ -2,8 +2,12 @@
 // Two headless runs of different lengths are taken apart, so start-up and shut-down cancel out and
 // what is left is the cost of one idle frame: its time ("fps") and its heap allocations
 // ("allocs/frame"). Then the shipped menu scene alone: a steady frame of each of its screens and
-// the frames of a switch between them, with their allocations.
+// the frames of a switch between them, with their allocations. Last the real menu of a started
+// game walked by pad as `quillory --benchmark --menus` walks it: every screen's steady frame and
+// every switch's slowest frame and allocations.
 #include "app/Game.h"
+#include "app/GameHost.h"
+#include "app/MenuWalk.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -162,5 +166,59 @@ void BM_MenuSwitch(benchmark::State& state) {
     state.counters["allocs/switch"] = static_cast<double>(allocations) / static_cast<double>(switches);
 }
 BENCHMARK(BM_MenuSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The menu walk from a fresh start: per screen its steady frame (p50, p99, in µs) and allocations per
+// frame, per switch to a screen its slowest frame (ms) and its allocations (the most of its visits),
+// as counters named after the screen.
+void BM_MenuWalk(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    for (auto _ : state) {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillory-menu-walk-bench";
+        std::filesystem::remove_all(dir);
+        quillory::CommandLine options;
+        options.headless = true;
+        options.dataDir = dir.string();
+        quillory::HostRules rules;
+        rules.online = false;
+        quillory::GameHost host(options, "bench_menu_frame", rules);
+        if (!host.ok()) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+        if (std::string why =
+                quillory::EnterMainMenu(host.Engine(), host.Devices(), quillory::MenuWalkInput::Pad);
+            !why.empty()) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        quillory::MenuWalk walk(host.Engine(), host.Devices(), quillory::MenuWalkInput::Pad,
+                                &testing_support::HeapAllocations);
+        walk.steadyFrames = static_cast<int>(state.range(0));
+        if (std::string why = walk.Run(); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        double slowest = 0.0;
+        for (const quillory::MenuArrival& arrival : walk.Arrivals()) {
+            const std::string name = std::string("to ") + quillory::ScreenName(arrival.screen);
+            state.counters[name + " slowest ms"] =
+                std::max(state.counters[name + " slowest ms"].value, arrival.slowestFrameMs);
+            state.counters[name + " allocs"] =
+                std::max(state.counters[name + " allocs"].value, static_cast<double>(arrival.allocations));
+            slowest = std::max(slowest, arrival.slowestFrameMs);
+        }
+        for (const quillory::MenuSteadyFrames& frames : walk.Steady()) {
+            const std::string name = quillory::ScreenName(frames.screen);
+            state.counters[name + " p50 us"] = frames.p50Micros;
+            state.counters[name + " p99 us"] = frames.p99Micros;
+            state.counters[name + " allocs/frame"] = frames.allocationsPerFrame;
+        }
+        state.counters["slowest switch frame ms"] = slowest;
+        host.Shutdown();
+        std::filesystem::remove_all(dir);
+    }
+    engine::Log::SetQuiet(false);
+}
+BENCHMARK(BM_MenuWalk)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

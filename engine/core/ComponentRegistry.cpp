@@ -53,6 +53,14 @@ ComponentType* ComponentRegistry::Add(std::type_index type, std::string_view nam
     return entry.get();
 }
 
+std::vector<const ComponentType*> ComponentRegistry::All() {
+    std::vector<const ComponentType*> all;
+    for (const auto& [name, type] : Types().byName) {
+        all.push_back(type);
+    }
+    return all;
+}
+
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
     Registry& r = Types();
     auto it = r.byName.find(name);

@@ -36,6 +36,8 @@ public:
     static const ComponentType* Find(const Component& component) {
         return Find(std::type_index(typeid(component)));
     }
+    // Every registered type, by name: for checks that walk all authored fields.
+    static std::vector<const ComponentType*> All();
 
     // Lets clones make types that never registered (they copy no fields).
     static void RememberFactory(std::type_index type, std::unique_ptr<Component> (*create)(),

@@ -170,7 +170,10 @@ void PlayerInput::Update(const InputState& state) {
 }
 
 void PlayerInput::UpdateAll(const InputState& state) {
-    auto players = Live();
+    // A copy, as handlers may add or remove players; kept between frames so a frame allocates
+    // nothing.
+    static std::vector<PlayerInput*> players;
+    players.assign(Live().begin(), Live().end());
     for (PlayerInput* p : players) {
         // A message handler may have destroyed another player on the way.
         if (std::find(Live().begin(), Live().end(), p) == Live().end() || !p->gameObject ||

@@ -64,7 +64,7 @@ Vector2 GridLayoutGroup::PreferredSize() {
 }
 
 void GridLayoutGroup::Arrange(const Rect& rect) {
-    const auto children = Children();
+    const auto& children = Children();
     int columns = 0, rows = 0;
     CellCounts(children.size(), rect.size(), columns, rows);
     if (columns == 0) {

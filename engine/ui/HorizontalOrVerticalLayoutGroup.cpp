@@ -31,7 +31,7 @@ void HorizontalOrVerticalLayoutGroup::Describe(FieldList<HorizontalOrVerticalLay
 Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() {
     const bool control[2] = {childControlWidth, childControlHeight};
     Vector2 total;
-    const auto children = Children();
+    const auto& children = Children();
     for (RectTransform* child : children) {
         const Vector2 own =
             OwnSize(child, child->transform->parent() ? FrameOf(child->transform->parent()).rect : Rect());
@@ -50,7 +50,7 @@ Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() {
 }
 
 void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& rect) {
-    const auto children = Children();
+    const auto& children = Children();
     if (children.empty()) {
         return;
     }
@@ -59,7 +59,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& rect) {
     const int main = mainAxis, cross = 1 - mainAxis;
     const Vector2 inner(std::max(0.0f, rect.width - padding.horizontal()),
                         std::max(0.0f, rect.height - padding.vertical()));
-    std::vector<Vector2> sizes;
+    sizes.clear();
     sizes.reserve(children.size());
     float used = spacing * static_cast<float>(children.size() - 1);
     for (RectTransform* child : children) {

@@ -31,6 +31,8 @@ protected:
 
 private:
     int mainAxis;
+    // The children's sizes of a layout pass, kept so a pass allocates nothing once it has grown.
+    std::vector<Vector2> sizes;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

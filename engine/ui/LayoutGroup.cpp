@@ -8,8 +8,9 @@ void LayoutGroup::Describe(FieldList<LayoutGroup>& f) {
     f.Field("padding", &LayoutGroup::padding).Field("childAlignment", &LayoutGroup::childAlignment);
 }
 
-std::vector<RectTransform*> LayoutGroup::Children() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::Children() const {
+    std::vector<RectTransform*>& out = childBuffer;
+    out.clear();
     for (Transform* child : *transform) {
         if (child->gameObject->activeSelf()) {
             if (RectTransform* rt = child->gameObject->GetComponent<RectTransform>()) {

@@ -44,11 +44,16 @@ public:
 
 protected:
     LayoutGroup() : UIBehaviour(KindLayout) {}
-    std::vector<RectTransform*> Children() const;
+    // The active children with a rectangle, in order. Filled into a buffer the group keeps, so a
+    // layout pass allocates nothing once it has grown; valid until the next call.
+    const std::vector<RectTransform*>& Children() const;
     // 0, 0.5 or 1 along an axis for the alignment (x from the left, y from the top).
     float AlignmentFactor(int axis) const;
     // Puts a child at an inset from the group's top-left corner with a size, in own units.
     static void Place(RectTransform* child, Vector2 insetFromTopLeft, Vector2 size);
+
+private:
+    mutable std::vector<RectTransform*> childBuffer;
 };
 
 // What a child would like to be: a nested group's preferred size, else its graphic's (text, sprite),

@@ -34,12 +34,12 @@ std::string Quote(const std::filesystem::path& path) {
 }
 
 // The command is built from fixed arguments and temporary folders only.
-BenchmarkRun RunBenchmark(const std::string& args) {
+BenchmarkRun RunBenchmark(const std::string& args, const std::string& environment = "") {
     BenchmarkRun run;
     testing_support::TempDir logs;
     const std::filesystem::path errors = logs.Path() / "stderr.txt";
-    const std::string command =
-        std::string(QUILLORY_BINARY) + " --benchmark --headless " + args + " 2>" + Quote(errors);
+    const std::string command = environment + std::string(QUILLORY_BINARY) + " --benchmark --headless " +
+                                args + " 2>" + Quote(errors);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -254,6 +254,73 @@ TEST(Benchmark, AnUnknownMapIsAUsageErrorAndTheDefaultIsTheLargestMapThereIs) {
     } else {
         EXPECT_TRUE(scene == "RoundTestbed" || scene.rfind("Level_", 0) == 0) << scene;
     }
+}
+
+// The menu walk from a started game, in a data folder of its own: every built screen reached in the
+// walk's order and back, with figures for each switch and each screen, and the wallet untouched
+// while the walk buys nothing.
+TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
+    testing_support::TempDir dir;
+    BenchmarkRun run = RunBenchmark("--menus --data-dir " + Quote(dir.Path()));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json& figures = run.figures;
+    ASSERT_TRUE(figures.is_object()) << run.output;
+    EXPECT_EQ(figures["walk"], "menus");
+    const std::vector<std::string> order = {"Options",      "MainMenu", "Lobby",
+                                            "Achievements", "Lobby",    "MainMenu"};
+    EXPECT_EQ(figures["screens"].get<std::vector<std::string>>(), order);
+    ASSERT_EQ(figures["switches"].size(), order.size());
+    EXPECT_TRUE(figures["allocationsCounted"].get<bool>());
+    for (const auto& step : figures["switches"]) {
+        SCOPED_TRACE(step.dump());
+        EXPECT_GT(step["frames"].get<int>(), 0);
+        EXPECT_GT(step["ms"].get<double>(), 0.0);
+        EXPECT_GE(step["ms"].get<double>(), step["slowestFrameMs"].get<double>());
+        // A switch shows a screen, which lays it out anew: some allocation is certain.
+        EXPECT_GT(step["allocations"].get<uint64_t>(), 0u);
+    }
+    std::vector<std::string> measured;
+    for (const auto& screen : figures["steadyFrames"]) {
+        measured.push_back(screen["screen"]);
+        EXPECT_GT(screen["p50Micros"].get<double>(), 0.0);
+        EXPECT_GE(screen["p99Micros"].get<double>(), screen["p50Micros"].get<double>());
+        EXPECT_GE(screen["allocationsPerFrame"].get<double>(), 0.0);
+    }
+    EXPECT_EQ(measured, (std::vector<std::string>{"MainMenu", "Options", "Lobby", "Achievements"}));
+    // A first run meets its daily bonus on arrival; it is claimed before the wallet is read.
+    EXPECT_EQ(figures["popupsClosed"], nlohmann::json::array({"DailyBonusPopup"}));
+    EXPECT_GT(figures["coinsBefore"].get<int64_t>(), 0);
+    EXPECT_EQ(figures["coinsAfter"], figures["coinsBefore"]);
+    EXPECT_TRUE(figures["carBought"].is_null());
+}
+
+// A screen the walk cannot reach ends the run with status 1 and names the screen: here a menu whose
+// upgrades slot is empty, so the hub refuses the switch.
+TEST(Benchmark, TheMenuWalkNamesTheScreenItCannotReach) {
+    testing_support::TempDir assets;
+    std::filesystem::copy(QUILLORY_ASSETS_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path menuFile = assets.Path() / "scenes" / "Menu.json";
+    nlohmann::json menu = nlohmann::json::parse(std::ifstream(menuFile));
+    for (auto& component : menu["objects"][0]["components"]) {
+        if (component["type"] == "UiManagerMenu") {
+            component.erase("uiScreenAchievements");
+        }
+    }
+    for (auto& slot : menu["objects"][0]["children"]) {
+        if (slot["name"] == "Achievements") {
+            auto& components = slot["components"];
+            components.erase(
+                std::remove_if(components.begin(), components.end(),
+                               [](const nlohmann::json& c) { return c["type"] == "UiScreenAchievements"; }),
+                components.end());
+        }
+    }
+    std::ofstream(menuFile) << menu.dump();
+    testing_support::TempDir dir;
+    BenchmarkRun run = RunBenchmark("--menus --data-dir " + Quote(dir.Path()),
+                                    "QUILLORY_ASSETS_DIR=" + Quote(assets.Path()) + " ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("Achievements was not reached"), std::string::npos) << run.errors;
 }
 
 } // namespace

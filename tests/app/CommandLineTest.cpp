@@ -35,6 +35,14 @@ TEST(CommandLine, AScreenshotNeedsAWindow) {
     EXPECT_NE(headless.error.find("--headless"), std::string::npos) << headless.error;
 }
 
+TEST(CommandLine, TheMenuWalkIsAKindOfBenchmark) {
+    auto result = ParseCommandLine({"--benchmark", "--menus", "--data-dir", "/tmp/q"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_TRUE(result.options->benchmark);
+    EXPECT_TRUE(result.options->menus);
+    EXPECT_FALSE(ParseCommandLine({"--benchmark"}).options->menus);
+}
+
 TEST(CommandLine, NoArgumentsMeansDefaults) {
     auto result = ParseCommandLine({});
     ASSERT_TRUE(result.options);
@@ -74,6 +82,8 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--service-origin"},
         {"--service-origin", "http://services.example.org"},
         {"--service-origin", "127.0.0.1:8080"},
+        {"--menus"},
+        {"--benchmark", "--menus=yes"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);

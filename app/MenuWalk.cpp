@@ -1,0 +1,528 @@
+#include "app/MenuWalk.h"
+
+#include "app/Game.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/menu/UiManagerMenu.h"
+#include "game/modes/GameController.h"
+#include "game/settings/Tutorial.h"
+#include "game/ui/UiLoader.h"
+#include "game/ui/UiMainBar.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace quillory {
+
+namespace {
+
+using Pad = engine::GamepadButton;
+using Clock = std::chrono::steady_clock;
+
+// Frames a switch may take before the walk calls the screen unreached: its 0.3 s delay, the old
+// screen's hide clip and the new one's show clip, with room to spare.
+constexpr int kSwitchFrames = 600;
+// Frames after an arrival for the show clips to end before the screen is looked at.
+constexpr int kShowFrames = 20;
+// Frames the walk waits for the menu to take input again (the pre-round carousel gives it back).
+constexpr int kInputFrames = 600;
+constexpr int kSettleFrames = 1800;
+// Frames a screen is left to finish opening before its steady frames are measured.
+constexpr int kSteadyAfterFrames = 120;
+
+UiManagerMenu* Menu() {
+    return UiManagerMenu::Instance();
+}
+
+} // namespace
+
+const std::vector<MenuWalkRow>& MenuWalkRows() {
+    // The pad routes start from each screen's default focus; taps name controls under MenuCanvas.
+    static const std::vector<MenuWalkRow> rows = {
+        {Screens::Options,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::South},
+         "MenuCanvas/MainMenu/Options",
+         "MenuCanvas/Options/Back",
+         false,
+         "Back",
+         false},
+        {Screens::Lobby,
+         Screens::MainMenu,
+         {Pad::South},
+         "MenuCanvas/MainMenu/Play",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Play",
+         true},
+        {Screens::Achievements,
+         Screens::Lobby,
+         {Pad::DpadLeft, Pad::South},
+         "MenuCanvas/Lobby/Achievements",
+         "MenuCanvas/Achievements/Back",
+         false,
+         "Back",
+         false},
+        // The stores and the league screens are being built; their slots are empty on this branch, so
+        // their rows wait (built = false). Turning one on is setting its last field to true, once its
+        // default focus and the controls named here are confirmed on the screen.
+        {Screens::StoreCars,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadLeft, Pad::South},
+         "MenuCanvas/MainMenu/Store",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Card",
+         true,
+         false},
+        // Store tabs never enter the stack, so a back press from a tab returns past the car store:
+        // the tabs are reached from the main menu through the car store.
+        {Screens::StoreMaps,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder},
+         "MenuCanvas/MainBar/Store",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Card",
+         true,
+         false},
+        {Screens::StoreBattery,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder, Pad::RightShoulder},
+         "MenuCanvas/MainBar/Battery/Add",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Video",
+         true,
+         false},
+        {Screens::MpMain,
+         Screens::MainMenu,
+         {Pad::DpadDown, Pad::DpadRight, Pad::South},
+         "MenuCanvas/MainMenu/Leaderboard",
+         "MenuCanvas/MainBar/Home",
+         false,
+         "Play",
+         true,
+         false},
+        {Screens::MpLeaderboard,
+         Screens::MpMain,
+         {Pad::DpadDown, Pad::South},
+         "MenuCanvas/MpMain/Boards",
+         "MenuCanvas/MainBar/Back",
+         true,
+         "Back",
+         true,
+         false},
+    };
+    return rows;
+}
+
+const char* ScreenName(Screens screen) {
+    switch (screen) {
+    case Screens::None:
+        return "None";
+    case Screens::MainMenu:
+        return "MainMenu";
+    case Screens::Lobby:
+        return "Lobby";
+    case Screens::Options:
+        return "Options";
+    case Screens::StoreCars:
+        return "StoreCars";
+    case Screens::StoreMaps:
+        return "StoreMaps";
+    case Screens::StoreBattery:
+        return "StoreBattery";
+    case Screens::Achievements:
+        return "Achievements";
+    case Screens::MpMain:
+        return "MpMain";
+    case Screens::MpAfter:
+        return "MpAfter";
+    case Screens::MpLeaderboard:
+        return "MpLeaderboard";
+    }
+    return "?";
+}
+
+MenuWalk::MenuWalk(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input,
+                   uint64_t (*allocations)())
+    : engine(engine), devices(devices), input(input), allocations(allocations) {}
+
+void MenuWalk::Step() {
+    engine.Step();
+    ++scriptFrame;
+}
+
+void MenuWalk::PressPad(engine::GamepadButton button) {
+    devices.Play(engine::InputScript().PadButtonDown(0, 0, button).PadButtonUp(2, 0, button));
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+}
+
+std::string MenuWalk::Tap(const std::string& path) {
+    // A player taps once the control shows in full and takes input.
+    for (int i = 0; i < kInputFrames; ++i) {
+        const engine::GameObject* go = engine::GameObject::Find(path);
+        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (rect && go->activeInHierarchy()) {
+            const engine::ui::CanvasGroup::Effect effect = engine::ui::CanvasGroup::EffectAt(go);
+            const engine::Rect frame = rect->LaidOutFrame().World();
+            if (effect.alpha >= 0.99f && effect.interactable && frame.width > 0 && frame.height > 0) {
+                const engine::Vector2 at = frame.center();
+                // Taps alternate between a finger and the mouse, so both reach every screen.
+                if (taps++ % 2 == 0) {
+                    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(2, 0, at));
+                } else {
+                    devices.Play(
+                        engine::InputScript().MouseMove(0, at).MouseDown(1, 0, at).MouseUp(3, 0, at));
+                }
+                for (int k = 0; k < 4; ++k) {
+                    Step();
+                }
+                return {};
+            }
+        }
+        Step();
+    }
+    return "the control " + path + " never showed to be tapped";
+}
+
+void MenuWalk::WaitForInput() {
+    for (int i = 0; i < kInputFrames; ++i) {
+        const UiManagerMenu* menu = Menu();
+        const PopupManager* popups = PopupManager::Instance();
+        if (popups && popups->IsShowingPopUp()) {
+            ClosePopup();
+            continue;
+        }
+        if (menu && menu->allowInputs() && !menu->isSwitching && !(popups && popups->IsShowingPopUp())) {
+            return;
+        }
+        Step();
+    }
+}
+
+// A popup the menu raised on the way (the consent popup of a first run, the daily bonus) is closed as
+// a player closes it: by pad, A on its focus (the popups focus their accepting button) and then B;
+// by pointer, its accepting button, else a tap beside it.
+void MenuWalk::ClosePopup() {
+    const PopupManager* popups = PopupManager::Instance();
+    const PopupTemplate* popup = popups ? popups->GetActualPopup() : nullptr;
+    if (!popup) {
+        Step();
+        return;
+    }
+    const std::string name = popup->gameObject->name;
+    if (closedPopups.empty() || closedPopups.back() != name) {
+        closedPopups.push_back(name);
+    }
+    // The popup fades in before it takes input, and out before the menu takes it again.
+    const auto stillShown = [&] {
+        const PopupManager* now = PopupManager::Instance();
+        return now && now->IsShowingPopUp() && now->GetActualPopup() == popup;
+    };
+    const auto wait = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+        }
+    };
+    wait(30);
+    if (input == MenuWalkInput::Pad) {
+        for (Pad button : {Pad::South, Pad::East}) {
+            if (stillShown()) {
+                PressPad(button);
+                wait(60);
+            }
+        }
+        return;
+    }
+    engine::Vector2 at{4, 4};
+    for (const char* accept : {"Panel/Claim", "Panel/Ok"}) {
+        const engine::Transform* button = popup->transform->Find(accept);
+        const auto* rect = button ? button->gameObject->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (rect && button->gameObject->activeInHierarchy()) {
+            at = rect->LaidOutFrame().World().center();
+            break;
+        }
+    }
+    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(2, 0, at));
+    wait(60);
+}
+
+void MenuWalk::ModelForward(Screens target) {
+    switch (current) {
+    case Screens::None:
+        stack.push_back(Screens::MainMenu);
+        break;
+    case Screens::StoreCars:
+    case Screens::StoreMaps:
+    case Screens::StoreBattery:
+    case Screens::Achievements:
+        break;
+    default:
+        if (stack.empty() || stack.back() != current) {
+            stack.push_back(current);
+        }
+        break;
+    }
+    current = target;
+    if (!stack.empty() && stack.back() == target) {
+        stack.pop_back();
+    }
+}
+
+Screens MenuWalk::ModelBack() {
+    if (stack.empty()) {
+        return current;
+    }
+    Screens target = stack.back();
+    stack.pop_back();
+    if (current == Screens::MpLeaderboard) {
+        target = Screens::MpMain;
+    } else if (current == Screens::MpMain) {
+        target = Screens::MainMenu;
+        stack.clear();
+    }
+    ModelForward(target);
+    return target;
+}
+
+std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool barShown,
+                             const std::string& label) {
+    MenuArrival seen;
+    const uint64_t allocationsBefore = allocations ? allocations() : 0;
+    const Clock::time_point start = Clock::now();
+    auto arrived = [&] {
+        const UiManagerMenu* menu = Menu();
+        return menu && menu->CurrentScreen == expected && !menu->isSwitching;
+    };
+    for (; seen.frames < kSwitchFrames + kShowFrames; ++seen.frames) {
+        if (arrived() && seen.frames >= kShowFrames) {
+            break;
+        }
+        const Clock::time_point frameStart = Clock::now();
+        Step();
+        seen.slowestFrameMs =
+            std::max(seen.slowestFrameMs,
+                     std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+    }
+    seen.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count() + inputMs;
+    seen.slowestFrameMs = std::max(seen.slowestFrameMs, inputSlowestMs);
+    seen.allocations = (allocations ? allocations() - allocationsBefore : 0) + inputAllocations;
+    seen.frames += inputFrames;
+    const UiManagerMenu* menu = Menu();
+    if (!menu || !arrived()) {
+        const PopupManager* popups = PopupManager::Instance();
+        return fmt::format("{}: the screen {} was not reached (the menu is on {}{}{})", label,
+                           ScreenName(expected), menu ? ScreenName(menu->CurrentScreen) : "no menu at all",
+                           menu && !menu->allowInputs() ? ", taking no input" : "",
+                           popups && popups->IsShowingPopUp() ? ", a popup showing" : "");
+    }
+    seen.screen = menu->CurrentScreen;
+    const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    seen.focus = selected ? selected->name : "";
+    seen.barShown = menu->uiMainBar && menu->uiMainBar->visibility();
+    seen.stack = menu->screensStack;
+    arrivals.push_back(seen);
+    if (input == MenuWalkInput::Pad && seen.focus != focus) {
+        return fmt::format("{}: on {} the focus is on \"{}\", not \"{}\"", label, ScreenName(expected),
+                           seen.focus, focus);
+    }
+    if (seen.barShown != barShown) {
+        return fmt::format("{}: on {} the top bar is {}", label, ScreenName(expected),
+                           seen.barShown ? "shown" : "hidden");
+    }
+    if (seen.stack != stack) {
+        auto names = [](const std::vector<Screens>& screens) {
+            std::string all;
+            for (Screens s : screens) {
+                all += (all.empty() ? "" : ",") + std::string(ScreenName(s));
+            }
+            return "[" + all + "]";
+        };
+        return fmt::format("{}: on {} the back stack is {}, not {}", label, ScreenName(expected),
+                           names(seen.stack), names(stack));
+    }
+    return {};
+}
+
+void MenuWalk::MeasureSteady(Screens screen) {
+    MenuSteadyFrames figures;
+    figures.screen = screen;
+    std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(steadyFrames));
+    // The screen's own openings (count-ups, the carousel's glide, fades of its parts) run out first.
+    for (int i = 0; i < kSteadyAfterFrames; ++i) {
+        Step();
+    }
+    const uint64_t before = allocations ? allocations() : 0;
+    for (int i = 0; i < steadyFrames; ++i) {
+        const Clock::time_point start = Clock::now();
+        Step();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    figures.allocationsPerFrame =
+        allocations && steadyFrames > 0
+            ? static_cast<double>(allocations() - before) / static_cast<double>(steadyFrames)
+            : 0.0;
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        auto at = [&](double q) {
+            const size_t index = static_cast<size_t>(std::ceil(q * static_cast<double>(micros.size()))) - 1;
+            return micros[std::min(index, micros.size() - 1)];
+        };
+        figures.p50Micros = at(0.5);
+        figures.p99Micros = at(0.99);
+    }
+    steady.push_back(figures);
+}
+
+// The input that starts a switch is timed with it.
+void MenuWalk::BeginInput() {
+    inputStart = Clock::now();
+    inputAllocationsBefore = allocations ? allocations() : 0;
+    inputFramesBefore = scriptFrame;
+}
+
+void MenuWalk::EndInput() {
+    inputMs = std::chrono::duration<double, std::milli>(Clock::now() - inputStart).count();
+    inputSlowestMs = 0;
+    inputAllocations = allocations ? allocations() - inputAllocationsBefore : 0;
+    inputFrames = scriptFrame - inputFramesBefore;
+}
+
+std::string MenuWalk::Visit(size_t index) {
+    const std::vector<MenuWalkRow>& rows = MenuWalkRows();
+    const MenuWalkRow& row = rows[index];
+    const std::string label = std::string("to ") + ScreenName(row.screen);
+    if (current != row.from) {
+        return fmt::format("{}: the row opens it from {}, but the walk is on {}", label, ScreenName(row.from),
+                           ScreenName(current));
+    }
+    if (input == MenuWalkInput::Pad) {
+        for (size_t i = 0; i < row.pad.size(); ++i) {
+            WaitForInput();
+            if (i + 1 == row.pad.size()) {
+                BeginInput();
+            }
+            PressPad(row.pad[i]);
+        }
+    } else {
+        WaitForInput();
+        BeginInput();
+        if (std::string why = Tap(row.tap); !why.empty()) {
+            return label + ": " + why;
+        }
+    }
+    EndInput();
+    ModelForward(row.screen);
+    if (std::string why = Arrive(row.screen, row.focus, row.barShown, label); !why.empty()) {
+        return why;
+    }
+    MeasureSteady(row.screen);
+    for (size_t child = 0; child < rows.size(); ++child) {
+        if (child != index && rows[child].built && rows[child].from == row.screen) {
+            if (std::string why = Visit(child); !why.empty()) {
+                return why;
+            }
+        }
+    }
+    const std::string backLabel = std::string("back from ") + ScreenName(row.screen);
+    WaitForInput();
+    BeginInput();
+    Screens target = row.from;
+    if (input == MenuWalkInput::Pad) {
+        PressPad(Pad::East);
+        target = ModelBack();
+    } else {
+        if (std::string why = Tap(row.tapBack); !why.empty()) {
+            return backLabel + ": " + why;
+        }
+        if (row.tapBackPops) {
+            target = ModelBack();
+        } else {
+            ModelForward(row.from);
+        }
+    }
+    EndInput();
+    if (target != row.from) {
+        return fmt::format("{}: by the hub's rules it leads to {}, not back to {}", backLabel,
+                           ScreenName(target), ScreenName(row.from));
+    }
+    std::string focus = "Play";
+    bool barShown = false;
+    for (const MenuWalkRow& parent : rows) {
+        if (parent.screen == row.from) {
+            focus = parent.focus;
+            barShown = parent.barShown;
+        }
+    }
+    return Arrive(row.from, focus, barShown, backLabel);
+}
+
+std::string MenuWalk::Run() {
+    const UiManagerMenu* menu = Menu();
+    if (!menu || menu->CurrentScreen != Screens::MainMenu) {
+        return "the walk starts on the main menu, which is not showing";
+    }
+    Settle();
+    current = Screens::MainMenu;
+    stack = menu->screensStack;
+    MeasureSteady(Screens::MainMenu);
+    const std::vector<MenuWalkRow>& rows = MenuWalkRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].built && rows[i].from == Screens::MainMenu) {
+            if (std::string why = Visit(i); !why.empty()) {
+                return why;
+            }
+        }
+    }
+    return {};
+}
+
+std::string EnterMainMenu(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input) {
+    if (input == MenuWalkInput::Pad) {
+        devices.Play(engine::InputScript().PadConnect(0, 0));
+        engine.Step();
+    }
+    if (auto loaded = engine::SceneManager::LoadScene(STARTUP_SCENE); !loaded) {
+        return "the start-up scene could not be loaded: " + loaded.error();
+    }
+    bool tutorialPassed = false;
+    for (int i = 0; i < kSettleFrames && engine.IsRunning(); ++i) {
+        UiLoader* loader = UiLoader::Instance();
+        const UiManagerMenu* menu = Menu();
+        if (loader && loader->sceneLoaded == SceneType::Menu && menu &&
+            menu->CurrentScreen == Screens::MainMenu && !menu->isSwitching) {
+            for (int k = 0; k < kShowFrames; ++k) {
+                engine.Step();
+            }
+            return {};
+        }
+        if (!tutorialPassed && loader && GameController::Instance()) {
+            tutorialPassed = true;
+            if (Tutorial* tutorial = Tutorial::Instance()) {
+                tutorial->SetState(TutorialState::Done);
+            }
+            loader->LoadMenu(Screens::MainMenu);
+        }
+        engine.Step();
+    }
+    return "the game did not arrive in the menu's main screen";
+}
+
+} // namespace quillory
