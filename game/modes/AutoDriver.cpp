@@ -12,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
 #include "game/paint/ColorizeObject.h"
@@ -20,6 +21,7 @@
 #include "game/pickups/CollectableManager.h"
 #include "game/pickups/PowerUp.h"
 #include "game/pickups/PowerUpManager.h"
+#include "game/traffic/PathfindingCarFollow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,10 @@ constexpr float kTouchReach = 0.3f;
 constexpr float kSolidClearance = 1.3f;
 // Over this many units before a turn the car comes back to the street's middle.
 constexpr float kCornerFade = 3;
+// Driving into a waiting police car's reach costs as much as this much more street; the reach is
+// taken this much wider than its trigger, as the car drives off the street's middle.
+constexpr float kWakePoliceCost = 60;
+constexpr float kWakeMargin = 4;
 // How many ways past the target a plan looks on.
 constexpr int kWaysAhead = 3;
 // How much the aim leads the car's lateral error, and at most how far.
@@ -281,12 +287,26 @@ void AutoDriver::Plan(Car* car) {
             }
         }
     }
+    // A street through the reach of a police car still waiting wakes it; once it follows, it rams
+    // the car and takes the colour off the props the car has just painted.
+    std::vector<bool> wakes(graph.Edges().size(), false);
+    for (const engine::Vector3& police : WaitingPolice()) {
+        for (size_t e = 0; e < graph.Edges().size(); ++e) {
+            const StreetGraph::Edge& edge = graph.Edges()[e];
+            float ignored = 0;
+            if (ToSegment(police, At(graph.Nodes()[static_cast<size_t>(edge.a)]),
+                          At(graph.Nodes()[static_cast<size_t>(edge.b)]), ignored) < police.y) {
+                wakes[e] = true;
+            }
+        }
+    }
     std::vector<float> cost(ways);
     for (size_t w = 0; w < ways; ++w) {
         const size_t e = w / 2;
         unpainted[w] = UnpaintedShare(static_cast<int>(e), w % 2 == 0);
         cost[w] = graph.Edges()[e].length * (1 + kPaintedSurcharge * (1 - unpainted[w])) *
-                  (pickUpOn[e] ? kPickUpDiscount : 1.0f);
+                      (pickUpOn[e] ? kPickUpDiscount : 1.0f) +
+                  (wakes[e] ? kWakePoliceCost : 0.0f);
         // Leaving the crossing ahead back the way the car faces from is a turn round too.
         const StreetGraph::Edge& edge = graph.Edges()[e];
         const int wayFrom = w % 2 == 0 ? edge.a : edge.b;
@@ -315,7 +335,8 @@ void AutoDriver::Plan(Car* car) {
             }
             // The way the car is on is entered where the car is.
             const float distance = here ? 0.0f : reach.cost[static_cast<size_t>(from)];
-            const float score = distance - unpainted[w] * e.length * 0.5f;
+            const float score =
+                distance - unpainted[w] * e.length * 0.5f + (wakes[w / 2] ? kWakePoliceCost : 0.0f);
             if (std::isfinite(distance) && score < best) {
                 best = score;
                 target = static_cast<int>(w);
@@ -356,7 +377,8 @@ void AutoDriver::Plan(Car* car) {
             const size_t w = static_cast<size_t>(edge) * 2 +
                              (graph.Edges()[static_cast<size_t>(edge)].a == current ? 0 : 1);
             const int beyond = graph.Other(edge, current);
-            if (taken[w] || beyond == previous || unpainted[w] < nextScore) {
+            if (taken[w] || beyond == previous || wakes[static_cast<size_t>(edge)] ||
+                unpainted[w] < nextScore) {
                 continue;
             }
             next = static_cast<int>(w);
@@ -370,6 +392,22 @@ void AutoDriver::Plan(Car* car) {
         current = graph.Other(next / 2, current);
         route.push_back(current);
     }
+}
+
+std::vector<engine::Vector3> AutoDriver::WaitingPolice() {
+    std::vector<engine::Vector3> waiting;
+    for (const PathfindingCarFollow* police : PathfindingCarFollow::AllActive()) {
+        const engine::SphereCollider* reach = police->trigger;
+        if (police->followPlayer || !reach || !reach->isActiveAndEnabled()) {
+            continue;
+        }
+        const engine::Vector3 scale = reach->transform->lossyScale();
+        const float radius =
+            reach->radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const engine::Vector3 at = reach->transform->TransformPoint(reach->center);
+        waiting.emplace_back(at.x, radius + kWakeMargin, at.z);
+    }
+    return waiting;
 }
 
 float AutoDriver::SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right) const {

@@ -23,12 +23,13 @@ class CoverageGrid;
 // Plays a round as a player would, through the input system's keys: a tap to start, then the
 // steering keys. On a map with a street graph (NAME.streets.json beside the scene) it plans along
 // the streets to the nearest way still unpainted on its right, preferring streets with pick-ups on
-// them, keeps to the right close enough to colour the props it passes, and steers for a pick-up
-// close ahead; without a graph it steers towards the unpainted ground and the pick-ups it can reach
-// in a straight line, away from buildings and the level's edge. The pick-ups are the round's, as
-// the collectable and power-up managers keep them. The car has no reverse: when it has not moved a
-// car length in a second it turns away at full lock (the way the wall slid it, else to the freer
-// side) and plans afresh, so it never stays pinned.
+// them and keeping out of the reach of police cars still waiting (once woken they follow, ram the
+// car and take the colour off what it painted), keeps to the right close enough to colour the props
+// it passes, and steers for a pick-up close ahead; without a graph it steers towards the unpainted
+// ground and the pick-ups it can reach in a straight line, away from buildings and the level's edge.
+// The pick-ups are the round's, as the collectable and power-up managers keep them. The car has no
+// reverse: when it has not moved a car length in a second it turns away at full lock (the way the
+// wall slid it, else to the freer side) and plans afresh, so it never stays pinned.
 //
 // Steer runs once after each whole frame (paint counted, picked-up objects gone), as a player
 // reacts to what was drawn; what it presses takes effect in the next frame's input. The same seed
@@ -76,6 +77,8 @@ private:
     // The share of the right half of street edge, driven from a to b (forward) or back, that is
     // still unpainted; 0 without a coverage grid.
     float UnpaintedShare(int edge, bool forward) const;
+    // The police cars still waiting for the car: where each stands, with y the radius of its reach.
+    static std::vector<engine::Vector3> WaitingPolice();
     // How far right of point on the street's middle the car should drive.
     float SideOffset(Car* car, engine::Vector3 on, engine::Vector3 right) const;
     // The closest lying pick-up ahead that the car can reach straight on, if any.

@@ -95,6 +95,12 @@ std::string BenchmarkRound::Play(int64_t frameCap, const std::function<void(doub
         if (round && driver) {
             driver->Steer(round->CarScript());
         }
+        // Run dry, the round waits on the last-save offer, and a scratch record's first offer waits
+        // for a choice with nothing left to change. The driver takes no save and gives up, as the
+        // offer's countdown does on any later showing, rather than idle to the frame cap.
+        if (IGameGui* hud = GuiManager::Gui(); round && !round->IsOver() && hud && hud->LastSaveIsShowing()) {
+            round->SetGameOver(false);
+        }
     }
     if (!round) {
         return "the round's scene went away before the round ended";

@@ -38,19 +38,19 @@ nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
 
 TEST(BenchmarkRound, TwoRoundsInOneProcessWithTheSameSeedGiveTheSameSaneFigures) {
     engine::Log::SetQuiet(true);
-    // Police reach the car within ten seconds on this map, so the rams say whether a round counts
-    // its own.
-    const nlohmann::ordered_json first = WithoutTimes(PlayRound("MP_04", 3, 600));
-    const nlohmann::ordered_json second = WithoutTimes(PlayRound("MP_04", 3, 600));
+    // The driver keeps clear of waiting police, but on this map they still reach it within forty
+    // seconds, so the rams say whether a round counts its own.
+    const nlohmann::ordered_json first = WithoutTimes(PlayRound("MP_05", 1, 2400));
+    const nlohmann::ordered_json second = WithoutTimes(PlayRound("MP_05", 1, 2400));
     engine::Log::SetQuiet(false);
     ASSERT_TRUE(first.is_object());
     EXPECT_EQ(first, second);
 
-    EXPECT_EQ(first["scene"], "MP_04");
-    EXPECT_EQ(first["seed"], 3);
-    EXPECT_EQ(first["frames"], 600);
+    EXPECT_EQ(first["scene"], "MP_05");
+    EXPECT_EQ(first["seed"], 1);
+    EXPECT_EQ(first["frames"], 2400);
     EXPECT_EQ(first["ended"], "frame limit");
-    EXPECT_DOUBLE_EQ(first["simulatedSeconds"].get<double>(), 10.0);
+    EXPECT_DOUBLE_EQ(first["simulatedSeconds"].get<double>(), 40.0);
     EXPECT_GT(first["distance"].get<int>(), 80);
     EXPECT_GT(first["paintedPercent"].get<double>(), 0.0);
     EXPECT_LE(first["paintedPercent"].get<double>(), 100.0);

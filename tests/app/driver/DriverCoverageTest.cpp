@@ -16,24 +16,6 @@ namespace {
 constexpr int kMinimumMetres = 500;
 constexpr double kMinimumPaintedPercent = 25;
 
-// Maps the driver does not yet paint a quarter of in one round, and what each is held to until it
-// does: large cities whose police unpaint the props the car has just coloured (more than half of
-// them on these maps) while the route traffic unpaints the streets behind it.
-struct ShortOfTheGoal {
-    const char* map;
-    double paintedPercent;
-};
-constexpr ShortOfTheGoal kShortOfTheGoal[] = {{"Level_23", 16}, {"Level_24", 22}};
-
-double PaintedPercentGoal(const std::string& map) {
-    for (const ShortOfTheGoal& shortfall : kShortOfTheGoal) {
-        if (map == shortfall.map) {
-            return shortfall.paintedPercent;
-        }
-    }
-    return kMinimumPaintedPercent;
-}
-
 std::vector<std::string> EveryMap() {
     std::vector<std::string> maps;
     for (int k = 1; k <= 24; ++k) {
@@ -60,8 +42,10 @@ TEST_P(ScriptedDriverOnEveryMap, DrivesFiveHundredMetresAndPaintsAQuarterInOneRo
     engine::Log::SetQuiet(false);
     ASSERT_EQ(outcome.error, "");
     const nlohmann::ordered_json& figures = outcome.figures;
+    // Played to its end: the car ran dry and the driver gave up at the last-save offer.
+    EXPECT_EQ(figures["ended"], "round over") << figures.dump();
     EXPECT_GE(figures["distance"].get<int>(), kMinimumMetres) << figures.dump();
-    EXPECT_GE(figures["paintedPercent"].get<double>(), PaintedPercentGoal(GetParam())) << figures.dump();
+    EXPECT_GE(figures["paintedPercent"].get<double>(), kMinimumPaintedPercent) << figures.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMap, ScriptedDriverOnEveryMap, testing::ValuesIn(EveryMap()),

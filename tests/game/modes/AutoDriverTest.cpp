@@ -97,6 +97,42 @@ TEST_F(AutoDriverTest, HeadsForTheUnpaintedStreetAtACrossing) {
     EXPECT_LT(std::fabs(end.x - 5), 6) << "off the street at " << end.x << ", " << end.z;
 }
 
+TEST_F(AutoDriverTest, TurnsAwayFromTheStreetWhereAPoliceCarWaits) {
+    // The car waits at a crossing facing a painted street; the streets to its left and right are
+    // both unpainted, and a police car waits on one of them. Whichever it is, the car takes the other.
+    struct Case {
+        float policeZ;
+        float headsForZ;
+    };
+    for (const Case c : {Case{27, -1}, Case{-33, 1}}) {
+        WriteStreets(
+            R"({"nodes": [[5, -3], [45, -3], [5, 37], [5, -43]], "edges": [[0, 1], [0, 2], [0, 3]]})");
+        LevelOptions level;
+        level.withCamera = true;
+        level.levelHalfSize = 50;
+        level.extraObjects = R"({"name": "Police", "transform": {"position": [5, 0, )" +
+                             std::to_string(c.policeZ) +
+                             R"(]}, "components": [{"type": "PathfindingCarFollow"},
+                                 {"type": "SphereCollider", "isTrigger": true, "radius": 8}]},)";
+        EnterLevel(level);
+        ASSERT_NE(car, nullptr);
+        quillory::MaskCamera* mask = quillory::MaskCamera::Instance();
+        ASSERT_NE(mask, nullptr);
+        mask->UpdateGrid({25, 0, -3}, {44, 12}, true);
+        StartDriving();
+        const std::vector<engine::Vector3> trail = Drive(60 * 3);
+        ASSERT_TRUE(driver->FollowsStreets());
+        const engine::Vector3 end = trail.back();
+        EXPECT_GT((end.z + 3) * c.headsForZ, 12)
+            << "police at z " << c.policeZ << "; the car ended at " << end.x << ", " << end.z;
+        EXPECT_LT(std::fabs(end.x - 5), 6) << "off the street at " << end.x << ", " << end.z;
+        // The next case's driver starts with no steering key held.
+        driver->Release();
+        controller->SetGameOver(false);
+        StepFrames(2);
+    }
+}
+
 TEST_F(AutoDriverTest, ADamagedStreetGraphIsNamedAndTheCarStillDrivesBySight) {
     struct Case {
         const char* text;
