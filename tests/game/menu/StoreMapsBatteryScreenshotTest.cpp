@@ -94,14 +94,14 @@ protected:
                r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
     }
     // The lowest edge of the top and store bars, on the image (y down).
+    // The top bar above the store and the store bar below it.
     float BarsBottom() {
-        float bottom = 0.0f;
-        for (const char* bar : {"MenuCanvas/MainBar", "MenuCanvas/StoreBar"}) {
-            if (const GameObject* go = GameObject::Find(bar); go && go->activeInHierarchy()) {
-                bottom = std::max(bottom, OnImage(go).yMax());
-            }
-        }
-        return bottom;
+        const GameObject* bar = GameObject::Find("MenuCanvas/MainBar");
+        return bar && bar->activeInHierarchy() ? OnImage(bar).yMax() : 0.0f;
+    }
+    float StoreBarTop() {
+        const GameObject* bar = GameObject::Find("MenuCanvas/StoreBar");
+        return bar && bar->activeInHierarchy() ? OnImage(bar).yMin() : static_cast<float>(GetParam().height);
     }
     void ExpectNoTextCut(const std::string& root) {
         for (engine::ui::Text* text : GameObject::Find(root)->GetComponentsInChildren<engine::ui::Text>()) {
@@ -133,7 +133,8 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
     const GameObject* list = GameObject::Find("MenuCanvas/StoreMaps/List");
     const engine::Rect view = OnImage(list);
     EXPECT_TRUE(Inside(view));
-    EXPECT_GE(view.yMin(), BarsBottom() - 0.5f) << "the list starts below the bars";
+    EXPECT_GE(view.yMin(), BarsBottom() - 0.5f) << "the list starts below the top bar";
+    EXPECT_LE(view.yMax(), StoreBarTop() + 0.5f) << "the list ends above the store bar";
     auto* screen = dynamic_cast<quillory::UiScreenStoreMaps*>(menu->uiScreenStoreMaps.Get());
     ASSERT_NE(screen, nullptr);
     ASSERT_GE(screen->items.size(), 4u);
@@ -179,6 +180,7 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheBatteryStoreShowsBothOffersSideBySideB
     EXPECT_TRUE(Inside(video));
     EXPECT_LE(coins.xMax(), video.xMin());
     EXPECT_GE(std::min(coins.yMin(), video.yMin()), BarsBottom() - 0.5f);
+    EXPECT_LE(std::max(coins.yMax(), video.yMax()), StoreBarTop() + 0.5f);
     // The coin button is drawn in its yellow where its price is not.
     const engine::Rect buy = OnImage(GameObject::Find("MenuCanvas/StoreBattery/Coins/Buy"));
     const engine::Image::Rgba corner = image.GetPixel(static_cast<int>(buy.xMin() + buy.width * 0.06f),
