@@ -1,8 +1,12 @@
 #include "game/modes/LocalMultiplayerController.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
+#include "game/core/GameStateManager.h"
+#include "game/modes/TeamMapRound.h"
 #include "game/pickups/Collectable.h"
 #include "game/pickups/CollectableManager.h"
 #include "game/settings/GameSettings.h"
@@ -22,6 +26,37 @@ void Play(MusicManager::SoundType sound) {
 }
 
 } // namespace
+
+void LocalMultiplayerController::Describe(engine::FieldList<LocalMultiplayerController>& f) {
+    f.Field("policePrefabs", &LocalMultiplayerController::policePrefabs)
+        .Field("kazisukPrefab", &LocalMultiplayerController::kazisukPrefab);
+}
+
+void LocalMultiplayerController::Awake() {
+    instance = this;
+    if (!LobbyPlayersWaiting()) {
+        roundSubscription =
+            engine::SceneManager::sceneLoaded.Add([this](engine::Scene scene, engine::LoadSceneMode) {
+                if (scene == gameObject->scene()) {
+                    engine::SceneManager::sceneLoaded.Remove(roundSubscription);
+                    roundSubscription = 0;
+                    PlayTeamMapAsRound(*this);
+                }
+            });
+    }
+}
+
+void LocalMultiplayerController::OnDestroy() {
+    if (roundSubscription) {
+        engine::SceneManager::sceneLoaded.Remove(roundSubscription);
+    }
+}
+
+void LocalMultiplayerController::OnGamepadLost() {
+    if (GameStateManager::IsRunning()) {
+        OnPauseWanted.Invoke();
+    }
+}
 
 void LocalMultiplayerController::CollectCoin(int value) {
     GameSettings* hub = GameSettings::Instance();
