@@ -2,7 +2,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneManager.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
@@ -33,23 +32,13 @@ void LocalMultiplayerController::Describe(engine::FieldList<LocalMultiplayerCont
 }
 
 void LocalMultiplayerController::Awake() {
+    // Swapped while the map's objects wake, the round controller wakes, enables and starts just
+    // where an authored one would.
+    if (gameObject->scene().isWaking() && !LobbyPlayersWaiting()) {
+        PlayTeamMapAsRound(*this);
+        return;
+    }
     instance = this;
-    if (!LobbyPlayersWaiting()) {
-        roundSubscription =
-            engine::SceneManager::sceneLoaded.Add([this](engine::Scene scene, engine::LoadSceneMode) {
-                if (scene == gameObject->scene()) {
-                    engine::SceneManager::sceneLoaded.Remove(roundSubscription);
-                    roundSubscription = 0;
-                    PlayTeamMapAsRound(*this);
-                }
-            });
-    }
-}
-
-void LocalMultiplayerController::OnDestroy() {
-    if (roundSubscription) {
-        engine::SceneManager::sceneLoaded.Remove(roundSubscription);
-    }
 }
 
 void LocalMultiplayerController::OnGamepadLost() {

@@ -42,7 +42,6 @@ public:
     static void Describe(engine::FieldList<LocalMultiplayerController>& f);
 
     void Awake() override;
-    void OnDestroy() override;
     // A player's pad went away: a running, unpaused match pauses.
     void OnGamepadLost();
 
@@ -61,9 +60,6 @@ public:
     void UpdateCachedCollectables(const std::vector<Collectable*>& cached) override;
     void RequestGeneratePowerups(int team, int groupIndex,
                                  const std::vector<engine::Vector2>& positions) override;
-
-private:
-    int roundSubscription = 0;
 };
 
 } // namespace quillory

@@ -48,8 +48,8 @@ protected:
         input.reset();
     }
 
-    LocalPlayer* MakePlayer(const std::string& map) {
-        engine::GameObject* object = engine::Object::Instantiate("LocalPlayer");
+    LocalPlayer* MakePlayer(const std::string& map, const std::string& templateName = "LocalPlayer") {
+        engine::GameObject* object = engine::Object::Instantiate(templateName);
         EXPECT_NE(object, nullptr);
         LocalPlayer* player = object ? object->GetComponent<LocalPlayer>() : nullptr;
         EXPECT_NE(player, nullptr);
@@ -58,8 +58,9 @@ protected:
         }
         return player;
     }
-    LocalPlayer* MakePadPlayer(int slot, const std::string& map) {
-        LocalPlayer* player = MakePlayer(map);
+    LocalPlayer* MakePadPlayer(int slot, const std::string& map,
+                               const std::string& templateName = "LocalPlayer") {
+        LocalPlayer* player = MakePlayer(map, templateName);
         player->PlayerInput()->PairWithDevice(engine::InputDevice::Pad(input->State().GetPad(slot).deviceId));
         return player;
     }
@@ -164,62 +165,71 @@ TEST_F(LocalPlayerTest, PadActionsOnScreensWithAFocusedControlLeaveSouthToTheInt
 // must keep it. Letting go of either side ends both (the other, still held, steers again only
 // when pressed again).
 TEST_F(LocalPlayerTest, AHeldSteerKeepsSteeringAndAReleaseEndsBothSides) {
+    // The release is heard on the actions PlayerInput makes as it wakes, whichever wakes first.
+    WriteTemplate("LocalPlayerFirst", R"({"objects": [{"name": "LocalPlayer", "components": [
+        {"type": "LocalPlayer"}, {"type": "PlayerInput", "defaultActionMap": "Steering"}]}]})");
     engine::InputScript connect;
     connect.PadConnect(0, 0);
     Play(connect);
     StepFrames(1);
-    LocalPlayer* player = MakePadPlayer(0, "Steering");
-    engine::GameObject* carObject = engine::Object::Instantiate("Carb_Petite_01");
-    ASSERT_NE(carObject, nullptr);
-    quillory::Car* car = carObject->GetComponent<quillory::Car>();
-    ASSERT_NE(car, nullptr);
-    player->SetCarScript(car);
-    StepFrames(1);
+    for (const char* templateName : {"LocalPlayer", "LocalPlayerFirst"}) {
+        SCOPED_TRACE(templateName);
+        LocalPlayer* player = MakePadPlayer(0, "Steering", templateName);
+        engine::GameObject* carObject = engine::Object::Instantiate("Carb_Petite_01");
+        ASSERT_NE(carObject, nullptr);
+        quillory::Car* car = carObject->GetComponent<quillory::Car>();
+        ASSERT_NE(car, nullptr);
+        player->SetCarScript(car);
+        StepFrames(1);
 
-    struct Step {
-        int frame;
-        GamepadButton button;
-        bool down;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        int frames;
-        std::vector<float> target; // the car's steer target after each frame
-    };
-    const Case cases[] = {
-        {"left held, then let go",
-         {{0, GamepadButton::DpadLeft, true}, {4, GamepadButton::DpadLeft, false}},
-         6,
-         {-1, -1, -1, -1, 0, 0}},
-        {"right held, left pressed and let go, right pressed again",
-         {{0, GamepadButton::DpadRight, true},
-          {2, GamepadButton::DpadLeft, true},
-          {3, GamepadButton::DpadLeft, false},
-          {5, GamepadButton::DpadRight, false},
-          {6, GamepadButton::DpadRight, true},
-          {8, GamepadButton::DpadRight, false}},
-         9,
-         {1, 1, -1, 0, 0, 0, 1, 1, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::InputScript script;
-        for (const Step& s : c.steps) {
-            if (s.down) {
-                script.PadButtonDown(s.frame, 0, s.button);
-            } else {
-                script.PadButtonUp(s.frame, 0, s.button);
+        struct Step {
+            int frame;
+            GamepadButton button;
+            bool down;
+        };
+        struct Case {
+            const char* name;
+            std::vector<Step> steps;
+            int frames;
+            std::vector<float> target; // the car's steer target after each frame
+        };
+        const Case cases[] = {
+            {"left held, then let go",
+             {{0, GamepadButton::DpadLeft, true}, {4, GamepadButton::DpadLeft, false}},
+             6,
+             {-1, -1, -1, -1, 0, 0}},
+            {"right held, left pressed and let go, right pressed again",
+             {{0, GamepadButton::DpadRight, true},
+              {2, GamepadButton::DpadLeft, true},
+              {3, GamepadButton::DpadLeft, false},
+              {5, GamepadButton::DpadRight, false},
+              {6, GamepadButton::DpadRight, true},
+              {8, GamepadButton::DpadRight, false}},
+             9,
+             {1, 1, -1, 0, 0, 0, 1, 1, 0}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            engine::InputScript script;
+            for (const Step& s : c.steps) {
+                if (s.down) {
+                    script.PadButtonDown(s.frame, 0, s.button);
+                } else {
+                    script.PadButtonUp(s.frame, 0, s.button);
+                }
             }
-        }
-        Play(script);
-        std::vector<float> seen;
-        for (int f = 0; f < c.frames; ++f) {
+            Play(script);
+            std::vector<float> seen;
+            for (int f = 0; f < c.frames; ++f) {
+                StepFrames(1);
+                seen.push_back(car->targetSteer);
+            }
+            EXPECT_EQ(seen, c.target);
+            EXPECT_FALSE(car->holdingLeftSteer || car->holdingRightSteer) << "both let go";
             StepFrames(1);
-            seen.push_back(car->targetSteer);
         }
-        EXPECT_EQ(seen, c.target);
-        EXPECT_FALSE(car->holdingLeftSteer || car->holdingRightSteer) << "both let go";
+        engine::Object::Destroy(player->gameObject);
+        engine::Object::Destroy(carObject);
         StepFrames(1);
     }
 }
