@@ -196,7 +196,7 @@ TEST_F(SceneTest, AScenesObjectsWakeWhileItLoadsAndNotAfter) {
     EXPECT_FALSE(SceneManager::GetActiveScene().isWaking());
     GameObject::Create("Later")->AddComponent<WakeProbe>();
     Object::Instantiate("Bullet")->AddComponent<WakeProbe>();
-    EXPECT_THAT(Journal(), ElementsAre("Authored waking", "Later awake", "Bullet awake"));
+    EXPECT_THAT(Journal(), ElementsAre("Authored waking", "Later awake", "Bullet(Clone) awake"));
 }
 
 TEST_F(SceneTest, ObjectsAwakeAndEnableInCreationOrderThenStartBeforeTheirFirstUpdate) {
