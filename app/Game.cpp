@@ -42,7 +42,9 @@ bool HoldsRoundController(const nlohmann::json& objects) {
         if (auto components = object.find("components");
             components != object.end() && components->is_array()) {
             for (const nlohmann::json& component : *components) {
-                if (component.is_object() && component.value("type", std::string()) == "GameController") {
+                // A team map's controller plays it as a round when no lobby's players wait for it.
+                const std::string type = component.is_object() ? component.value("type", std::string()) : "";
+                if (type == "GameController" || type == "LocalMultiplayerController") {
                     return true;
                 }
             }
@@ -55,8 +57,8 @@ bool HoldsRoundController(const nlohmann::json& objects) {
     return false;
 }
 
-// A map is a scene with a round controller: named on the command line it plays as a round, with
-// the managers, interface and round flow the game's own start gives it. Any other scene (a testbed)
+// A map is a scene with a round controller (a team map's too): named on the command line it plays as a round,
+// with the managers, interface and round flow the game's own start gives it. Any other scene (a testbed)
 // loads alone.
 bool IsRoundMap(const std::string& scene) {
     engine::Result<nlohmann::json> read = engine::ReadJsonFile(engine::Paths::SceneFile(scene));

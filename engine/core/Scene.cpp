@@ -22,6 +22,11 @@ bool Scene::isLoaded() const {
     return RecordOf(id) != nullptr;
 }
 
+bool Scene::isWaking() const {
+    SceneRecord* r = RecordOf(id);
+    return r && r->waking;
+}
+
 std::string Scene::name() const {
     SceneRecord* r = RecordOf(id);
     return r ? r->name : std::string();

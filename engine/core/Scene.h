@@ -16,6 +16,9 @@ public:
 
     bool IsValid() const;
     bool isLoaded() const;
+    // Loading: its objects are getting Awake and OnEnable, before sceneLoaded is raised. Lets a
+    // component tell the scene it comes with from being added to a scene already there.
+    bool isWaking() const;
     std::string name() const;
     // assets/scenes/NAME.json relative to the assets folder; empty for scenes made in code.
     std::string path() const;

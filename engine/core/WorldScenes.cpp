@@ -213,7 +213,11 @@ void World::Activate(PendingSwitch& pending, bool fromFrameLoop) {
         SceneManager::activeSceneChanged.Invoke(previous, Scene(record.handle));
     }
     // Objects made while the old scenes went away land in the new scene rather than nowhere.
+    scenes.back().waking = true;
     Adopt(*pending.staging, record.handle, nullptr, nullptr, nullptr);
+    if (SceneRecord* loaded = FindScene(record.handle)) {
+        loaded->waking = false;
+    }
     SceneManager::sceneLoaded.Invoke(Scene(record.handle), pending.mode);
     if (pending.operation) {
         pending.operation->isDone = true;

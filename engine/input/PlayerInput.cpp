@@ -32,8 +32,10 @@ bool Overlap(const InputDevice& a, const InputDevice& b) {
     if (a.kind == Kind::None || b.kind == Kind::None) {
         return false;
     }
+    // A player on every device (the single player's input) claims no pad, so pads can join and be
+    // taken back beside it.
     if (a.kind == Kind::All || b.kind == Kind::All) {
-        return true;
+        return a.kind != Kind::Gamepad && b.kind != Kind::Gamepad;
     }
     if (a.kind != b.kind) {
         return false;
@@ -60,18 +62,23 @@ void PlayerInput::Describe(FieldList<PlayerInput>& f) {
 
 void PlayerInput::Awake() {
     playerActions = std::make_unique<PlayerActions>(CurrentAsset(), InputDevice{});
+    // Message names made once, so delivering one allocates nothing.
+    messageNames.clear();
+    for (InputAction* action : playerActions->Actions()) {
+        messageNames.emplace_back(action, "On" + action->name());
+    }
     actionHook = playerActions->actionTriggered.Add([this](InputAction& action, InputActionPhase phase) {
-        if (phase == InputActionPhase::Performed && action.mapName() == currentActionMap() && gameObject) {
-            gameObject->SendMessage("On" + action.name());
+        if (phase != InputActionPhase::Performed || action.mapName() != currentActionMap() || !gameObject) {
+            return;
+        }
+        for (const auto& [known, message] : messageNames) {
+            if (known == &action) {
+                gameObject->SendMessage(message);
+                return;
+            }
         }
     });
-    for (int taken = 0;; ++taken) {
-        auto players = Live();
-        if (std::none_of(players.begin(), players.end(), [&](PlayerInput* p) { return p->index == taken; })) {
-            index = taken;
-            break;
-        }
-    }
+    woke = true;
     if (device == "All") {
         PairWithDevice(InputDevice::AllDevices());
     } else if (device == "Keyboard") {
@@ -88,6 +95,9 @@ void PlayerInput::Awake() {
     } else if (!device.empty()) {
         Log::Error("PlayerInput on \"{}\": device \"{}\" is not \"All\", \"Keyboard\" or \"Keyboard/SHARE\"",
                    gameObject->name, device);
+    }
+    if (index < 0 && device != "All") {
+        TakeIndex();
     }
     if (!defaultActionMap.empty() && !playerActions->asset().FindMap(defaultActionMap)) {
         Log::Error("PlayerInput on \"{}\": the actions have no map \"{}\"", gameObject->name,
@@ -112,7 +122,29 @@ void PlayerInput::OnDestroy() {
 
 void PlayerInput::PairWithDevice(InputDevice newDevice) {
     lostSlot = -1;
+    if (newDevice.kind == InputDevice::Kind::All) {
+        index = -1;
+    } else if (index < 0 && woke) {
+        TakeIndex();
+    }
     playerActions->SetDevice(std::move(newDevice));
+}
+
+bool PlayerInput::isLeaving() const {
+    return markedForDestroy || destroying || !gameObject;
+}
+
+void PlayerInput::TakeIndex() {
+    // A player whose destroy is under way gives its index up at once, so players made in the same
+    // frame as the old ones go count from 0 again.
+    for (int taken = 0;; ++taken) {
+        const auto& players = Live();
+        if (std::none_of(players.begin(), players.end(),
+                         [&](PlayerInput* p) { return p != this && p->index == taken && !p->isLeaving(); })) {
+            index = taken;
+            return;
+        }
+    }
 }
 
 bool PlayerInput::SwitchCurrentActionMap(const std::string& map) {
@@ -135,7 +167,7 @@ std::vector<PlayerInput*> PlayerInput::all() {
 
 PlayerInput* PlayerInput::FindUsing(const InputDevice& wanted) {
     for (PlayerInput* p : Live()) {
-        if (p->gameObject && Overlap(p->pairedDevice(), wanted)) {
+        if (!p->isLeaving() && Overlap(p->pairedDevice(), wanted)) {
             return p;
         }
     }
@@ -176,7 +208,7 @@ void PlayerInput::UpdateAll(const InputState& state) {
     players.assign(Live().begin(), Live().end());
     for (PlayerInput* p : players) {
         // A message handler may have destroyed another player on the way.
-        if (std::find(Live().begin(), Live().end(), p) == Live().end() || !p->gameObject ||
+        if (std::find(Live().begin(), Live().end(), p) == Live().end() || p->isLeaving() ||
             !p->isActiveAndEnabled()) {
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -13,7 +14,9 @@ namespace engine {
 class InputState;
 
 // One player's input on a game object: a device (a pad, a share of the keyboard, or every device),
-// a current action map, and a player index (the smallest number from 0 no other live player has).
+// a current action map, and a player index: the smallest number from 0 that no other player has,
+// counting neither players whose destroy is under way nor a player on every device, which has
+// none (-1) and claims no pad, so pads join and are taken back while it lives.
 // Each action of the current map that is performed reaches the object as the message "On" plus the
 // action's name ("OnSteerLeft"); losing the pad sends "OnDeviceLost", and a pad plugged back into
 // the same slot, not used by another player, is taken back with "OnDeviceRegained". Switching the
@@ -32,6 +35,10 @@ public:
     static void Describe(FieldList<PlayerInput>& f);
 
     int playerIndex() const { return index; }
+    // Awake has run: the actions are the asset's, no longer the stand-in the constructor made.
+    bool hasWoken() const { return woke; }
+    // Destroyed, or about to be at the end of the frame: it holds no index and no device.
+    bool isLeaving() const;
     PlayerActions& actions() { return *playerActions; }
     const InputDevice& pairedDevice() const { return playerActions->device(); }
     void PairWithDevice(InputDevice device);
@@ -58,7 +65,10 @@ private:
     int lostSlot = -1;
     int lastSlot = -1;
     int actionHook = 0;
+    bool woke = false;
+    std::vector<std::pair<const InputAction*, std::string>> messageNames;
 
+    void TakeIndex();
     void Update(const InputState& state);
 };
 

@@ -42,7 +42,7 @@ void PlayerInputManager::Describe(FieldList<PlayerInputManager>& f) {
 void PlayerInputManager::Start() {
     // Pad players kept from an earlier scene join this manager as if they had just pressed.
     for (PlayerInput* player : PlayerInput::all()) {
-        if (player->gameObject && player->pairedDevice().kind == InputDevice::Kind::Gamepad &&
+        if (!player->isLeaving() && player->pairedDevice().kind == InputDevice::Kind::Gamepad &&
             std::find(joined.begin(), joined.end(), player) == joined.end()) {
             joined.push_back(player);
             Report(*player, true);

@@ -2,7 +2,10 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/input/Input.h"
+#include "game/fx/MPLoading.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
@@ -37,11 +40,18 @@ void LocalLobbyController::OnEnable() {
             OnQuitLobby();
         }
     });
+    playerSubscription =
+        LocalPlayer::OnLobbyMessage.Add([this](LocalPlayer&, LocalPlayer::LobbyMessage message) {
+            if (message == LocalPlayer::LobbyMessage::QuitLobby && Instance() == this) {
+                OnQuitLobby();
+            }
+        });
 }
 
 void LocalLobbyController::OnDisable() {
     GameSettings::OnBatteryChanged.Remove(batterySubscription);
     UiMainBar::OnLobbyBack.Remove(backSubscription);
+    LocalPlayer::OnLobbyMessage.Remove(playerSubscription);
 }
 
 void LocalLobbyController::Start() {
@@ -77,6 +87,12 @@ void LocalLobbyController::UpdateBattery() {
 }
 
 void LocalLobbyController::OnQuitLobby() {
+    if (MPLoading* overlay = MPLoading::Instance()) {
+        engine::Object::Destroy(overlay->gameObject);
+    }
+    if (LocalMultiplayerSettings* carrier = LocalMultiplayerSettings::Instance()) {
+        carrier->ResetWins();
+    }
     if (UiLoader* loader = UiLoader::Instance()) {
         loader->LoadMenu(Screens::MainMenu);
     }

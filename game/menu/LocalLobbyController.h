@@ -11,7 +11,8 @@ namespace quillory {
 
 // The lobby's controller; here the battery count the wallet refreshes (also on the lobby's top
 // bar) and the way back to the menu. While it is enabled it shows the batteries the player adds and
-// leaves by the bar's Back button, Escape or pad B.
+// leaves by the bar's Back button, Escape, pad B or a player's quit action; leaving ends the
+// loading overlay and the group's win counts.
 class LocalLobbyController : public Singleton<LocalLobbyController> {
 public:
     std::string batteryText;
@@ -30,6 +31,7 @@ public:
 private:
     int batterySubscription = 0;
     int backSubscription = 0;
+    int playerSubscription = 0;
 };
 
 } // namespace quillory

@@ -1,8 +1,11 @@
 #include "game/modes/LocalMultiplayerController.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/Car.h"
+#include "game/core/GameStateManager.h"
+#include "game/modes/TeamMapRound.h"
 #include "game/pickups/Collectable.h"
 #include "game/pickups/CollectableManager.h"
 #include "game/settings/GameSettings.h"
@@ -22,6 +25,27 @@ void Play(MusicManager::SoundType sound) {
 }
 
 } // namespace
+
+void LocalMultiplayerController::Describe(engine::FieldList<LocalMultiplayerController>& f) {
+    f.Field("policePrefabs", &LocalMultiplayerController::policePrefabs)
+        .Field("kazisukPrefab", &LocalMultiplayerController::kazisukPrefab);
+}
+
+void LocalMultiplayerController::Awake() {
+    // Swapped while the map's objects wake, the round controller wakes, enables and starts just
+    // where an authored one would.
+    if (gameObject->scene().isWaking() && !LobbyPlayersWaiting()) {
+        PlayTeamMapAsRound(*this);
+        return;
+    }
+    instance = this;
+}
+
+void LocalMultiplayerController::OnGamepadLost() {
+    if (GameStateManager::IsRunning()) {
+        OnPauseWanted.Invoke();
+    }
+}
 
 void LocalMultiplayerController::CollectCoin(int value) {
     GameSettings* hub = GameSettings::Instance();

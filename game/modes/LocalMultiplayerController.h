@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/core/Event.h"
+#include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TemplateRef.h"
 #include "engine/core/Vector2.h"
 #include "game/core/IGameController.h"
 #include "game/core/ITeamMatch.h"
@@ -30,6 +33,17 @@ public:
     std::array<PlayerInfo, 4> players{};
     int coinsCollected = 0;
     int blueprintsCollected = 0;
+    std::vector<engine::TemplateRef> policePrefabs;
+    engine::TemplateRef kazisukPrefab;
+
+    // Raised when a lost pad should pause the running match; the team HUD opens its pause screen.
+    static inline engine::Event<> OnPauseWanted;
+
+    static void Describe(engine::FieldList<LocalMultiplayerController>& f);
+
+    void Awake() override;
+    // A player's pad went away: a running, unpaused match pauses.
+    void OnGamepadLost();
 
     void CollectCoin(int value) override;
     void CollectFuel(float value, int playerID) override;

@@ -295,7 +295,7 @@ void PadController::Bind() {
     }
     engine::PlayerInput* input = gameObject ? GetComponent<engine::PlayerInput>() : nullptr;
     // Before its Awake a PlayerInput holds stand-in actions that its Awake replaces.
-    if (input && input->playerIndex() < 0) {
+    if (input && !input->hasWoken()) {
         input = nullptr;
     }
     engine::PlayerActions* actions = input ? &input->actions() : nullptr;

@@ -145,7 +145,16 @@ struct City {
         double x = 0, z = 0, yaw = 0;
     };
     std::vector<Obstacle> obstacles;
+    // A team map's four starts "MPSpawn1".."MPSpawn4": x, z and heading.
+    struct TeamSpawn {
+        double x = 0, z = 0, yaw = 0;
+    };
+    std::vector<TeamSpawn> teamSpawns;
 };
+
+inline bool IsTeamMap(const MapSpec& spec) {
+    return spec.scene.rfind("MP_", 0) == 0;
+}
 
 // Layout.cpp: blocks, lots, parks, plazas, water and the props that stand on them.
 void Layout(City& c, Rng& rng);
@@ -164,6 +173,8 @@ std::optional<std::string> Validate(const City& c);
 void PlaceTraffic(City& c);
 void PlaceObstacles(City& c);
 std::optional<std::string> ValidateTraffic(const City& c);
+// Team maps only; an error when four free crossings cannot be found.
+std::optional<std::string> PlaceTeamSpawns(City& c);
 
 // SceneWriter.cpp: the scene and the street graph file.
 bool LoadObstacleTemplates(const std::filesystem::path& dir, std::string& error);

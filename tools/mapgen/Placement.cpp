@@ -10,6 +10,8 @@
 
 namespace mapgen {
 
+double ClearestHeading(const City& c, double x, double z);
+
 // The spawn: the free crossing nearest the middle, facing along the street with the longest clear
 // run ahead, so the first tap never drives the car into a wall.
 void PlaceSpawn(City& c) {
@@ -22,19 +24,26 @@ void PlaceSpawn(City& c) {
             c.spawnZ = z;
         }
     }
+    c.spawnYaw = ClearestHeading(c, c.spawnX, c.spawnZ);
+}
+
+// The axis heading from (x, z) with the longest clear run of street ahead.
+double ClearestHeading(const City& c, double x, double z) {
     double longest = -1;
+    double heading = 90;
     for (int yaw = 0; yaw < 360; yaw += 90) {
         const double dx = std::sin(yaw * std::numbers::pi / 180.0);
         const double dz = std::cos(yaw * std::numbers::pi / 180.0);
         double run = 0;
-        while (run < 40 && !Blocked(c, c.spawnX + dx * (run + 1), c.spawnZ + dz * (run + 1), 2.0)) {
+        while (run < 40 && !Blocked(c, x + dx * (run + 1), z + dz * (run + 1), 2.0)) {
             run += 1;
         }
         if (run > longest) {
             longest = run;
-            c.spawnYaw = yaw;
+            heading = yaw;
         }
     }
+    return heading;
 }
 namespace {
 
@@ -687,6 +696,76 @@ std::optional<std::string> ValidateTraffic(const City& c) {
             if (ObstacleFootprint(o).Overlaps(ObstacleFootprint(c.obstacles[b]))) {
                 return at("two street props overlap", o.x, o.z);
             }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Team cars start this far from each other, the police, the traffic's entries and loose props.
+constexpr double kTeamSpawnSpacing = 12;
+constexpr double kTeamSpawnPropClearance = 6;
+// And this far from the line x = 0 where the painted half ends, so each pair starts in its own half.
+constexpr double kTeamSpawnMidline = 4;
+
+bool TeamSpotFree(const City& c, double x, double z) {
+    if (Blocked(c, x, z, 3.0) || std::hypot(x - c.spawnX, z - c.spawnZ) < kTeamSpawnSpacing * 0.5) {
+        return false;
+    }
+    const auto near = [&](double px, double pz, double d) { return std::hypot(x - px, z - pz) < d; };
+    for (const auto& [px, pz] : c.policeSpawns) {
+        if (near(px, pz, kTeamSpawnSpacing)) {
+            return false;
+        }
+    }
+    for (int s : c.routeStarts) {
+        const City::RoutePoint& p = c.routePoints[static_cast<size_t>(s)];
+        if (near(p.x, p.z, kTeamSpawnSpacing)) {
+            return false;
+        }
+    }
+    for (const City::Obstacle& o : c.obstacles) {
+        if (near(o.x, o.z, kTeamSpawnPropClearance)) {
+            return false;
+        }
+    }
+    for (const City::TeamSpawn& t : c.teamSpawns) {
+        if (near(t.x, t.z, kTeamSpawnSpacing)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The colour team (spawns 1 and 2) starts in the half of positive x, which the match paints for
+// it at the start, the grey team (3 and 4) in the other; each pair on the free crossings of the
+// grid nearest the middle of its half.
+std::optional<std::string> PlaceTeamSpawns(City& c) {
+    for (const double side : {1.0, -1.0}) {
+        std::vector<std::pair<double, double>> crossings;
+        for (size_t i = 0; i < c.graph.gridNodes && i < c.graph.nodes.size(); ++i) {
+            const auto [x, z] = c.graph.nodes[i];
+            if (x * side > kTeamSpawnMidline && std::abs(x) < c.L - 3.0 && std::abs(z) < c.L - 3.0) {
+                crossings.push_back({x, z});
+            }
+        }
+        const double targetX = side * c.L * 0.5;
+        std::stable_sort(crossings.begin(), crossings.end(), [&](const auto& a, const auto& b) {
+            return std::hypot(a.first - targetX, a.second) < std::hypot(b.first - targetX, b.second);
+        });
+        int placed = 0;
+        for (const auto& [x, z] : crossings) {
+            if (placed < 2 && TeamSpotFree(c, x, z)) {
+                c.teamSpawns.push_back({x, z, ClearestHeading(c, x, z)});
+                ++placed;
+            }
+        }
+        if (placed < 2) {
+            return std::string("fewer than two free crossings for the ") + (side > 0 ? "colour" : "grey") +
+                   " team's spawns";
         }
     }
     return std::nullopt;

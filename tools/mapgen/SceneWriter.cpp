@@ -11,6 +11,10 @@ namespace {
 
 // ---- Scene writing ----
 
+// Layers as assets/config/physics.json names them: the paint brush's and the team match's name tags.
+constexpr int kBrushLayer = 8;
+constexpr int kNicknamesLayer = 11;
+
 json Vec(double x, double y, double z) {
     return json::array({Round3(x), Round3(y), Round3(z)});
 }
@@ -223,6 +227,15 @@ json RoundCameraComponents() {
 json CollectableComponents() {
     return json::array({{{"type", "CollectableManager"}}});
 }
+// Every layer but the paint brush's; a team map's camera also leaves out the name tags until the
+// match swaps the interface layer for them.
+int CullingMask(const City& c) {
+    int mask = ~(1 << kBrushLayer);
+    if (IsTeamMap(c.spec)) {
+        mask &= ~(1 << kNicknamesLayer);
+    }
+    return mask;
+}
 } // namespace
 
 json Scene(const City& c) {
@@ -241,7 +254,7 @@ json Scene(const City& c) {
                                        {"farClipPlane", 400},
                                        {"clearFlags", "SolidColor"},
                                        {"backgroundColor", "#4d5259"},
-                                       {"cullingMask", -257}}});
+                                       {"cullingMask", CullingMask(c)}}});
     for (auto& extra : RoundCameraComponents()) {
         camComponents.push_back(extra);
     }
@@ -272,11 +285,16 @@ json Scene(const City& c) {
          {{"type", "MaskCamera"}, {"brushRT", "brushRT"}, {"clearTex", "PaintClear"}, {"gridSize", 2048}}});
     objects.push_back(std::move(mask));
 
+    // A team map's controller makes its own police and roaming cars from these templates.
+    const bool team = IsTeamMap(c.spec);
     json controller;
     controller["name"] = "GameController";
     controller["tag"] = "GameController";
-    json controllerComponents =
-        json::array({{{"type", "GameController"}}, {{"type", "GameControllerManager"}}});
+    json controllerComponents = json::array({team ? json{{"type", "LocalMultiplayerController"},
+                                                         {"policePrefabs", json::array({"Police_Car"})},
+                                                         {"kazisukPrefab", "Roaming_Sedan"}}
+                                                  : json{{"type", "GameController"}},
+                                             {{"type", "GameControllerManager"}}});
     for (auto& extra : CollectableComponents()) {
         controllerComponents.push_back(extra);
     }
@@ -288,6 +306,14 @@ json Scene(const City& c) {
     spawn["tag"] = "PlayerSpawn";
     spawn["transform"] = Transform(Vec(c.spawnX, 0, c.spawnZ), Vec(0, c.spawnYaw, 0));
     objects.push_back(std::move(spawn));
+    for (size_t i = 0; i < c.teamSpawns.size(); ++i) {
+        const City::TeamSpawn& t = c.teamSpawns[i];
+        json point;
+        point["name"] = "MPSpawn" + std::to_string(i + 1);
+        point["tag"] = point["name"];
+        point["transform"] = Transform(Vec(t.x, 0, t.z), Vec(0, t.yaw, 0));
+        objects.push_back(std::move(point));
+    }
 
     json level;
     level["name"] = root;

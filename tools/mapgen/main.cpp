@@ -188,6 +188,11 @@ int main(int argc, char** argv) {
         if (auto problem = ValidateTraffic(city)) {
             return fail(*problem);
         }
+        if (IsTeamMap(spec)) {
+            if (auto problem = PlaceTeamSpawns(city)) {
+                return fail(*problem);
+            }
+        }
         const std::string file = spec.scene + ".json";
         std::ofstream(out / file) << Scene(city).dump(1) << '\n';
         std::ofstream(out / (spec.scene + ".streets.json")) << StreetsFile(city).dump(1) << '\n';

@@ -31,6 +31,8 @@ struct SceneRecord {
     std::string name;
     std::string path;
     std::vector<GameObject*> roots;
+    // Its objects are getting Awake and OnEnable as it loads; sceneLoaded has not been raised yet.
+    bool waking = false;
 };
 
 // Objects a loader built that are not part of the world yet: no callbacks ran, nothing finds them.

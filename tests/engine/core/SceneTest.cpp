@@ -153,6 +153,16 @@ public:
 };
 ENGINE_COMPONENT(Cockpit);
 
+// Notes whether its scene was still waking when it woke.
+class WakeProbe : public Component {
+public:
+    void Awake() override {
+        Note(gameObject->name + (gameObject->scene().isWaking() ? " waking" : " awake"));
+    }
+    static void Describe(FieldList<WakeProbe>&) {}
+};
+ENGINE_COMPONENT(WakeProbe);
+
 class SceneTest : public testing_support::EngineFixture {
 protected:
     SceneTest() {
@@ -173,6 +183,21 @@ constexpr const char* kMenu = R"({
       "components": [ { "type": "SceneProbe" }, { "type": "SceneProbe", "enabled": false } ] }
   ]
 })";
+
+// A component can tell the scene it comes with from a scene it is added to later.
+TEST_F(SceneTest, AScenesObjectsWakeWhileItLoadsAndNotAfter) {
+    bool wakingWhenLoaded = true;
+    const int handler = SceneManager::sceneLoaded.Add(
+        [&](Scene scene, LoadSceneMode) { wakingWhenLoaded = scene.isWaking(); });
+    ASSERT_TRUE(LoadSceneJson(
+        "Map", R"({"objects": [{"name": "Authored", "components": [{"type": "WakeProbe"}]}]})"));
+    SceneManager::sceneLoaded.Remove(handler);
+    EXPECT_FALSE(wakingWhenLoaded);
+    EXPECT_FALSE(SceneManager::GetActiveScene().isWaking());
+    GameObject::Create("Later")->AddComponent<WakeProbe>();
+    Object::Instantiate("Bullet")->AddComponent<WakeProbe>();
+    EXPECT_THAT(Journal(), ElementsAre("Authored waking", "Later awake", "Bullet(Clone) awake"));
+}
 
 TEST_F(SceneTest, ObjectsAwakeAndEnableInCreationOrderThenStartBeforeTheirFirstUpdate) {
     int loadedEvents = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -352,3 +353,78 @@ TEST_F(BadActionsTest, ABrokenActionsFileIsReportedAndPlayersRunWithoutActions) 
 }
 
 } // namespace
+
+// A single player's input on every device lives beside the team's pads all the time: it must
+// not hold a pad, nor an index the team's players count on.
+TEST_F(PlayersTest, PadsJoinAndAreRegainedWithOrWithoutAPlayerOnEveryDevice) {
+    WriteTemplate("Single", R"({"objects": [{"name": "Single", "components": [
+        {"type": "PlayerInput", "defaultActionMap": "Menu", "device": "All"}]}]})");
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "with the single player's input" : "alone");
+        GameObject* everyDevice = single ? Object::Instantiate("Single") : nullptr;
+        if (single) {
+            ASSERT_NE(everyDevice, nullptr);
+            EXPECT_EQ(everyDevice->GetComponent<PlayerInput>()->playerIndex(), -1);
+        }
+        joins.clear();
+        InputScript script;
+        script.PadConnect(0, 0)
+            .PadButtonDown(1, 0, GamepadButton::South)
+            .PadRemove(3, 0)
+            .PadConnect(5, 2)
+            .PadButtonDown(7, 2, GamepadButton::DpadLeft);
+        Play(script);
+        StepFrames(2);
+        ASSERT_EQ(joins.size(), 1u) << "the pad joins";
+        PlayerInput* pad = joins[0];
+        EXPECT_EQ(pad->playerIndex(), 0);
+        StepFrames(7);
+        const std::vector<std::string> expected = {"OnDeviceLost", "OnDeviceRegained", "OnSteerLeft"};
+        EXPECT_EQ(pad->GetComponent<MessageLog>()->got, expected) << "the pad is taken back";
+        EXPECT_EQ(pad->pairedDevice(), InputDevice::Pad(State().GetPad(0).deviceId));
+        Object::Destroy(pad->gameObject);
+        if (everyDevice) {
+            Object::Destroy(everyDevice);
+        }
+        InputScript unplug;
+        unplug.PadRemove(0, 2);
+        Play(unplug);
+        StepFrames(2);
+    }
+}
+
+// The lobby replaces its players in one frame (the keyboard set-up destroys the old ones and makes
+// new ones): the new ones count from 0 at once, however many went before and beside whom.
+TEST_F(PlayersTest, IndicesStayInZeroToThreeAndAreFreedAtDestroy) {
+    WriteTemplate("Single", R"({"objects": [{"name": "Single", "components": [
+        {"type": "PlayerInput", "device": "All"}]}]})");
+    ASSERT_NE(Object::Instantiate("Single"), nullptr);
+    struct Case {
+        int before, after;
+    };
+    for (const Case& c : {Case{2, 2}, Case{4, 4}, Case{2, 4}, Case{4, 2}}) {
+        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.after));
+        std::vector<PlayerInput*> old;
+        for (int i = 0; i < c.before; ++i) {
+            old.push_back(Object::Instantiate("Player")->GetComponent<PlayerInput>());
+        }
+        StepFrames(1);
+        for (PlayerInput* p : old) {
+            Object::Destroy(p->gameObject);
+        }
+        std::vector<int> indices;
+        std::vector<PlayerInput*> fresh;
+        for (int i = 0; i < c.after; ++i) {
+            fresh.push_back(Object::Instantiate("Player")->GetComponent<PlayerInput>());
+            indices.push_back(fresh.back()->playerIndex());
+        }
+        std::vector<int> expected(static_cast<size_t>(c.after));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(indices, expected);
+        StepFrames(1);
+        for (PlayerInput* p : fresh) {
+            Object::Destroy(p->gameObject);
+        }
+        StepFrames(1);
+    }
+}

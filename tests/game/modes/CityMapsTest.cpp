@@ -408,4 +408,105 @@ TEST_F(ShippedLevel, PaintProofFindsCellsNoCarReaches) {
 INSTANTIATE_TEST_SUITE_P(Shipped, CityMap, testing::ValuesIn(ShippedMaps()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
+class TeamMap : public CityMap {};
+
+// What a team match needs of its map: the team controller with the templates it makes its police
+// and roaming cars from, the camera's layers the match swaps, and four starts on free crossings of
+// the streets, the colour team's two in the half that starts painted for it (x > 0), the grey
+// team's in the other, apart from each other. Played alone, the map is still a round.
+TEST_P(TeamMap, HasItsControllerLayersAndFourStartsInTheTeamsHalves) {
+    const std::string name = GetParam();
+    std::ifstream in(engine::Paths::SceneFile(name));
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    int teamControllers = 0;
+    int cameraMask = 0;
+    for (const auto& object : doc.at("objects")) {
+        for (const auto& c : object.value("components", nlohmann::json::array())) {
+            const std::string type = c.value("type", "");
+            if (type == "Camera" && object.value("tag", "") == "MainCamera") {
+                cameraMask = c.value("cullingMask", -1);
+            }
+            EXPECT_NE(type, "GameController") << name << ": the round's controller on a team map";
+            if (type == "LocalMultiplayerController") {
+                ++teamControllers;
+                EXPECT_EQ(object.value("tag", ""), "GameController");
+                ASSERT_TRUE(c.contains("policePrefabs") && !c["policePrefabs"].empty()) << name;
+                std::vector<std::string> templates = c["policePrefabs"].get<std::vector<std::string>>();
+                templates.push_back(c.value("kazisukPrefab", ""));
+                for (const std::string& t : templates) {
+                    EXPECT_TRUE(std::filesystem::exists(kShipped / "templates" / (t + ".json")))
+                        << name << ": template \"" << t << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(teamControllers, 1) << name;
+
+    const std::filesystem::path streetsFile =
+        engine::Paths::SceneFile(name).replace_filename(name + ".streets.json");
+    std::ifstream streetsStream(streetsFile);
+    ASSERT_TRUE(streetsStream) << streetsFile;
+    const nlohmann::json streets = nlohmann::json::parse(streetsStream);
+
+    ASSERT_TRUE(LoadScene(name));
+    StepFrames(2);
+    quillory::GameController* round = quillory::GameController::Instance();
+    ASSERT_NE(round, nullptr) << "played alone, a team map is a round";
+    ASSERT_NE(round->CarScript(), nullptr);
+    const paint_proof::Level level = paint_proof::ReadLevel(round->CarScript()->gameObject);
+
+    // The layers as the game names them.
+    std::ifstream physicsIn(kShipped / "config" / "physics.json");
+    const auto layers = nlohmann::json::parse(physicsIn).at("layers").get<std::vector<std::string>>();
+    const auto layer = [&](const std::string& n) {
+        const auto at = std::find(layers.begin(), layers.end(), n);
+        return at == layers.end() ? -1 : static_cast<int>(at - layers.begin());
+    };
+    const int ui = layer("UI");
+    const int nicknames = layer("Nicknames");
+    ASSERT_GE(ui, 0);
+    ASSERT_GE(nicknames, 0);
+    // As authored: the round takes the interface layer away at its start, as the match will.
+    EXPECT_NE(cameraMask & (1 << ui), 0) << "the match takes the interface layer away";
+    EXPECT_EQ(cameraMask & (1 << nicknames), 0) << "and brings the name tags in";
+
+    std::vector<engine::Vector3> starts;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("MPSpawn" + std::to_string(n));
+        engine::GameObject* spawn = engine::GameObject::FindWithTag("MPSpawn" + std::to_string(n));
+        ASSERT_NE(spawn, nullptr) << name;
+        EXPECT_EQ(spawn->name, "MPSpawn" + std::to_string(n));
+        const engine::Vector3 at = spawn->transform->position();
+        EXPECT_EQ(at.x > 0, n <= 2) << name << ": in its team's half";
+        EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), level.halfSize - 2) << name;
+        bool crossing = false;
+        for (const auto& node : streets.at("nodes")) {
+            crossing =
+                crossing || std::hypot(node[0].get<float>() - at.x, node[1].get<float>() - at.z) < 0.01f;
+        }
+        EXPECT_TRUE(crossing) << name << ": not on a street crossing";
+        float nearest = 1e9f;
+        for (const paint_proof::Box& b : level.solids) {
+            nearest = std::min(nearest, Clearance(b, at.x, at.z));
+        }
+        EXPECT_GT(nearest, 3.0f) << name << ": a car cannot stand there";
+        for (const engine::Vector3& other : starts) {
+            EXPECT_GE(std::hypot(at.x - other.x, at.z - other.z), 10.0f)
+                << name << ": two cars start together";
+        }
+        starts.push_back(at);
+    }
+}
+
+std::vector<std::string> TeamMaps() {
+    std::vector<std::string> maps;
+    for (int k = 1; k <= 5; ++k) {
+        maps.push_back("MP_0" + std::to_string(k));
+    }
+    return maps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TeamMap, testing::ValuesIn(TeamMaps()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
 } // namespace

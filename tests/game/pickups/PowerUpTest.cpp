@@ -233,8 +233,13 @@ TEST_F(PowerUpTest, TheAuraPulsesAndItsMaterialIsWholeAgainWhenThePickUpGoes) {
 TEST_F(PowerUpTest, TeamPlacementPlacesOnePowerUpPerChosenTypeThatHasAPosition) {
     auto* mpObject =
         R"({"name": "LocalMultiplayerSettings", "components": [{"type": "LocalMultiplayerSettings",
-        "puRespawnTime": 5, "powerUpSelections": ["Turbo", "BrushUP", "Count", "Invisible"]}]})";
+        "puRespawnTime": 5}]})";
     LoadLevel({}, mpObject);
+    // What a lobby would have left: the teams' power-ups.
+    auto* carrier = quillory::LocalMultiplayerSettings::Instance();
+    ASSERT_NE(carrier, nullptr);
+    carrier->SetPowerUps({quillory::PowerUpType::Turbo, quillory::PowerUpType::BrushUP,
+                          quillory::PowerUpType::Count, quillory::PowerUpType::Invisible});
     engine::Object::Destroy(controller);
     auto* match =
         engine::GameObject::Find("GameController")->AddComponent<quillory::LocalMultiplayerController>();
