@@ -22,6 +22,7 @@
 #include "tests/game/ui/PopupFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -285,9 +286,8 @@ TEST_F(StoreScreensTest, EveryCardCarriesTheHintOfTheNextMapStillToBeWon) {
         const char* hint;   // empty: hidden
     };
     const int count = static_cast<int>(levels->levelSettings.size());
-    for (const Case& c :
-         {Case{0, "Paint 80% of LEVEL 0"}, Case{1, "Paint 80% of LEVEL 1"},
-          Case{3, "Paint 85% of LEVEL 3"}, Case{count, ""}}) {
+    for (const Case& c : {Case{0, "Paint 80% of LEVEL 0"}, Case{1, "Paint 80% of LEVEL 1"},
+                          Case{3, "Paint 85% of LEVEL 3"}, Case{count, ""}}) {
         SCOPED_TRACE(c.unlocksGranted);
         SetMaps({LevelState::bought});
         for (int i = 0; i < count; ++i) {
@@ -360,10 +360,16 @@ TEST_F(StoreScreensTest, APadMovedToACardBelowTheViewScrollsItIn) {
     const engine::Rect view = OnScreen(maps->scrollRect->gameObject);
     const int last = static_cast<int>(maps->items.size()) - 1;
     EXPECT_LT(OnScreen(Card(last)->gameObject).yMax(), view.yMin()) << "the last row starts out of sight";
-    for (int i = 0; i < 8; ++i) {
+    // Straight down the first column to the last row, which is now in the view. The store bar lies
+    // below the list, so the walk stops at the last row instead of pressing on into the bar.
+    for (int i = 0; i < 12; ++i) {
+        engine::GameObject* at = quillory::Controller::selectedObject();
+        if (at && at->GetComponent<UiStoreItemMap>() &&
+            std::abs(OnScreen(at).yMin() - OnScreen(Card(last)->gameObject).yMin()) < 1.0f) {
+            break;
+        }
         PadPress(engine::GamepadButton::DpadDown);
     }
-    // Straight down the first column to the last row, which is now in the view.
     engine::GameObject* selected = quillory::Controller::selectedObject();
     ASSERT_NE(selected, nullptr);
     ASSERT_NE(selected->GetComponent<UiStoreItemMap>(), nullptr);
@@ -385,7 +391,7 @@ TEST_F(StoreScreensTest, AFingerDragsTheListToTheLowerRowsWithoutChoosingAMap) {
     const float before = OnScreen(Card(lower)->gameObject).center().y;
     ASSERT_LT(before, view.yMin()) << "the third row starts out of sight";
     // Up across a card, screen y up.
-    const engine::Vector2 from = OnScreen(Card(4)->gameObject).center();
+    const engine::Vector2 from = OnScreen(Card(0)->gameObject).center();
     ui.Input().PointerDown(6, from, engine::ui::PointerKind::Touch);
     StepFrames(1);
     for (int i = 1; i <= 10; ++i) {
