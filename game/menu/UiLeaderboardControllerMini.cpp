@@ -107,13 +107,14 @@ void UiLeaderboardControllerMini::Load(League league) {
 }
 
 void UiLeaderboardControllerMini::FillPanel(UiLeaderboardPanelMini& panel,
-                                            const std::vector<Operations::LeaderboardLine>& lines, int myPlayerId) {
+                                            const std::vector<Operations::LeaderboardLine>& lines,
+                                            int myPlayerId) {
     bool foundMe = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Operations::LeaderboardLine& entry = lines[i];
         const bool top = i < static_cast<size_t>(TOP_LINES);
-        UiLeaderboardLineMini* topLine = top && i < panel.leaderboardLines.size() ? panel.leaderboardLines[i].Get()
-                                                                                 : nullptr;
+        UiLeaderboardLineMini* topLine =
+            top && i < panel.leaderboardLines.size() ? panel.leaderboardLines[i].Get() : nullptr;
         // Player id 0 is nobody: a line without an id is never the player's own.
         if (!foundMe && myPlayerId != 0 && entry.player.id_player == myPlayerId) {
             foundMe = true;
@@ -132,7 +133,8 @@ void UiLeaderboardControllerMini::FillPanel(UiLeaderboardPanelMini& panel,
     if (!foundMe) {
         Hide(panel.leaderboardLineMyPosition.Get());
     }
-    for (size_t i = lines.size(); i < static_cast<size_t>(TOP_LINES) && i < panel.leaderboardLines.size(); ++i) {
+    for (size_t i = lines.size(); i < static_cast<size_t>(TOP_LINES) && i < panel.leaderboardLines.size();
+         ++i) {
         Hide(panel.leaderboardLines[i].Get());
     }
     SetActive(panel.loading.Get(), false);

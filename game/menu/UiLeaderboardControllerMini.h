@@ -35,8 +35,8 @@ public:
 
     // Fills a board from a received list, in list order: places 1 to 3 and the line whose player
     // is myPlayerId (below the first three it goes on the own line).
-    static void FillPanel(UiLeaderboardPanelMini& panel, const std::vector<Operations::LeaderboardLine>& lines,
-                          int myPlayerId);
+    static void FillPanel(UiLeaderboardPanelMini& panel,
+                          const std::vector<Operations::LeaderboardLine>& lines, int myPlayerId);
     static void SetLeaderboardLine(UiLeaderboardLineMini& line, const Operations::LeaderboardLine& entry,
                                    bool isMe);
     static void SetCrown(UiLeaderboardLineMini& line, int playerId);

@@ -94,8 +94,9 @@ void ShowRedNotice(UiQuickPopUp* toast, const char* term, float seconds) {
     if (engine::ui::Text* text = toast->text.Get()) {
         text->richText = true;
     }
-    toast->Show(engine::Format::Composite("<color=red>{0}</color>", engine::Localization::GetTranslation(term)),
-                seconds);
+    toast->Show(
+        engine::Format::Composite("<color=red>{0}</color>", engine::Localization::GetTranslation(term)),
+        seconds);
 }
 
 } // namespace
@@ -244,7 +245,8 @@ void UiScreenMpMain::WriteRoundTimes() {
         return;
     }
     const engine::DateTime now = WebAccount::WebAccount::ServerUtcNow();
-    const auto write = [&](const UiLeaderboardPanelMini* panel, const std::optional<Operations::Settings>& settings) {
+    const auto write = [&](const UiLeaderboardPanelMini* panel,
+                           const std::optional<Operations::Settings>& settings) {
         engine::ui::Text* text = panel ? panel->timeText.Get() : nullptr;
         if (!text || !settings) {
             return;
@@ -279,8 +281,8 @@ void UiScreenMpMain::Update() {
         SetActive(singleplayerBanner.Get(), true);
         isSingleplayerBannerActive = true;
         if (singleplayerBannerText) {
-            singleplayerBannerText->text = engine::Format::Composite("{0} / {1}", static_cast<int>(hub->data.battery),
-                                                                     static_cast<int>(hub->data.maxBattery));
+            singleplayerBannerText->text = engine::Format::Composite(
+                "{0} / {1}", static_cast<int>(hub->data.battery), static_cast<int>(hub->data.maxBattery));
         }
         SelectFocusOnScreen();
     }
@@ -342,7 +344,8 @@ std::string UiScreenMpMain::NicknameAnswerText(bool failedOnTheWay, Operations::
         break;
     }
     // An answer that never came or could not be read says nothing about the characters.
-    return engine::Localization::GetTranslation(failedOnTheWay ? "NICKNAME NOT CHANGED" : "CHARACTERS NOT ALLOWED");
+    return engine::Localization::GetTranslation(failedOnTheWay ? "NICKNAME NOT CHANGED"
+                                                               : "CHARACTERS NOT ALLOWED");
 }
 
 void UiScreenMpMain::OnNameInputEndEdit() {
@@ -351,13 +354,15 @@ void UiScreenMpMain::OnNameInputEndEdit() {
         return;
     }
     engine::Ref<UiScreenMpMain> self(this);
-    Operations::GetInstance().ChangeNickname(
-        typed, [self](const std::optional<Operations::OperationError>& error, Operations::ChangeNicknameResult result) {
-            // The screen may be gone by the time the service answers (the menu scene left).
-            if (UiScreenMpMain* screen = self.Get()) {
-                screen->NicknameAnswered(error, result);
-            }
-        });
+    Operations::GetInstance().ChangeNickname(typed,
+                                             [self](const std::optional<Operations::OperationError>& error,
+                                                    Operations::ChangeNicknameResult result) {
+                                                 // The screen may be gone by the time the service answers
+                                                 // (the menu scene left).
+                                                 if (UiScreenMpMain* screen = self.Get()) {
+                                                     screen->NicknameAnswered(error, result);
+                                                 }
+                                             });
 }
 
 void UiScreenMpMain::NicknameAnswered(const std::optional<Operations::OperationError>& error,
@@ -388,8 +393,8 @@ void UiScreenMpMain::TryAutoSetNickname() {
     }
     if (IsDefaultNickname(nick)) {
         const LoginInfo* login = LoginInfo::getInstance();
-        const std::string gameServicesName = login && login->IsGameCenterPrepared() ? login->GetGameCenterNickname()
-                                                                                    : std::string();
+        const std::string gameServicesName =
+            login && login->IsGameCenterPrepared() ? login->GetGameCenterNickname() : std::string();
         if (gameServicesName.empty()) {
             return;
         }

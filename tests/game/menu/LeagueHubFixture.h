@@ -24,6 +24,8 @@
 #include "tools/webservice/WebService.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -47,6 +49,10 @@ protected:
 
     LeagueHubFixture() {
         input.emplace(Engine(), ShippedInputOptions());
+        // The service addresses (moved to the local service below) and the menu's links.
+        std::filesystem::copy(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config", AssetsDir() / "config",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         WriteScene("Menu", MenuScene().dump());
         std::ifstream lobby(std::string(QUILLORY_ASSETS_DIR) + "/scenes/MPLobby.json");
         WriteScene("MPLobby", nlohmann::json::parse(lobby).dump());
@@ -64,7 +70,8 @@ protected:
         reachability.Pin(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         previousReachability = engine::Reachability::Install(&reachability);
         options.clock = [] {
-            return static_cast<int64_t>((engine::DateTime::UtcNow() - engine::DateTime::UnixEpoch).TotalSeconds());
+            return static_cast<int64_t>(
+                (engine::DateTime::UtcNow() - engine::DateTime::UnixEpoch).TotalSeconds());
         };
         service = std::make_unique<quillory::webservice::WebService>(options);
         EXPECT_TRUE(service->Start()) << service->Error();
@@ -107,7 +114,8 @@ protected:
     int SeedPlayer(const std::string& nickname) { return AddPlayer(kDevice, nickname); }
     int AddPlayer(const std::string& device, const std::string& nickname) {
         int id = 0;
-        service->WithLeague([&](quillory::webservice::LeagueService& l) { id = l.AddPlayer(device, nickname); });
+        service->WithLeague(
+            [&](quillory::webservice::LeagueService& l) { id = l.AddPlayer(device, nickname); });
         return id;
     }
     // A score on the league's current round ("CommonLeaderboard", "SpecialLeaderboard").
@@ -185,6 +193,7 @@ protected:
         Tap(std::string(kHub) + "/Name/Field");
         ASSERT_TRUE(field->isFocused());
         field->SetSelection(0, static_cast<int>(engine::DecodeUtf8(field->text).size()));
+        field->TypeKey(engine::KeyCode::Backspace);
         field->TypeText(name);
         field->TypeKey(engine::KeyCode::Return);
         StepFrames(2);
@@ -192,9 +201,17 @@ protected:
 
     // One of the hub's boards, "Common" or "Special".
     quillory::UiLeaderboardPanelMini& Board(const std::string& name) {
-        engine::GameObject* go = Find(std::string(kHub) + "/Tabs/Leaderboards/" + name);
-        EXPECT_NE(go, nullptr) << name;
-        return *go->GetComponent<quillory::UiLeaderboardPanelMini>();
+        // Through the hub's references: they hold also while the hub is hidden.
+        auto* screen = dynamic_cast<quillory::UiScreenMpMain*>(menu->uiScreenMpMain.Get());
+        quillory::UiLeaderboardControllerMini* boards =
+            screen ? screen->leaderboardController.Get() : nullptr;
+        quillory::UiLeaderboardPanelMini* panel =
+            boards ? (name == "Common" ? boards->panelCommon.Get() : boards->panelSpecial.Get()) : nullptr;
+        if (!panel) {
+            ADD_FAILURE() << "no board " << name;
+            std::abort();
+        }
+        return *panel;
     }
     // A board's lines as shown: "rank|name|score" for each shown line of 1..3 and the own line,
     // "*" marking those in the own colour; "-" for a hidden line.
@@ -212,10 +229,11 @@ protected:
                 shown.emplace_back("-");
                 continue;
             }
-            const bool mine = line->name->color == line->colorMyName && line->position->color == line->colorMyName &&
+            const bool mine = line->name->color == line->colorMyName &&
+                              line->position->color == line->colorMyName &&
                               line->cupsText->color == line->colorMyName;
-            shown.push_back((mine ? "*" : "") + line->position->DisplayedText() + "|" + line->name->DisplayedText() +
-                            "|" + line->cupsText->DisplayedText());
+            shown.push_back((mine ? "*" : "") + line->position->DisplayedText() + "|" +
+                            line->name->DisplayedText() + "|" + line->cupsText->DisplayedText());
         }
         return shown;
     }
@@ -224,7 +242,9 @@ protected:
         return mark && mark->activeSelf();
     }
     std::string TimeLeft(const std::string& board) { return Board(board).timeText->DisplayedText(); }
-    std::string ToastText(quillory::UiQuickPopUp* toast) { return toast && toast->text ? toast->text->text : ""; }
+    std::string ToastText(quillory::UiQuickPopUp* toast) {
+        return toast && toast->text ? toast->text->text : "";
+    }
     bool ToastShown(quillory::UiQuickPopUp* toast) { return toast && toast->canvasGroup->alpha > 0.0f; }
     int Handled(const char* module, const char* operation) { return service->Handled(module, operation); }
 

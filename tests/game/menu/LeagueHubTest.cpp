@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"First", 5, 1, {"*1.|Me|1,000", "2.|Rival1|900", "3.|<color=red>Bo</color>|800", "-"}},
         BoardCase{"Second", 5, 2, {"1.|Rival1|1,000", "*2.|Me|900", "3.|<color=red>Bo</color>|800", "-"}},
         BoardCase{"Third", 3, 3, {"1.|Rival1|1,000", "2.|<color=red>Bo</color>|900", "*3.|Me|800", "-"}},
-        BoardCase{"FifthOfSix", 6, 5,
+        BoardCase{"FifthOfSix",
+                  6,
+                  5,
                   {"1.|Rival1|1,000", "2.|<color=red>Bo</color>|900", "3.|Rival3|800", "*5.|Me|600"}},
         BoardCase{"AbsentFromTwo", 2, 0, {"1.|Rival1|1,000", "2.|<color=red>Bo</color>|900", "-", "-"}},
         BoardCase{"Empty", 0, 0, {"-", "-", "-", "-"}}),
@@ -103,13 +105,14 @@ TEST_P(NicknameRulesTest, TheDefaultNameMarkAndTheOneTimeGameServicesName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NicknameRulesTest,
-    testing::Values(NicknameCase{"DefaultWithoutGameServices", "QY4711", std::nullopt, false, true, "QY4711", false},
-                    NicknameCase{"LowerCaseDefaultTakesTheGameServicesName", "qy77", "Racer", false, false, "Racer",
-                                 true},
-                    NicknameCase{"DefaultWithAnEmptyGameServicesName", "QY12", "", false, true, "QY12", false},
-                    NicknameCase{"OneCharacterNeverCounts", "Q", "Racer", false, false, "Q", false},
-                    NicknameCase{"OwnNameStaysAndTheStepIsDone", "Bolt", "Racer", false, false, "Bolt", true},
-                    NicknameCase{"DefaultAfterAnAnswerShowsNoMark", "QY5", std::nullopt, true, false, "QY5", false}),
+    testing::Values(
+        NicknameCase{"DefaultWithoutGameServices", "QY4711", std::nullopt, false, true, "QY4711", false},
+        NicknameCase{"LowerCaseDefaultTakesTheGameServicesName", "qy77", "Racer", false, false, "Racer",
+                     true},
+        NicknameCase{"DefaultWithAnEmptyGameServicesName", "QY12", "", false, true, "QY12", false},
+        NicknameCase{"OneCharacterNeverCounts", "Q", "Racer", false, false, "Q", false},
+        NicknameCase{"OwnNameStaysAndTheStepIsDone", "Bolt", "Racer", false, false, "Bolt", true},
+        NicknameCase{"DefaultAfterAnAnswerShowsNoMark", "QY5", std::nullopt, true, false, "QY5", false}),
     [](const testing::TestParamInfo<NicknameCase>& info) { return std::string(info.param.name); });
 
 class LeagueHubTest : public LeagueHubFixture {};
@@ -245,13 +248,22 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
         ASSERT_TRUE(SwitchBack());
     }
 
-    // Answered last one first: each board still gets its own league's list.
-    SetFaults("reverse=2");
+    // The visit's three requests (both boards, then the crown table) answered last one first:
+    // each board still gets its own league's list.
+    SetFaults("reverse=3");
     OpenHub();
     EXPECT_EQ(BoardLines("Common"), (Rows{"1.|Rival|500", "*2.|Me|400", "-", "-"}));
     EXPECT_EQ(BoardLines("Special"), (Rows{"*1.|Me|300", "-", "-", "-"}));
-    SetFaults("none");
+    // Back from the news tab the two boards load again, a pair answered the other way round.
+    SetFaults("reverse=2");
+    Tap(std::string(kHub) + "/Tabs/TabNews");
+    ASSERT_TRUE(StepUntil([&] { return menu->allowInputs(); }, 180));
+    Tap(std::string(kHub) + "/Tabs/TabLeaderboards");
+    EXPECT_TRUE(Loading("Common"));
     ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ(BoardLines("Common"), (Rows{"1.|Rival|500", "*2.|Me|400", "-", "-"}));
+    EXPECT_EQ(BoardLines("Special"), (Rows{"*1.|Me|300", "-", "-", "-"}));
+    SetFaults("none");
     ASSERT_TRUE(SwitchBack());
 
     // Held while the player leaves; the service's news then changes, and the held answers come
@@ -278,7 +290,8 @@ TEST_F(LeagueHubTest, LosingTheInternetOrTheServerLeadsToTheMainMenuWithTheNotic
         OpenHub();
         EXPECT_EQ(quillory::InternetConnectionStatus::ListenerCount(), listeners + 1);
         // Coming back or a change of reachability does nothing.
-        quillory::InternetConnectionStatus::SetInternetReachability(engine::NetworkReachability::NotReachable);
+        quillory::InternetConnectionStatus::SetInternetReachability(
+            engine::NetworkReachability::NotReachable);
         StepFrames(30);
         EXPECT_EQ(menu->CurrentScreen, Screens::MpMain);
         if (std::string(lost) == "internet") {
@@ -362,8 +375,9 @@ TEST_F(LeagueHubTest, TheBoardsOpenTheLeagueScreenOnTheirLeague) {
         OpenHub();
         Tap(std::string(kHub) + "/Tabs/Leaderboards/" + board);
         ASSERT_TRUE(Settled(Screens::MpLeaderboard));
-        EXPECT_EQ(menu->startLeaderboardType, std::string(board) == "Common" ? quillory::UiManagerMenu::LEAGUE_COMMON
-                                                                            : quillory::UiManagerMenu::LEAGUE_SPECIAL);
+        EXPECT_EQ(menu->startLeaderboardType, std::string(board) == "Common"
+                                                  ? quillory::UiManagerMenu::LEAGUE_COMMON
+                                                  : quillory::UiManagerMenu::LEAGUE_SPECIAL);
     }
 }
 
