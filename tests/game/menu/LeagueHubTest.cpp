@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "game/menu/UiScreenMpLocal.h"
 #include "game/ui/Controller.h"
@@ -279,6 +280,40 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
     EXPECT_TRUE(Loading("Common"));
     OpenHub();
     EXPECT_EQ(BoardLines("Common"), (Rows{"*1.|Me|900", "2.|Rival|500", "-", "-"}));
+}
+
+TEST_F(LeagueHubTest, CrownsShowOnBoardsFilledAfterTheLegendaryTableHasCome) {
+    const int me = SeedPlayer("Me");
+    const int rival = AddPlayer("rival", "Rival");
+    const int third = AddPlayer("third", "Third");
+    const int fourth = AddPlayer("fourth", "Fourth");
+    SetScore(kCommon, rival, 500);
+    SetScore(kCommon, me, 400);
+    SetScore(kCommon, third, 300);
+    SetScore(kCommon, fourth, 200);
+    // Legendary places: the player first, the third line's player second, the fourth's third and
+    // the common leader only fourth.
+    SetScore("LegendaryLeaderboard", me, 90);
+    SetScore("LegendaryLeaderboard", rival, 1);
+    SetScore("LegendaryLeaderboard", third, 50);
+    SetScore("LegendaryLeaderboard", fourth, 40);
+    StartGame();
+    OpenHub();
+    quillory::UiLeaderboardPanelMini& board = Board("Common");
+    const auto crown = [&](size_t line) {
+        const quillory::UiLeaderboardLineMini* shown = board.leaderboardLines[line].Get();
+        const engine::ui::Image* image = shown->crownImage.Get();
+        return image->gameObject->activeSelf() ? image->sprite : std::string("-");
+    };
+    // The table is asked for after the boards: this visit's lines show no crown yet.
+    ASSERT_TRUE(data->playersWithCrown.has_value());
+    EXPECT_EQ((Rows{crown(0), crown(1), crown(2)}), (Rows{"-", "-", "-"}));
+    // The boards loaded again (back from the news tab) have them; a fourth legendary place has none.
+    Tap(std::string(kHub) + "/Tabs/TabNews");
+    ASSERT_TRUE(StepUntil([&] { return menu->allowInputs(); }, 180));
+    Tap(std::string(kHub) + "/Tabs/TabLeaderboards");
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_EQ((Rows{crown(0), crown(1), crown(2)}), (Rows{"-", "ui/crown_1", "ui/crown_2"}));
 }
 
 TEST_F(LeagueHubTest, LosingTheInternetOrTheServerLeadsToTheMainMenuWithTheNotice) {
