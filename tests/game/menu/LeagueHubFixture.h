@@ -19,6 +19,7 @@
 #include "game/online/RoomService.h"
 #include "game/online/ServiceAddresses.h"
 #include "game/online/WebAccount.h"
+#include "game/ui/Controller.h"
 #include "game/ui/UiTextWidgets.h"
 #include "tests/game/ui/PopupFixture.h"
 #include "tools/webservice/WebService.h"
@@ -132,8 +133,9 @@ protected:
     }
 
     // The game up to its menu, logged in with the league settings loaded.
-    void StartGame() {
-        Start();
+    // On a television build the menu is in gamepad mode and keeps a focus.
+    void StartGame(bool television = false) {
+        Start(television ? ShippedLoaderOnTelevision() : nlohmann::json{});
         ASSERT_TRUE(AwaitThat([] {
             const quillory::LoginInfo* login = quillory::LoginInfo::getInstance();
             const quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
@@ -197,6 +199,17 @@ protected:
         field->TypeText(name);
         field->TypeKey(engine::KeyCode::Return);
         StepFrames(2);
+    }
+
+    void PadPress(engine::GamepadButton button) {
+        engine::InputScript script;
+        script.PadButtonDown(0, 0, button).PadButtonUp(1, 0, button);
+        input->Play(script);
+        StepFrames(script.Length() + 12);
+    }
+    std::string Focused() {
+        engine::GameObject* go = quillory::Controller::selectedObject();
+        return go ? go->name : "none";
     }
 
     // One of the hub's boards, "Common" or "Special".

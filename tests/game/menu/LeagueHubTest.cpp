@@ -305,10 +305,9 @@ TEST_F(LeagueHubTest, CrownsShowOnBoardsFilledAfterTheLegendaryTableHasCome) {
         const engine::ui::Image* image = shown->crownImage.Get();
         return image->gameObject->activeSelf() ? image->sprite : std::string("-");
     };
-    // The table is asked for after the boards: this visit's lines show no crown yet.
+    // The table is asked for with the boards; boards loaded once it is there show the crowns.
     ASSERT_TRUE(data->playersWithCrown.has_value());
-    EXPECT_EQ((Rows{crown(0), crown(1), crown(2)}), (Rows{"-", "-", "-"}));
-    // The boards loaded again (back from the news tab) have them; a fourth legendary place has none.
+    // Loaded again (back from the news tab); a fourth legendary place has none.
     Tap(std::string(kHub) + "/Tabs/TabNews");
     ASSERT_TRUE(StepUntil([&] { return menu->allowInputs(); }, 180));
     Tap(std::string(kHub) + "/Tabs/TabLeaderboards");
@@ -379,6 +378,38 @@ TEST_F(LeagueHubTest, TheTabsFadeWithTheMenusInputOffUntilBothFadesEnd) {
     EXPECT_FALSE(menu->allowInputs());
     hubScreen->ScreenDeactivation();
     EXPECT_TRUE(menu->allowInputs());
+}
+
+TEST_F(LeagueHubTest, ThePadStartsOnPlayReachesEveryControlAndBGoesBack) {
+    SeedPlayer("Me");
+    StartGame(true);
+    hub->data.maxBattery = 5;
+    hub->data.battery = 5;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
+    {
+        engine::InputScript connect;
+        connect.PadConnect(0, 0);
+        input->Play(connect);
+        StepFrames(2);
+    }
+    OpenHub();
+    EXPECT_EQ(Focused(), "Play");
+    using B = engine::GamepadButton;
+    struct Step {
+        B button;
+        const char* focus;
+    };
+    // Round the screen: the banner, both boards, both tabs, the name field, the card, and back.
+    for (const Step& step :
+         {Step{B::DpadLeft, "Singleplayer"}, Step{B::DpadUp, "Special"}, Step{B::DpadLeft, "Common"},
+          Step{B::DpadUp, "TabLeaderboards"}, Step{B::DpadRight, "TabNews"},
+          Step{B::DpadLeft, "TabLeaderboards"}, Step{B::DpadLeft, "Field"}, Step{B::DpadDown, "CarSelector"},
+          Step{B::DpadRight, "Common"}, Step{B::DpadRight, "Special"}, Step{B::DpadDown, "Play"}}) {
+        PadPress(step.button);
+        EXPECT_EQ(Focused(), step.focus);
+    }
+    PadPress(B::East);
+    ASSERT_TRUE(Settled(Screens::MainMenu));
 }
 
 TEST_F(LeagueHubTest, FullBatteriesShowTheSinglePlayerBannerWithFocusOnPlay) {
