@@ -403,6 +403,11 @@ void UiManagerMenu::ExecuteBack() {
 
 // ---- the back stack
 
+void UiManagerMenu::SwitchToLeaderboard(int leaderboardType, float delay) {
+    startLeaderboardType = leaderboardType;
+    SwitchToScreen(Screens::MpLeaderboard, delay);
+}
+
 void UiManagerMenu::AddToScreenStack(Screens screen, float delay) {
     if (delay == 0.0f) {
         screensStack.push_back(screen);

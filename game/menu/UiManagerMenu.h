@@ -58,6 +58,12 @@ public:
     engine::Ref<engine::GameObject> noInternetScreen;
     engine::Ref<UiQuickPopUp> quickPopUpWifiWarning;
 
+    // The league the league board screen opens on (its LeaderboardType: common 0, special 1),
+    // chosen by whoever switches there.
+    static constexpr int LEAGUE_COMMON = 0;
+    static constexpr int LEAGUE_SPECIAL = 1;
+    int startLeaderboardType = LEAGUE_COMMON;
+
     Screens CurrentScreen = Screens::None;
     engine::Ref<UiScreen> CurrentUiScreen;
     Screens PreviousScreen = Screens::None;
@@ -83,6 +89,8 @@ public:
 
     // A switch asked for while one runs waits for it to end; only the latest such request waits.
     void SwitchToScreen(Screens screen, float delay) override;
+    // Switches to the league board screen on the league chosen.
+    void SwitchToLeaderboard(int leaderboardType, float delay);
     void AddToScreenStack(Screens screen, float delay);
     void ClearScreenStack(float delay) override;
     Screens GetLastScreenFromStack() const;

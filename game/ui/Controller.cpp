@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/IMenuGui.h"
 #include "game/settings/BuildPreferences.h"
@@ -22,6 +23,15 @@ void Controller::Describe(engine::FieldList<Controller>& f) {
 bool Controller::IsEnabled() {
     return PadController::IsPadEnabled();
 }
+
+namespace {
+
+bool EditingField(const engine::GameObject* selected) {
+    const engine::ui::InputField* field = engine::ui::InputField::Editing();
+    return field && field->gameObject == selected;
+}
+
+} // namespace
 
 engine::GameObject* Controller::selectedObject() {
     engine::ui::EventSystem* events = engine::ui::EventSystem::current();
@@ -124,7 +134,9 @@ void Controller::Update() {
                 lastSelected = current;
             }
         }
-    } else if (events && current) {
+    } else if (events && current && !EditingField(current)) {
+        // Without a pad nothing keeps a focus, except a text field being typed into: losing the
+        // selection would end its edit at once.
         events->SetSelectedGameObject(nullptr);
     }
     if (gamepad != mIsEnabled) {

@@ -3,6 +3,7 @@
 // and blocked input leaves the selection where it is.
 #include "engine/input/PlayerInput.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/ui/UiLoader.h"
@@ -74,6 +75,24 @@ TEST_F(ControllerTest, ATouchBuildKeepsNoSelection) {
     EXPECT_EQ(Selected(), nullptr);
     EXPECT_EQ(HighlightTrigger("Canvas/Left"), "Normal");
     EXPECT_EQ(Selected(), nullptr) << "without pad support the screen's default focus is not taken either";
+}
+
+TEST_F(ControllerTest, ATouchBuildLeavesATextFieldSelectedWhileItIsTypedInto) {
+    LoadMenu(false);
+    engine::GameObject* holder = engine::GameObject::Create("Name");
+    holder->transform->SetParent(Named("Canvas")->transform);
+    auto* field = holder->AddComponent<engine::ui::InputField>();
+    StepFrames(1);
+    field->ActivateInputField();
+    StepFrames(3);
+    // Clearing the selection would end the edit after one frame, and nobody could type a name.
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(Selected(), holder);
+    field->TypeText("Lee");
+    field->TypeKey(engine::KeyCode::Return);
+    EXPECT_EQ(field->text, "Lee");
+    StepFrames(1);
+    EXPECT_EQ(Selected(), nullptr) << "once the edit ends the field keeps no selection";
 }
 
 TEST_F(ControllerTest, PluggingThePadFocusesTheScreenAndKeepsTheFocusThroughTaps) {
