@@ -242,7 +242,13 @@ void UiLeaderboardController::Answer(LeagueBoard league, unsigned requestToken,
         // The loading mark stays and nothing is retried; the tier strip keeps waiting.
         return;
     }
-    CutResult cut = CutData(*board, PlayerId());
+    ShowFreshBoard(league, *board);
+}
+
+void UiLeaderboardController::ShowFreshBoard(LeagueBoard league, const std::vector<Line>& board) {
+    Clear();
+    rows = 0;
+    CutResult cut = CutData(board, PlayerId());
     myRank = cut.myRank;
     caches[static_cast<size_t>(league)] = cut.lines;
     Populate(league, cut.lines);

@@ -86,6 +86,9 @@ public:
     // Forgets the cached lists of all three leagues and every answer still on its way.
     void ClearData();
     void Clear();
+    // A fresh board of the league shown: the rows drawn before go, the board is cut, kept as the
+    // league's cache and drawn.
+    void ShowFreshBoard(LeagueBoard league, const std::vector<Line>& board);
 
     bool IsLoadedLeaderboard() const override { return isLoaded; }
     int MyRank() const override { return myRank; }

@@ -52,8 +52,9 @@ protected:
     LeagueBoardFixture() {
         input.emplace(Engine(), ShippedInputOptions());
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        std::filesystem::copy_file(shipped / "config" / "links.json", AssetsDir() / "config" / "links.json",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(shipped / "config", AssetsDir() / "config",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         WriteScene("Menu", MenuWithProbes().dump());
 
         using quillory::WebAccount::WebAccount;
@@ -211,6 +212,12 @@ protected:
             }
         }
         return nullptr;
+    }
+    // A finger on the element as the frame lays it out: a control shown this visit has its place
+    // only once the interface is laid out again, which a drawn frame does.
+    void Tap(const std::string& path) {
+        ui.Rebuild();
+        PopupFixture::Tap(path);
     }
     engine::ui::Toggle* ToggleOf(LeagueBoard league) const {
         switch (league) {

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/menu/UiLeaderboardController.h"
+#include "game/menu/UiLeaderboardLine.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/menu/UiTierRewardController.h"

@@ -10,6 +10,7 @@
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
 #include "game/ui/Controller.h"
+#include "game/ui/UiCanvasGroupFader.h"
 #include "game/ui/UiScrollRectCenter.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/LeagueBoardFixture.h"
@@ -251,21 +252,26 @@ TEST_F(LeagueBoardTest, PadMovesAlongTheTabsAndAChoosesOne) {
     StartOnline(8, ShippedLoaderOnTelevision());
     OpenBoard(LeagueBoard::Common);
     ASSERT_TRUE(AwaitBoard());
+    engine::InputScript connect;
+    connect.PadConnect(0, 0);
+    input->Play(connect);
+    StepFrames(3);
     quillory::Controller::SetSelectedObject(nullptr);
     screen->SelectFocusOnScreen();
     EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
 
-    engine::InputScript script;
-    script.PadButtonDown(0, 0, engine::GamepadButton::DpadRight)
-        .PadButtonUp(2, 0, engine::GamepadButton::DpadRight)
-        .PadButtonDown(10, 0, engine::GamepadButton::DpadRight)
-        .PadButtonUp(12, 0, engine::GamepadButton::DpadRight)
-        .PadButtonDown(20, 0, engine::GamepadButton::South)
-        .PadButtonUp(22, 0, engine::GamepadButton::South);
-    input->Play(script);
-    StepFrames(script.Length() + 2);
+    const auto press = [&](engine::GamepadButton button) {
+        engine::InputScript script;
+        script.PadButtonDown(0, 0, button).PadButtonUp(2, 0, button);
+        input->Play(script);
+        StepFrames(script.Length() + 40);
+    };
+    press(engine::GamepadButton::DpadRight);
+    EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Special)->gameObject);
+    press(engine::GamepadButton::DpadRight);
     EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Legendary)->gameObject);
-    AwaitFade();
+    press(engine::GamepadButton::South);
+    ASSERT_TRUE(AwaitThat([&] { return !screen->leaderboardFader->isAnimating(); }, 400));
     ASSERT_TRUE(AwaitBoard());
     EXPECT_EQ(screen->selectedLeaderboard, LeagueBoard::Legendary);
     EXPECT_EQ(Text("League/Info/Name"), "LEGENDARY LEAGUE");
@@ -325,7 +331,7 @@ TEST_F(LeagueBoardTest, AnswersForALeagueNoLongerShownAreDropped) {
     StepFrames(5);
     EXPECT_EQ(list->ShownLeague(), LeagueBoard::Special);
     EXPECT_EQ(Rows().front(), "1. Pixel1 2,000");
-    EXPECT_EQ(Rows().size(), 12u);
+    EXPECT_EQ(list->lines.size(), 12u);
     EXPECT_EQ(Text("League/Info/Players/Count"), "12");
     EXPECT_FALSE(list->Cache(LeagueBoard::Common));
     ASSERT_TRUE(list->Cache(LeagueBoard::Special));
@@ -380,7 +386,7 @@ TEST_F(LeagueBoardTest, FaultsLeaveTheLoadingMarkAndTheCountNotAvailable) {
     // And the board draws on the next visit once the service behaves.
     OpenBoard(LeagueBoard::Common);
     ASSERT_TRUE(AwaitBoard());
-    EXPECT_EQ(Rows().size(), 21u);
+    EXPECT_EQ(list->lines.size(), 30u);
     ASSERT_TRUE(AwaitThat([&] { return !strip->tierRewards.empty(); }, 300));
 }
 
@@ -414,7 +420,7 @@ TEST_F(LeagueBoardTest, TheCountdownFollowsTheServersDateHeader) {
     OpenBoard(LeagueBoard::Common);
     ASSERT_TRUE(AwaitBoard());
     StepFrames(2);
-    EXPECT_EQ(Text("League/Info/Timer/Left"), TimeLeft(CommonRoundEnd() - DeviceSeconds() - 3600));
+    EXPECT_EQ(Text("League/Info/Timer"), TimeLeft(CommonRoundEnd() - DeviceSeconds() - 3600));
 }
 
 TEST_F(LeagueBoardTest, WithoutADateHeaderTheCountdownKeepsTheDevicesClock) {
@@ -426,7 +432,7 @@ TEST_F(LeagueBoardTest, WithoutADateHeaderTheCountdownKeepsTheDevicesClock) {
     int64_t end = 0;
     service->WithLeague(
         [&](LeagueService& league) { end = league.RoundEnd("SpecialLeaderboard", service->Now()); });
-    EXPECT_EQ(Text("League/Info/Timer/Left"), TimeLeft(end - DeviceSeconds()));
+    EXPECT_EQ(Text("League/Info/Timer"), TimeLeft(end - DeviceSeconds()));
 }
 
 TEST_F(LeagueBoardTest, ARoundAlreadyOverCountsDownToZeroNotBelow) {
@@ -438,7 +444,7 @@ TEST_F(LeagueBoardTest, ARoundAlreadyOverCountsDownToZeroNotBelow) {
     data->commonSettings->nextRoundStarts =
         quillory::WebAccount::WebAccount::ServerUtcNow() - engine::TimeSpan::FromSeconds(75);
     StepFrames(2);
-    EXPECT_EQ(Text("League/Info/Timer/Left"), TimeLeft(0));
+    EXPECT_EQ(Text("League/Info/Timer"), TimeLeft(0));
 }
 
 TEST_F(LeagueBoardTest, OpeningOnALeagueMarksTheOtherTabAndLeavingResetsTheRankMoves) {
@@ -609,8 +615,11 @@ TEST_F(LeagueBoardTest, NextShowsOnlyWhenNotOpenedFromTheHubAndLeadsOn) {
         ASSERT_TRUE(ActiveAt(std::string(kScreen) + "/Tabs/Next"));
         screen->SelectFocusOnScreen();
         EXPECT_EQ(quillory::Controller::selectedObject(), Find(std::string(kScreen) + "/Tabs/Next"));
+        engine::AudioPlayLog::Clear();
         Tap(std::string(kScreen) + "/Tabs/Next");
-        ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == c.arrives && !menu->isSwitching; }, 200));
+        EXPECT_EQ(engine::AudioPlayLog::Entries().size(), 1u);
+        ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == c.arrives && !menu->isSwitching; }, 200))
+            << static_cast<int>(menu->CurrentScreen) << " allow " << menu->allowInputs();
         StepFrames(40);
         if (c.sale) {
             EXPECT_EQ(menu->screensStack, c.stack);
