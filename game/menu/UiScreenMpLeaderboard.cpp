@@ -175,8 +175,11 @@ void UiScreenMpLeaderboard::ScreenDeactivation() {
         data->leaderboardProgressCommon = 0;
         data->leaderboardProgressSpecial = 0;
     }
-    // A count still on its way belongs to a visit that is over.
+    // A count or board still on its way belongs to a visit that is over.
     ++countToken;
+    if (UiLeaderboardController* list = leaderboardController.Get()) {
+        list->ClearData();
+    }
 }
 
 void UiScreenMpLeaderboard::SwitchToLeaderboard(LeaderboardType type, bool freshData) {
@@ -298,6 +301,13 @@ void UiScreenMpLeaderboard::UpdateTimer() {
     if (left < engine::TimeSpan()) {
         left = engine::TimeSpan();
     }
+    // The text changes once a second at most; the frames between write nothing.
+    const int64_t seconds = left.Ticks() / engine::TimeSpan::TicksPerSecond;
+    if (seconds == shownSeconds && selectedLeaderboard == shownTimerLeague) {
+        return;
+    }
+    shownSeconds = seconds;
+    shownTimerLeague = selectedLeaderboard;
     SetText(text, Functions::GetTimeFormat(left));
 }
 

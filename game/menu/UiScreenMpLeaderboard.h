@@ -6,6 +6,7 @@
 #include "game/menu/UiScreen.h"
 
 #include <array>
+#include <cstdint>
 
 namespace engine {
 class GameObject;
@@ -90,6 +91,8 @@ private:
     engine::ui::Toggle* ToggleOf(LeaderboardType type) const;
 
     unsigned countToken = 0;
+    int64_t shownSeconds = -1;
+    LeaderboardType shownTimerLeague = LeaderboardType::Common;
     std::array<int, 3> tabSubscriptions{-1, -1, -1};
 };
 
