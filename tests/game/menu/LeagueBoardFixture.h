@@ -168,7 +168,7 @@ protected:
     bool AwaitThat(const std::function<bool()>& done, int frames = 3000) {
         return StepUntil(
             [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
                 return done();
             },
             frames);

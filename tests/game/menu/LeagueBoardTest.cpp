@@ -46,6 +46,10 @@ struct BoardCase {
     int separatorBefore;
 };
 
+void PrintTo(const BoardCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LeagueBoardCaseTest : public LeagueBoardFixture, public testing::WithParamInterface<BoardCase> {};
 
 TEST_P(LeagueBoardCaseTest, BoardIsCutSeparatedAndEasedToTheOwnRow) {
@@ -600,6 +604,11 @@ TEST_F(LeagueBoardTest, NextShowsOnlyWhenNotOpenedFromTheHubAndLeadsOn) {
     EXPECT_FALSE(ActiveAt(std::string(kScreen) + "/Tabs/Next"));
     screen->SelectFocusOnScreen();
     EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
+    // Escape goes back to the league hub.
+    engine::InputScript escape;
+    escape.KeyDown(0, engine::KeyCode::Escape).KeyUp(1, engine::KeyCode::Escape);
+    input->Play(escape);
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == Screens::MpMain && !menu->isSwitching; }, 200));
     menu->SwitchToScreen(Screens::MainMenu, 0.3f);
     ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == Screens::MainMenu; }, 200));
 
