@@ -201,8 +201,7 @@ engine::Routine UiLeaderboardController::IE_DrawCached(LeagueBoard league) {
     cachedDraw = {};
     const std::optional<std::vector<Line>>& cache = caches[static_cast<size_t>(league)];
     if (cache) {
-        const std::vector<Line> copy = *cache;
-        Populate(league, copy);
+        Populate(league, *cache);
     }
 }
 

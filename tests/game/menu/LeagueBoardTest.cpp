@@ -614,12 +614,16 @@ TEST_F(LeagueBoardTest, NextShowsOnlyWhenNotOpenedFromTheHubAndLeadsOn) {
 
     struct Case {
         bool sale;
+        bool interstitials;
         Screens arrives;
         std::vector<Screens> stack;
     };
-    const Case cases[] = {{false, Screens::MpMain, {}}, {true, Screens::StoreCars, {Screens::MainMenu}}};
+    const Case cases[] = {{false, true, Screens::MpMain, {}},
+                          {true, false, Screens::StoreCars, {Screens::MainMenu}}};
     for (const Case& c : cases) {
         hub->data.carSale.foundCar = c.sale;
+        quillory::BuildPreferences::Instance()->showInterstitial = c.interstitials;
+        const int interstitials = adverts.interstitialsShown;
         OpenBoard(LeagueBoard::Common, false);
         ASSERT_TRUE(ActiveAt(std::string(kScreen) + "/Tabs/Next"));
         screen->SelectFocusOnScreen();
@@ -633,6 +637,8 @@ TEST_F(LeagueBoardTest, NextShowsOnlyWhenNotOpenedFromTheHubAndLeadsOn) {
         if (c.sale) {
             EXPECT_EQ(menu->screensStack, c.stack);
         }
+        // An interstitial only where the build shows them.
+        EXPECT_EQ(adverts.interstitialsShown - interstitials, c.interstitials ? 1 : 0);
         menu->SwitchToScreen(Screens::MainMenu, 0.3f);
         ASSERT_TRUE(
             StepUntil([&] { return menu->CurrentScreen == Screens::MainMenu && !menu->isSwitching; }, 200));
