@@ -541,7 +541,11 @@ std::vector<int> LeagueService::AddDemoPlayers(int count, int64_t now) {
     for (int i = 0; i < count; ++i) {
         const std::string nickname =
             std::string(names[static_cast<size_t>(i) % std::size(names)]) + std::to_string(i + 1);
-        const int id = AddPlayer("demo-" + std::to_string(i + 1), nickname);
+        // A kept database has them from an earlier start: they are reused and their scores moved to
+        // the current rounds.
+        const std::string udid = "demo-" + std::to_string(i + 1);
+        const std::optional<PlayerRecord> known = FindPlayer(udid);
+        const int id = known ? known->id : AddPlayer(udid, nickname);
         ids.push_back(id);
         const int car = i % cars;
         // -1 is the car's own look; every third player drives one of its skins.

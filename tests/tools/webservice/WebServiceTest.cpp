@@ -178,6 +178,8 @@ TEST_F(WebServiceTest, DemoPlayersFillAllThreeBoardsBestFirstWithTheirOwnCars) {
     std::vector<int> ids;
     service->WithLeague([&](auto& league) { ids = league.AddDemoPlayers(14, now); });
     ASSERT_EQ(ids.size(), 14u);
+    // A second start on a kept database finds them there.
+    service->WithLeague([&](auto& league) { EXPECT_EQ(league.AddDemoPlayers(14, now), ids); });
     struct Board {
         const char* module;
         const char* first;
