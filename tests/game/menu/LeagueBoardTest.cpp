@@ -60,6 +60,8 @@ TEST_P(LeagueBoardCaseTest, BoardIsCutSeparatedAndEasedToTheOwnRow) {
     }
     OpenBoard();
     ASSERT_TRUE(AwaitBoard());
+    // The count's answer too, however busy the machine.
+    ASSERT_TRUE(AwaitIdle());
     StepFrames(120);
 
     EXPECT_EQ(Ranks(), c.ranks);
