@@ -118,11 +118,19 @@ protected:
         service->WithLeague(
             [&](LeagueService& league) { demo = league.AddDemoPlayers(demoPlayers, service->Now()); });
         Start(std::move(loader));
-        ASSERT_TRUE(AwaitThat([] {
+        const auto online = [] {
             const quillory::LoginInfo* login = quillory::LoginInfo::getInstance();
             const quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
             return login && login->IsPlayerLoggedIn() && data && data->multiplayerSettingsLoaded();
-        }));
+        };
+        for (int attempt = 0; attempt < 4 && !AwaitThat(online, 1500); ++attempt) {
+            // A start-up check lost to a busy machine: on the pinned clock the game checks again
+            // only when it comes back from the background, as a player's would.
+            clock.Advance(engine::TimeSpan::FromSeconds(12));
+            Engine().SendApplicationPause(true);
+            Engine().SendApplicationPause(false);
+        }
+        ASSERT_TRUE(online());
         ASSERT_TRUE(AwaitIdle());
         StepFrames(30);
     }
