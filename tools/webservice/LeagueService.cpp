@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sqlite3.h>
@@ -528,6 +529,33 @@ void LeagueService::SetScore(std::string_view league, int64_t round, int playerI
         .Bind(6, skin)
         .Bind(7, at)
         .Step();
+}
+
+std::vector<int> LeagueService::AddDemoPlayers(int count, int64_t now) {
+    static constexpr std::string_view names[] = {"Pixel", "Turbo", "Nova",  "Drift",  "Comet", "Vandal",
+                                                 "Sprig", "Blaze", "Mango", "Rumble", "Echo",  "Zephyr"};
+    constexpr int cars = 12;
+    constexpr int skinsPerCar = 2;
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        const std::string nickname =
+            std::string(names[static_cast<size_t>(i) % std::size(names)]) + std::to_string(i + 1);
+        // A kept database has them from an earlier start: they are reused and their scores moved to
+        // the current rounds.
+        const std::string udid = "demo-" + std::to_string(i + 1);
+        const std::optional<PlayerRecord> known = FindPlayer(udid);
+        const int id = known ? known->id : AddPlayer(udid, nickname);
+        ids.push_back(id);
+        const int car = i % cars;
+        // -1 is the car's own look; every third player drives one of its skins.
+        const int skin = i % 3 == 0 ? -1 : i % skinsPerCar;
+        for (std::string_view league : {Common, Special, Legendary}) {
+            const int base = league == Legendary ? 5000 : league == Special ? 2000 : 1000;
+            SetScore(league, RoundId(league, now), id, std::max(1, base - 7 * i), car, skin, now);
+        }
+    }
+    return ids;
 }
 
 } // namespace quillory::webservice

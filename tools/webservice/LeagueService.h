@@ -79,6 +79,10 @@ public:
     // Sets a board entry directly.
     void SetScore(std::string_view league, int64_t round, int playerId, int score, int car, int skin,
                   int64_t at);
+    // For local play: that many made-up players ("demo-1" …) with scores on the current rounds of
+    // all three boards, each with its own car and skin, the first one best; the demo players of an
+    // earlier call are reused. Returns their ids in board order.
+    std::vector<int> AddDemoPlayers(int count, int64_t now);
 
 private:
     struct Impl;

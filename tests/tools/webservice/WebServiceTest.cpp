@@ -173,6 +173,37 @@ TEST_F(WebServiceTest, ShortBoardsHoldTheTopFive) {
     EXPECT_THAT(Text("LegendaryLeaderboard", "get_leaderboard2", me.Pairs()), HasSubstr("\n8: 93: "));
 }
 
+TEST_F(WebServiceTest, DemoPlayersFillAllThreeBoardsBestFirstWithTheirOwnCars) {
+    Session me = Login("device-me");
+    std::vector<int> ids;
+    service->WithLeague([&](auto& league) { ids = league.AddDemoPlayers(14, now); });
+    ASSERT_EQ(ids.size(), 14u);
+    // A second start on a kept database finds them there.
+    service->WithLeague([&](auto& league) { EXPECT_EQ(league.AddDemoPlayers(14, now), ids); });
+    struct Board {
+        const char* module;
+        const char* first;
+        const char* last;
+    };
+    // Twelve cars in turn; every third player in the car's own look (-1), the others in a skin.
+    const Board boards[] = {
+        {"CommonLeaderboard", "\n1: 1000: ", "\n14: 909: "},
+        {"SpecialLeaderboard", "\n1: 2000: ", "\n14: 1909: "},
+        {"LegendaryLeaderboard", "\n1: 5000: ", "\n14: 4909: "},
+    };
+    for (const Board& board : boards) {
+        const std::string text = Text(board.module, "get_leaderboard2", me.Pairs());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 15) << board.module << text;
+        EXPECT_THAT(text,
+                    HasSubstr(std::string(board.first) + std::to_string(ids[0]) + ": Pixel1: 2: US: 0: -1\n"))
+            << board.module;
+        EXPECT_THAT(text,
+                    HasSubstr(std::string(board.last) + std::to_string(ids[13]) + ": Turbo14: 2: US: 1: 1\n"))
+            << board.module;
+        EXPECT_THAT(Text(board.module, "get_total_players", me.Pairs()), HasSubstr("total_players: 14\n"));
+    }
+}
+
 TEST_F(WebServiceTest, TheEndedRoundsRewardIsGivenOnce) {
     Session ann = Login("device-a");
     Session bob = Login("device-b");
