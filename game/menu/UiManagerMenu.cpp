@@ -11,6 +11,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/menu/UiScreenLobby.h"
+#include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
@@ -405,6 +406,12 @@ void UiManagerMenu::ExecuteBack() {
 
 void UiManagerMenu::SwitchToLeaderboard(int leaderboardType, float delay) {
     startLeaderboardType = leaderboardType;
+    // The board screen opens on the league it is told before it is shown.
+    if (auto* board = dynamic_cast<UiScreenMpLeaderboard*>(uiScreenMpLeaderboard.Get())) {
+        board->startLeaderboardType = leaderboardType == LEAGUE_SPECIAL
+                                          ? UiScreenMpLeaderboard::LeaderboardType::Special
+                                          : UiScreenMpLeaderboard::LeaderboardType::Common;
+    }
     SwitchToScreen(Screens::MpLeaderboard, delay);
 }
 

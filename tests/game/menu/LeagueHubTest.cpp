@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/menu/UiScreenMpLocal.h"
 #include "game/ui/Controller.h"
 #include "game/ui/UiCanvasGroupFader.h"
@@ -444,6 +445,12 @@ TEST_F(LeagueHubTest, TheBoardsOpenTheLeagueScreenOnTheirLeague) {
         EXPECT_EQ(menu->startLeaderboardType, std::string(board) == "Common"
                                                   ? quillory::UiManagerMenu::LEAGUE_COMMON
                                                   : quillory::UiManagerMenu::LEAGUE_SPECIAL);
+        auto* screen = dynamic_cast<quillory::UiScreenMpLeaderboard*>(menu->uiScreenMpLeaderboard.Get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->selectedLeaderboard, std::string(board) == "Common"
+                                                   ? quillory::LeagueBoard::Common
+                                                   : quillory::LeagueBoard::Special)
+            << "the board screen opens on the tapped league";
     }
 }
 
