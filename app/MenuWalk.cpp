@@ -113,10 +113,9 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
          .tour = Joined({Presses(Pad::DpadRight, kStoreCards - 2),
                          Presses(Pad::DpadLeft, kStoreCards - 1),
                          {Pad::South, Pad::DpadRight, Pad::East, Pad::DpadRight}})},
-        // Store tabs never enter the stack, so a back press from a tab returns past the car store. The
-        // top bar shows Back, not Home, on a store, and it leads to the pre-round screen.
-        // the tabs are reached from the main menu through the car store, down from its card to the
-        // tab strip.
+        // Store tabs never enter the stack, so a back press from a tab returns past the car store: the
+        // tabs are reached from the main menu through the car store, down from its card to the tab
+        // strip. The top bar shows Back, not Home, on a store, and it leads to the pre-round screen.
         {.screen = Screens::StoreMaps,
          .from = Screens::MainMenu,
          .pad = {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::DpadDown, Pad::DpadRight, Pad::South},
