@@ -16,6 +16,7 @@
 #include "game/core/SceneType.h"
 #include "game/modes/BenchmarkRound.h"
 #include "game/modes/GameController.h"
+#include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/GUIGame.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -401,6 +403,31 @@ int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
     if (std::string why = walk.Run(); !why.empty()) {
         return fail(why);
     }
+    // The walk's data folder is its own: a wallet too thin for every car on sale for coins is topped
+    // up to the cheapest one's price, and the JSON says by how much.
+    int64_t coinsGiven = 0;
+    if (GameSettings* hub = GameSettings::Instance(); hub && hub->carPreferences) {
+        std::optional<int> cheapest;
+        for (const CarSettings& car : hub->carPreferences->carSettings) {
+            const std::optional<int> price = car.state == CarState::unlocked      ? car.coinPrice
+                                             : car.state == CarState::earlyAccess ? car.coinPriceEarlyAccess
+                                                                                  : std::optional<int>();
+            if (price && (!cheapest || *price < *cheapest)) {
+                cheapest = price;
+            }
+        }
+        if (cheapest && static_cast<int>(hub->data.coins) < *cheapest) {
+            coinsGiven = *cheapest - static_cast<int>(hub->data.coins);
+            hub->data.coins = *cheapest;
+            hub->SaveAll();
+        }
+    }
+    const int64_t coinsWalked = coins();
+    int carBought = -1;
+    int carPrice = 0;
+    if (std::string why = walk.BuyCheapestCar(carBought, carPrice); !why.empty()) {
+        return fail(why);
+    }
     nlohmann::ordered_json out;
     out["walk"] = "menus";
     out["allocationsCounted"] = allocationCounter != nullptr;
@@ -426,10 +453,19 @@ int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
         steady.push_back(std::move(j));
     }
     out["popupsClosed"] = walk.PopupsClosed();
+    out["tourPresses"] = walk.TourPresses();
     out["coinsBefore"] = coinsBefore;
+    // What the walk's screens took (nothing: their tours change and change back), then the top-up.
+    out["coinsWalked"] = coinsWalked;
+    out["coinsGiven"] = coinsGiven;
     out["coinsAfter"] = coins();
-    // The walk buys a car once the car store is one of its screens.
-    out["carBought"] = nullptr;
+    nlohmann::ordered_json& car = out["carBought"];
+    car["index"] = carBought;
+    const GameSettings* hub = GameSettings::Instance();
+    car["name"] = hub && hub->carPreferences
+                      ? hub->carPreferences->carSettings[static_cast<size_t>(carBought)].name
+                      : std::string();
+    car["price"] = carPrice;
     host.Shutdown();
     std::printf("%s\n", out.dump().c_str());
     return 0;

@@ -24,11 +24,13 @@ int RunBenchmark(const CommandLine& options, const std::string& program);
 
 // quillory --benchmark --menus: from a started game (a first run's tutorial round passed over as a
 // finished one), walks every built menu screen and back by pad through the input system, as
-// MenuWalk does, and prints one JSON line: the screens in the order reached, each switch's frames,
-// milliseconds, slowest frame and allocations, each screen's steady frame time (p50, p99) and
-// allocations per frame, the coins before and after and the car bought (none while the car store
-// is not in the walk). Status 1, the screen named on standard error, when a screen is not reached
-// or does not look as its row says.
+// MenuWalk does (the car store's cards and a skin on the way), then buys the cheapest car the
+// wallet can pay for, topping the wallet up to its price first if it is short. It prints one JSON
+// line: the screens in the order reached, each switch's frames, milliseconds, slowest frame and
+// allocations, each screen's steady frame time (p50, p99) and allocations per frame, the controls
+// the tours pressed, the coins before the walk, after it, given and after the purchase, and the car
+// bought. Status 1, the screen named on standard error, when a screen is not reached or does not
+// look as its row says, or when no car could be bought.
 int RunMenuBenchmark(const CommandLine& options, const std::string& program);
 
 // The program's count of heap allocations so far, for the figures; a program that counts them

@@ -11,10 +11,15 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenStoreCars.h"
+#include "game/menu/UiStoreItemCar.h"
 #include "game/modes/GameController.h"
+#include "game/settings/CarPreferences.h"
+#include "game/settings/GameSettings.h"
 #include "game/settings/Tutorial.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiMainBar.h"
+#include "game/ui/UiScrollRectCenter.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/ui/popups/PopupTemplate.h"
 
@@ -40,6 +45,10 @@ constexpr int kInputFrames = 600;
 constexpr int kSettleFrames = 1800;
 // Frames a screen is left to finish opening before its steady frames are measured.
 constexpr int kSteadyAfterFrames = 120;
+// Frames after each press of a tour for what it moved (a carousel's glide, a panel's slide) to end.
+constexpr int kTourFrames = 60;
+// The car store's cards on a fresh start, one per car of the car table.
+constexpr int kStoreCards = 12;
 
 UiManagerMenu* Menu() {
     return UiManagerMenu::Instance();
@@ -47,83 +56,105 @@ UiManagerMenu* Menu() {
 
 } // namespace
 
+namespace {
+
+// Presses of a button, `count` times over.
+std::vector<Pad> Presses(Pad button, int count) {
+    return std::vector<Pad>(static_cast<size_t>(std::max(count, 0)), button);
+}
+
+std::vector<Pad> Joined(std::initializer_list<std::vector<Pad>> parts) {
+    std::vector<Pad> all;
+    for (const std::vector<Pad>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+} // namespace
+
 const std::vector<MenuWalkRow>& MenuWalkRows() {
     // The pad routes start from each screen's default focus; taps name controls under MenuCanvas.
+    // The options' tour switches the camera zoom off and on again, up from Back and back by the
+    // buttons' row. A fresh start's car store opens on the second card (its badge: the car the wallet
+    // can pay for) with the focus on its buy button. Its tour steps to the last card and on to the
+    // first (the bought car), opens the skin mode, shows the next skin, leaves the mode and steps back.
     static const std::vector<MenuWalkRow> rows = {
-        {Screens::Options,
-         Screens::MainMenu,
-         {Pad::DpadDown, Pad::South},
-         "MenuCanvas/MainMenu/Options",
-         "MenuCanvas/Options/Back",
-         false,
-         "Back",
-         false},
-        {Screens::Lobby,
-         Screens::MainMenu,
-         {Pad::South},
-         "MenuCanvas/MainMenu/Play",
-         "MenuCanvas/MainBar/Home",
-         false,
-         "Play",
-         true},
-        {Screens::Achievements,
-         Screens::Lobby,
-         {Pad::DpadLeft, Pad::South},
-         "MenuCanvas/Lobby/Achievements",
-         "MenuCanvas/Achievements/Back",
-         false,
-         "Back",
-         false},
-        // The stores and the league screens are being built; their slots are empty on this branch, so
-        // their rows wait (built = false). Turning one on is setting its last field to true, once its
-        // default focus and the controls named here are confirmed on the screen.
-        {Screens::StoreCars,
-         Screens::MainMenu,
-         {Pad::DpadDown, Pad::DpadLeft, Pad::South},
-         "MenuCanvas/MainMenu/Store",
-         "MenuCanvas/MainBar/Home",
-         false,
-         "Card",
-         true,
-         false},
-        // Store tabs never enter the stack, so a back press from a tab returns past the car store:
-        // the tabs are reached from the main menu through the car store.
-        {Screens::StoreMaps,
-         Screens::MainMenu,
-         {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder},
-         "MenuCanvas/MainBar/Store",
-         "MenuCanvas/MainBar/Home",
-         false,
-         "Card",
-         true,
-         false},
-        {Screens::StoreBattery,
-         Screens::MainMenu,
-         {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::RightShoulder, Pad::RightShoulder},
-         "MenuCanvas/MainBar/Battery/Add",
-         "MenuCanvas/MainBar/Home",
-         false,
-         "Video",
-         true,
-         false},
-        {Screens::MpMain,
-         Screens::MainMenu,
-         {Pad::DpadDown, Pad::DpadRight, Pad::South},
-         "MenuCanvas/MainMenu/Leaderboard",
-         "MenuCanvas/MainBar/Home",
-         false,
-         "Play",
-         true,
-         false},
-        {Screens::MpLeaderboard,
-         Screens::MpMain,
-         {Pad::DpadDown, Pad::South},
-         "MenuCanvas/MpMain/Boards",
-         "MenuCanvas/MainBar/Back",
-         true,
-         "Back",
-         true,
-         false},
+        {.screen = Screens::Options,
+         .from = Screens::MainMenu,
+         .pad = {Pad::DpadDown, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Options"},
+         .tapBack = "MenuCanvas/Options/Back",
+         .focus = "Back",
+         .tour = Joined(
+             {Presses(Pad::DpadUp, 3), Presses(Pad::South, 2), Presses(Pad::DpadDown, 3), {Pad::DpadLeft}})},
+        {.screen = Screens::Lobby,
+         .from = Screens::MainMenu,
+         .pad = {Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Play"},
+         .tapBack = "MenuCanvas/MainBar/Home",
+         .focus = "Play",
+         .barShown = true},
+        {.screen = Screens::Achievements,
+         .from = Screens::Lobby,
+         .pad = {Pad::DpadLeft, Pad::South},
+         .taps = {"MenuCanvas/Lobby/Achievements"},
+         .tapBack = "MenuCanvas/Achievements/Back",
+         .focus = "Back"},
+        {.screen = Screens::StoreCars,
+         .from = Screens::MainMenu,
+         .pad = {Pad::DpadDown, Pad::DpadLeft, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Store"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .via = Screens::Lobby,
+         .tapOnward = "MenuCanvas/MainBar/Home",
+         .focus = "Buy",
+         .barShown = true,
+         .tour = Joined({Presses(Pad::DpadRight, kStoreCards - 2),
+                         Presses(Pad::DpadLeft, kStoreCards - 1),
+                         {Pad::South, Pad::DpadRight, Pad::East, Pad::DpadRight}})},
+        // Store tabs never enter the stack, so a back press from a tab returns past the car store: the
+        // tabs are reached from the main menu through the car store, down from its card to the tab
+        // strip. The top bar shows Back, not Home, on a store, and it leads to the pre-round screen.
+        {.screen = Screens::StoreMaps,
+         .from = Screens::MainMenu,
+         .pad = {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::DpadDown, Pad::DpadRight, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Store", "MenuCanvas/StoreBar/Tabs/Maps"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .via = Screens::Lobby,
+         .tapOnward = "MenuCanvas/MainBar/Home",
+         .focus = "MenuStoreMapItem(Clone)",
+         .barShown = true},
+        // A fresh start's batteries are full, so neither offer takes a press: the focus stays on the tab.
+        {.screen = Screens::StoreBattery,
+         .from = Screens::MainMenu,
+         .pad = {Pad::DpadDown, Pad::DpadLeft, Pad::South, Pad::DpadDown, Pad::DpadRight, Pad::DpadRight,
+                 Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Store", "MenuCanvas/StoreBar/Tabs/Battery"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .via = Screens::Lobby,
+         .tapOnward = "MenuCanvas/MainBar/Home",
+         .focus = "Battery",
+         .barShown = true},
+        // The league screens are being built; their rows wait (built = false) until their default focus
+        // and the controls named here are confirmed on the screens.
+        {.screen = Screens::MpMain,
+         .from = Screens::MainMenu,
+         .pad = {Pad::DpadDown, Pad::DpadRight, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Leaderboard"},
+         .tapBack = "MenuCanvas/MainBar/Home",
+         .focus = "Play",
+         .barShown = true,
+         .built = false},
+        {.screen = Screens::MpLeaderboard,
+         .from = Screens::MpMain,
+         .pad = {Pad::DpadDown, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Boards"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .tapBackPops = true,
+         .focus = "Back",
+         .barShown = true,
+         .built = false},
     };
     return rows;
 }
@@ -332,13 +363,14 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
                            popups && popups->IsShowingPopUp() ? ", a popup showing" : "");
     }
     seen.screen = menu->CurrentScreen;
-    const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
-    const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
-    seen.focus = selected ? selected->name : "";
+    // A screen's opening may hold input (the car store's badge animation centres its card first); the
+    // focus is what a player finds once the screen takes input.
+    WaitForInput();
+    seen.focus = Focus();
     seen.barShown = menu->uiMainBar && menu->uiMainBar->visibility();
     seen.stack = menu->screensStack;
     arrivals.push_back(seen);
-    if (input == MenuWalkInput::Pad && seen.focus != focus) {
+    if (input == MenuWalkInput::Pad && !focus.empty() && seen.focus != focus) {
         return fmt::format("{}: on {} the focus is on \"{}\", not \"{}\"", label, ScreenName(expected),
                            seen.focus, focus);
     }
@@ -356,6 +388,61 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
         };
         return fmt::format("{}: on {} the back stack is {}, not {}", label, ScreenName(expected),
                            names(seen.stack), names(stack));
+    }
+    return {};
+}
+
+// A press on the way to a screen that opened another one: a player waits for that one to show and
+// give the focus to its default control before pressing on.
+void MenuWalk::PassThrough() {
+    const UiManagerMenu* menu = Menu();
+    if (!menu || (!menu->isSwitching && menu->CurrentScreen == current)) {
+        return;
+    }
+    for (int i = 0, shown = 0; i < kSwitchFrames && shown < kShowFrames; ++i) {
+        shown = Menu() && !Menu()->isSwitching ? shown + 1 : 0;
+        Step();
+    }
+    WaitForInput();
+}
+
+std::string MenuWalk::Focus() const {
+    const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    return selected ? selected->name : "";
+}
+
+std::string MenuWalk::Tour(const MenuWalkRow& row) {
+    if (row.tour.empty()) {
+        return {};
+    }
+    const UiManagerMenu* menu = Menu();
+    std::string seen;
+    for (Pad button : row.tour) {
+        WaitForInput();
+        seen += (seen.empty() ? "" : ", ") + Focus();
+        if (button == Pad::South) {
+            const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+            const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+            std::string path = selected ? selected->name : "nothing";
+            for (const engine::Transform* up = selected ? selected->transform->parent() : nullptr;
+                 up && up->gameObject->name != "MenuCanvas"; up = up->parent()) {
+                path = up->gameObject->name + "/" + path;
+            }
+            tourPresses.push_back(path);
+        }
+        PressPad(button);
+        for (int i = 0; i < kTourFrames; ++i) {
+            Step();
+        }
+        if (!menu || menu->CurrentScreen != row.screen) {
+            return "the tour left the screen";
+        }
+    }
+    WaitForInput();
+    if (const std::string focus = Focus(); focus != row.focus) {
+        return fmt::format("after the tour (pressed on {}) the focus is on \"{}\", not \"{}\"", seen, focus,
+                           row.focus);
     }
     return {};
 }
@@ -420,12 +507,22 @@ std::string MenuWalk::Visit(size_t index) {
                 BeginInput();
             }
             PressPad(row.pad[i]);
+            if (i + 1 < row.pad.size()) {
+                PassThrough();
+            }
         }
     } else {
-        WaitForInput();
-        BeginInput();
-        if (std::string why = Tap(row.tap); !why.empty()) {
-            return label + ": " + why;
+        for (size_t i = 0; i < row.taps.size(); ++i) {
+            WaitForInput();
+            if (i + 1 == row.taps.size()) {
+                BeginInput();
+            }
+            if (std::string why = Tap(row.taps[i]); !why.empty()) {
+                return label + ": " + why;
+            }
+            if (i + 1 < row.taps.size()) {
+                PassThrough();
+            }
         }
     }
     EndInput();
@@ -434,6 +531,11 @@ std::string MenuWalk::Visit(size_t index) {
         return why;
     }
     MeasureSteady(row.screen);
+    if (input == MenuWalkInput::Pad) {
+        if (std::string why = Tour(row); !why.empty()) {
+            return label + ": " + why;
+        }
+    }
     for (size_t child = 0; child < rows.size(); ++child) {
         if (child != index && rows[child].built && rows[child].from == row.screen) {
             if (std::string why = Visit(child); !why.empty()) {
@@ -452,7 +554,19 @@ std::string MenuWalk::Visit(size_t index) {
         if (std::string why = Tap(row.tapBack); !why.empty()) {
             return backLabel + ": " + why;
         }
-        if (row.tapBackPops) {
+        if (row.via != Screens::None) {
+            ModelForward(row.via);
+            for (int i = 0, shown = 0; i < kSwitchFrames && shown < kShowFrames; ++i) {
+                const UiManagerMenu* menu = Menu();
+                shown = menu && menu->CurrentScreen == row.via && !menu->isSwitching ? shown + 1 : 0;
+                Step();
+            }
+            WaitForInput();
+            if (std::string why = Tap(row.tapOnward); !why.empty()) {
+                return fmt::format("{} by {}: {}", backLabel, ScreenName(row.via), why);
+            }
+            ModelForward(row.from);
+        } else if (row.tapBackPops) {
             target = ModelBack();
         } else {
             ModelForward(row.from);
@@ -492,6 +606,92 @@ std::string MenuWalk::Run() {
         }
     }
     return {};
+}
+
+std::string MenuWalk::BuyCheapestCar(int& car, int& price) {
+    car = -1;
+    price = 0;
+    const std::string label = "buying a car";
+    const std::vector<MenuWalkRow>& rows = MenuWalkRows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const MenuWalkRow& r) { return r.screen == Screens::StoreCars; });
+    if (input != MenuWalkInput::Pad || row == rows.end() || current != row->from) {
+        return label + ": the purchase is made by pad from the main menu";
+    }
+    for (size_t i = 0; i < row->pad.size(); ++i) {
+        WaitForInput();
+        if (i + 1 == row->pad.size()) {
+            BeginInput();
+        }
+        PressPad(row->pad[i]);
+        if (i + 1 < row->pad.size()) {
+            PassThrough();
+        }
+    }
+    EndInput();
+    ModelForward(Screens::StoreCars);
+    // The store opens on the selected car's card now that its badge has been seen: any focus will do.
+    if (std::string why = Arrive(Screens::StoreCars, "", row->barShown, label); !why.empty()) {
+        return why;
+    }
+    UiManagerMenu* menu = Menu();
+    const auto* store =
+        dynamic_cast<const UiScreenStoreCars*>(menu ? menu->uiScreenStoreCars.Get() : nullptr);
+    const GameSettings* hub = GameSettings::Instance();
+    const CarPreferences* cars = hub ? hub->carPreferences.Get() : nullptr;
+    UiScrollRectCenter* carousel = store ? store->uiScrollRectCenter.Get() : nullptr;
+    if (!store || !hub || !cars || !carousel) {
+        return label + ": the car store has no cards";
+    }
+    const int coinsBefore = hub->data.coins;
+    // The cheapest card whose coin button the wallet can pay; the first in display order on a tie.
+    int target = -1;
+    for (int position = 0; position < store->itemCounts(); ++position) {
+        const UiStoreItemCar* card = store->Item(position);
+        const bool forCoins =
+            card && (card->state == CarState::unlocked || card->state == CarState::earlyAccess);
+        if (forCoins && card->price <= coinsBefore && (target < 0 || card->price < price)) {
+            target = position;
+            price = card->price;
+        }
+    }
+    if (target < 0) {
+        return fmt::format("{}: no car costs {} coins or less", label, coinsBefore);
+    }
+    for (int steps = 0; carousel->currentCenteredIndex != target; ++steps) {
+        if (steps > store->itemCounts()) {
+            return fmt::format("{}: the carousel did not step to card {}", label, target);
+        }
+        WaitForInput();
+        PressPad(carousel->currentCenteredIndex < target ? Pad::DpadRight : Pad::DpadLeft);
+        for (int i = 0; i < kTourFrames; ++i) {
+            Step();
+        }
+    }
+    WaitForInput();
+    car = store->Item(target)->currentCarIndex;
+    PressPad(Pad::South);
+    for (int i = 0; i < kTourFrames; ++i) {
+        Step();
+    }
+    WaitForInput();
+    const CarSettings& bought = cars->carSettings[static_cast<size_t>(car)];
+    if (bought.state != CarState::bought || cars->SelectedCarIndex() != car) {
+        return fmt::format("{}: car {} was not bought and selected (A pressed on \"{}\")", label, car,
+                           Focus());
+    }
+    if (static_cast<int>(hub->data.coins) != coinsBefore - price) {
+        return fmt::format("{}: car {} took {} coins, not its price {}", label, car,
+                           coinsBefore - static_cast<int>(hub->data.coins), price);
+    }
+    WaitForInput();
+    BeginInput();
+    PressPad(Pad::East);
+    EndInput();
+    if (Screens back = ModelBack(); back != Screens::MainMenu) {
+        return fmt::format("{}: by the hub's rules a back press leads to {}", label, ScreenName(back));
+    }
+    return Arrive(Screens::MainMenu, "Play", false, "back from StoreCars after buying a car");
 }
 
 std::string EnterMainMenu(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input) {

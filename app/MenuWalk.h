@@ -23,17 +23,25 @@ struct MenuWalkRow {
     Screens from;
     // Pad buttons pressed from the default focus of `from`; the last one opens the screen.
     std::vector<engine::GamepadButton> pad;
-    // The control a pointer taps on `from` (a path from the menu canvas).
-    std::string tap;
+    // The controls a pointer taps in turn from `from` (paths from the menu canvas); the last one opens
+    // the screen, each earlier one a screen on the way.
+    std::vector<std::string> taps;
     // The control a pointer taps to leave again, and whether it acts as a back press (popping the
     // stack) or switches forward to `from`.
     std::string tapBack;
     bool tapBackPops = false;
+    // A way back through another screen: `tapBack` switches forward to `via`, where `tapOnward` leads
+    // on to `from` (the top bar's Back on a store leads to the pre-round screen, whose Home leads on).
+    Screens via = Screens::None;
+    std::string tapOnward;
     // On arrival: the default focus a pad finds, and whether the top bar shows.
     std::string focus;
     bool barShown = false;
     // False for a screen whose slot is still empty on this branch; the walk skips the row.
     bool built = true;
+    // A pad player's look around the screen on arrival, before the rows opened from it: presses that
+    // change something and change it back, ending on the default focus again.
+    std::vector<engine::GamepadButton> tour;
 };
 
 // The walk's screens in visiting order.
@@ -82,6 +90,13 @@ public:
 
     const std::vector<MenuArrival>& Arrivals() const { return arrivals; }
     const std::vector<MenuSteadyFrames>& Steady() const { return steady; }
+    // The controls an A press of a tour acted on, in order ("Options/Sound").
+    const std::vector<std::string>& TourPresses() const { return tourPresses; }
+
+    // From the main menu by pad: opens the car store, steps to the card of the cheapest car the wallet
+    // can pay for (coins, unlocked or early access), buys it and goes back to the main menu. Empty
+    // when it was bought, else why not; `car` is the car's index, `price` what it cost.
+    std::string BuyCheapestCar(int& car, int& price);
 
     // The popups the menu raised on the way that the walk closed as a player would, by name.
     const std::vector<std::string>& PopupsClosed() const { return closedPopups; }
@@ -91,6 +106,9 @@ public:
 
 private:
     std::string Visit(size_t row);
+    std::string Tour(const MenuWalkRow& row);
+    std::string Focus() const;
+    void PassThrough();
     std::string Arrive(Screens expected, const std::string& focus, bool barShown, const std::string& label);
     void PressPad(engine::GamepadButton button);
     std::string Tap(const std::string& path);
@@ -111,6 +129,7 @@ private:
     int scriptFrame = 0;
     int taps = 0;
     std::vector<std::string> closedPopups;
+    std::vector<std::string> tourPresses;
     // The input that starts a switch, timed with it.
     std::chrono::steady_clock::time_point inputStart;
     uint64_t inputAllocationsBefore = 0;

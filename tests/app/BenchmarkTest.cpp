@@ -257,8 +257,8 @@ TEST(Benchmark, AnUnknownMapIsAUsageErrorAndTheDefaultIsTheLargestMapThereIs) {
 }
 
 // The menu walk from a started game, in a data folder of its own: every built screen reached in the
-// walk's order and back, with figures for each switch and each screen, and the wallet untouched
-// while the walk buys nothing.
+// walk's order and back, with figures for each switch and each screen, the wallet untouched by the
+// walk's tours, and then the cheapest car bought, in the record on disk too.
 TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
     testing_support::TempDir dir;
     BenchmarkRun run = RunBenchmark("--menus --data-dir " + Quote(dir.Path()));
@@ -266,8 +266,10 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
     const nlohmann::json& figures = run.figures;
     ASSERT_TRUE(figures.is_object()) << run.output;
     EXPECT_EQ(figures["walk"], "menus");
-    const std::vector<std::string> order = {"Options",      "MainMenu", "Lobby",
-                                            "Achievements", "Lobby",    "MainMenu"};
+    // The walk's screens, then the car store once more for the purchase.
+    const std::vector<std::string> order = {
+        "Options",  "MainMenu",  "Lobby",    "Achievements", "Lobby",    "MainMenu",  "StoreCars",
+        "MainMenu", "StoreMaps", "MainMenu", "StoreBattery", "MainMenu", "StoreCars", "MainMenu"};
     EXPECT_EQ(figures["screens"].get<std::vector<std::string>>(), order);
     ASSERT_EQ(figures["switches"].size(), order.size());
     EXPECT_TRUE(figures["allocationsCounted"].get<bool>());
@@ -286,12 +288,41 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
         EXPECT_GE(screen["p99Micros"].get<double>(), screen["p50Micros"].get<double>());
         EXPECT_GE(screen["allocationsPerFrame"].get<double>(), 0.0);
     }
-    EXPECT_EQ(measured, (std::vector<std::string>{"MainMenu", "Options", "Lobby", "Achievements"}));
+    EXPECT_EQ(measured, (std::vector<std::string>{"MainMenu", "Options", "Lobby", "Achievements", "StoreCars",
+                                                  "StoreMaps", "StoreBattery"}));
     // A first run meets its daily bonus on arrival; it is claimed before the wallet is read.
     EXPECT_EQ(figures["popupsClosed"], nlohmann::json::array({"DailyBonusPopup"}));
-    EXPECT_GT(figures["coinsBefore"].get<int64_t>(), 0);
-    EXPECT_EQ(figures["coinsAfter"], figures["coinsBefore"]);
-    EXPECT_TRUE(figures["carBought"].is_null());
+    // The options' tour switched the zoom off and on; the car store's opened the skin mode on the bought
+    // car's card and bought nothing.
+    EXPECT_EQ(
+        figures["tourPresses"],
+        nlohmann::json::array({"Options/Switches/Zoom", "Options/Switches/Zoom",
+                               "StoreCars/Carousel/View/Content/StoreItemCar(Clone)/Main/Info/ContentsPlace/"
+                               "Contents/Bought/SkinButton"}));
+    const int64_t before = figures["coinsBefore"].get<int64_t>();
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(figures["coinsWalked"].get<int64_t>(), before);
+    // A fresh record's wallet pays for a car without a top-up.
+    EXPECT_EQ(figures["coinsGiven"].get<int64_t>(), 0);
+    const nlohmann::json& car = figures["carBought"];
+    ASSERT_TRUE(car.is_object()) << run.output;
+    const int bought = car["index"].get<int>();
+    const int price = car["price"].get<int>();
+    EXPECT_GT(price, 0);
+    EXPECT_LE(price, before);
+    EXPECT_FALSE(car["name"].get<std::string>().empty());
+    EXPECT_EQ(figures["coinsAfter"].get<int64_t>(), before - price);
+
+    // The record on disk has the car bought and selected and the coins taken.
+    auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    auto read = quillory::SaveRecordStore(store.value()).Read();
+    ASSERT_TRUE(read.ok()) << read.error();
+    const quillory::SaveData& record = read.value().data;
+    ASSERT_GT(record.cars.size(), static_cast<size_t>(bought));
+    EXPECT_EQ(record.cars[static_cast<size_t>(bought)], quillory::CarState::bought);
+    EXPECT_EQ(static_cast<int>(record.selectedCarIndex), bought);
+    EXPECT_EQ(static_cast<int64_t>(static_cast<int>(record.coins)), before - price);
 }
 
 // A screen the walk cannot reach ends the run with status 1 and names the screen: here a menu whose

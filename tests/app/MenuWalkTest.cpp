@@ -106,8 +106,14 @@ TEST(MenuWalkTable, EveryRowIsReachableAndHasBothWays) {
         EXPECT_FALSE(seen.count(row.screen)) << "a second row";
         seen.insert(row.screen);
         EXPECT_FALSE(row.pad.empty());
-        EXPECT_EQ(row.tap.rfind("MenuCanvas/", 0), 0u);
+        EXPECT_FALSE(row.taps.empty());
+        for (const std::string& tap : row.taps) {
+            EXPECT_EQ(tap.rfind("MenuCanvas/", 0), 0u) << tap;
+        }
         EXPECT_EQ(row.tapBack.rfind("MenuCanvas/", 0), 0u);
+        if (row.via != Screens::None) {
+            EXPECT_EQ(row.tapOnward.rfind("MenuCanvas/", 0), 0u) << "a way back through another screen";
+        }
         EXPECT_FALSE(row.focus.empty());
     }
 }
@@ -126,11 +132,12 @@ TEST(MenuWalkTable, TheInputScriptFileIsThePadWalk) {
         }
     }
     std::vector<engine::GamepadButton> walk;
-    // Depth first, as the walk visits: a row's presses, its children, then B.
+    // Depth first, as the walk visits: a row's presses, its tour, its children, then B.
     std::function<void(Screens)> visit = [&](Screens from) {
         for (const quillory::MenuWalkRow& row : quillory::MenuWalkRows()) {
             if (row.built && row.from == from) {
                 walk.insert(walk.end(), row.pad.begin(), row.pad.end());
+                walk.insert(walk.end(), row.tour.begin(), row.tour.end());
                 visit(row.screen);
                 walk.push_back(engine::GamepadButton::East);
             }
