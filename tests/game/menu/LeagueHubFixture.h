@@ -136,12 +136,20 @@ protected:
     // On a television build the menu is in gamepad mode and keeps a focus.
     void StartGame(bool television = false) {
         Start(television ? ShippedLoaderOnTelevision() : nlohmann::json{});
-        ASSERT_TRUE(AwaitThat([] {
+        const auto online = [] {
             const quillory::LoginInfo* login = quillory::LoginInfo::getInstance();
             const quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
             return login && login->IsPlayerLoggedIn() && data && data->multiplayerSettingsLoaded() &&
                    quillory::UiManagerMenu::Instance() != nullptr;
-        }));
+        };
+        for (int attempt = 0; attempt < 4 && !AwaitThat(online, 1500); ++attempt) {
+            // A start-up check lost to a busy machine: on the pinned clock the game checks again
+            // only when it comes back from the background, as a player's would.
+            clock.Advance(engine::TimeSpan::FromSeconds(12));
+            Engine().SendApplicationPause(true);
+            Engine().SendApplicationPause(false);
+        }
+        ASSERT_TRUE(online());
         menu = quillory::UiManagerMenu::Instance();
         data = quillory::MultiplayerData::Instance();
         ASSERT_TRUE(AwaitIdle());
@@ -149,6 +157,7 @@ protected:
     }
     // The league hub, as the energy popup's multiplayer button opens it, with its boards' answers in.
     void OpenHub(bool awaitAnswers = true) {
+        ASSERT_NE(menu, nullptr) << "the game did not start";
         menu->SwitchToScreen(quillory::Screens::MpMain, 0.3f);
         ASSERT_TRUE(Settled(quillory::Screens::MpMain));
         hubScreen = dynamic_cast<quillory::UiScreenMpMain*>(menu->uiScreenMpMain.Get());
@@ -169,13 +178,13 @@ protected:
         return arrived;
     }
 
-    bool AwaitThat(const std::function<bool()>& done) {
+    bool AwaitThat(const std::function<bool()>& done, int steps = 5000) {
         return StepUntil(
             [&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 return done();
             },
-            5000);
+            steps);
     }
     // Until nothing is in flight, including what the answers sent on.
     bool AwaitIdle() {

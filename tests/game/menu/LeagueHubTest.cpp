@@ -49,8 +49,8 @@ TEST_P(MiniBoardTest, TheTopThreeShowAndThePlayerBelowThemGetsTheOwnLine) {
         SetScore(kCommon, AddPlayer("rival-" + std::to_string(other), name), score);
         ++other;
     }
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_EQ(BoardLines("Common"), c.common) << c.name;
     EXPECT_FALSE(Loading("Common"));
     // Nobody has played the special round yet: an empty board, its loading mark gone.
@@ -91,9 +91,9 @@ TEST_P(NicknameRulesTest, TheDefaultNameMarkAndTheOneTimeGameServicesName) {
     if (c.gameServicesName) {
         native.SetSignedInPlayer("gs-1", *c.gameServicesName);
     }
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     hub->data.isNicknameChanged = c.changedBefore;
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     StepFrames(4);
     EXPECT_EQ(hubScreen->nameInputField->text, c.field);
     EXPECT_EQ(ActiveAt(std::string(kHub) + "/Name/Notification"), c.notification);
@@ -122,8 +122,8 @@ class LeagueHubTest : public LeagueHubFixture {};
 TEST_F(LeagueHubTest, EachNicknameAnswerHasItsToastAndOnlyASuccessEndsTheDefaultNameMark) {
     SeedPlayer("QY100");
     AddPlayer("rival", "Taken");
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     quillory::UiQuickPopUp* toast = hubScreen->uiQuickPopUp.Get();
     const std::string notification = std::string(kHub) + "/Name/Notification";
     ASSERT_TRUE(ActiveAt(notification));
@@ -179,8 +179,8 @@ TEST_F(LeagueHubTest, EachNicknameAnswerHasItsToastAndOnlyASuccessEndsTheDefault
 
 TEST_F(LeagueHubTest, ASuccessfulChangeTakesTheNewNameEverywhereAndEndsTheMark) {
     SeedPlayer("QY100");
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     TypeNickname("Zed");
     ASSERT_TRUE(AwaitIdle());
     StepFrames(2);
@@ -210,20 +210,20 @@ TEST_F(LeagueHubTest, TheRoundsTimeLeftFollowsTheServersClockAndStopsAtZero) {
         SetFaults(c.faults);
         quillory::WebAccount::WebAccount::_serverTimeOffset = engine::TimeSpan();
         if (!menu) {
-            StartGame();
+            ASSERT_NO_FATAL_FAILURE(StartGame());
         } else {
             // A fresh answer sets the server time again.
             quillory::LoginInfo::getInstance()->GetMultiplayerSettings();
             ASSERT_TRUE(AwaitIdle());
         }
-        OpenHub();
+        ASSERT_NO_FATAL_FAILURE(OpenHub());
         StepFrames(2);
         EXPECT_EQ(TimeLeft("Common"), c.common);
         EXPECT_EQ(TimeLeft("Special"), c.special);
         ASSERT_TRUE(SwitchBack());
     }
     SetFaults("none");
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     // A round already over shows 0 until fresh settings come, never a negative count.
     data->commonSettings->nextRoundStarts = engine::DateTime::UtcNow().AddSeconds(-75);
     StepFrames(2);
@@ -237,13 +237,13 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
     SetScore(kCommon, rival, 500);
     SetScore(kCommon, me, 400);
     SetScore(kSpecial, me, 300);
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
 
     // Answers that fail or cannot be read leave both boards with their loading marks.
     for (const char* faults : {"status=500", "malformed", "not-ok"}) {
         SCOPED_TRACE(faults);
         SetFaults(faults);
-        OpenHub();
+        ASSERT_NO_FATAL_FAILURE(OpenHub());
         EXPECT_TRUE(Loading("Common"));
         EXPECT_TRUE(Loading("Special"));
         EXPECT_EQ(BoardLines("Common"), (Rows{"-", "-", "-", "-"}));
@@ -253,7 +253,7 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
     // The visit's three requests (both boards, then the crown table) answered last one first:
     // each board still gets its own league's list.
     SetFaults("reverse=3");
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_EQ(BoardLines("Common"), (Rows{"1.|Rival|500", "*2.|Me|400", "-", "-"}));
     EXPECT_EQ(BoardLines("Special"), (Rows{"*1.|Me|300", "-", "-", "-"}));
     // Back from the news tab the two boards load again, a pair answered the other way round.
@@ -271,7 +271,7 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
     // Held while the player leaves; the service's news then changes, and the held answers come
     // after the hub has gone: they are dropped, and the next visit shows the new lists.
     SetFaults("hang");
-    OpenHub(false);
+    ASSERT_NO_FATAL_FAILURE(OpenHub(false));
     EXPECT_TRUE(Loading("Common"));
     ASSERT_TRUE(SwitchBack());
     SetScore(kCommon, me, 900);
@@ -279,7 +279,7 @@ TEST_F(LeagueHubTest, FaultsLeaveTheBoardsLoadingAndLateAnswersForAVisitThatEnde
     ASSERT_TRUE(AwaitIdle());
     EXPECT_EQ(BoardLines("Common"), (Rows{"-", "-", "-", "-"}));
     EXPECT_TRUE(Loading("Common"));
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_EQ(BoardLines("Common"), (Rows{"*1.|Me|900", "2.|Rival|500", "-", "-"}));
 }
 
@@ -298,8 +298,8 @@ TEST_F(LeagueHubTest, CrownsShowOnBoardsFilledAfterTheLegendaryTableHasCome) {
     SetScore("LegendaryLeaderboard", rival, 1);
     SetScore("LegendaryLeaderboard", third, 50);
     SetScore("LegendaryLeaderboard", fourth, 40);
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     quillory::UiLeaderboardPanelMini& board = Board("Common");
     const auto crown = [&](size_t line) {
         const quillory::UiLeaderboardLineMini* shown = board.leaderboardLines[line].Get();
@@ -318,11 +318,11 @@ TEST_F(LeagueHubTest, CrownsShowOnBoardsFilledAfterTheLegendaryTableHasCome) {
 
 TEST_F(LeagueHubTest, LosingTheInternetOrTheServerLeadsToTheMainMenuWithTheNotice) {
     SeedPlayer("Me");
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     const size_t listeners = quillory::InternetConnectionStatus::ListenerCount();
     for (const char* lost : {"internet", "server"}) {
         SCOPED_TRACE(lost);
-        OpenHub();
+        ASSERT_NO_FATAL_FAILURE(OpenHub());
         EXPECT_EQ(quillory::InternetConnectionStatus::ListenerCount(), listeners + 1);
         // Coming back or a change of reachability does nothing.
         quillory::InternetConnectionStatus::SetInternetReachability(
@@ -347,8 +347,8 @@ TEST_F(LeagueHubTest, LosingTheInternetOrTheServerLeadsToTheMainMenuWithTheNotic
 
 TEST_F(LeagueHubTest, TheTabsFadeWithTheMenusInputOffUntilBothFadesEnd) {
     SeedPlayer("Me");
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     const std::string tabs = std::string(kHub) + "/Tabs/";
     const int loads = Handled(kCommon, "get_leaderboard2");
     Tap(tabs + "TabNews");
@@ -383,7 +383,7 @@ TEST_F(LeagueHubTest, TheTabsFadeWithTheMenusInputOffUntilBothFadesEnd) {
 
 TEST_F(LeagueHubTest, ThePadStartsOnPlayReachesEveryControlAndBGoesBack) {
     SeedPlayer("Me");
-    StartGame(true);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
     hub->data.maxBattery = 5;
     hub->data.battery = 5;
     hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
@@ -393,7 +393,7 @@ TEST_F(LeagueHubTest, ThePadStartsOnPlayReachesEveryControlAndBGoesBack) {
         input->Play(connect);
         StepFrames(2);
     }
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_EQ(Focused(), "Play");
     using B = engine::GamepadButton;
     struct Step {
@@ -415,11 +415,11 @@ TEST_F(LeagueHubTest, ThePadStartsOnPlayReachesEveryControlAndBGoesBack) {
 
 TEST_F(LeagueHubTest, FullBatteriesShowTheSinglePlayerBannerWithFocusOnPlay) {
     SeedPlayer("Me");
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     hub->data.maxBattery = 5;
     hub->data.battery = 5;
     hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     const std::string banner = std::string(kHub) + "/Singleplayer";
     EXPECT_TRUE(ActiveAt(banner));
     EXPECT_EQ(Shown(banner + "/Value"), "5 / 5");
@@ -430,16 +430,16 @@ TEST_F(LeagueHubTest, FullBatteriesShowTheSinglePlayerBannerWithFocusOnPlay) {
     EXPECT_EQ(Shown(banner + "/Value"), "5 / 5");
     Tap(banner);
     ASSERT_TRUE(Settled(Screens::Lobby));
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_FALSE(ActiveAt(banner));
 }
 
 TEST_F(LeagueHubTest, TheBoardsOpenTheLeagueScreenOnTheirLeague) {
     SeedPlayer("Me");
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     for (const char* board : {"Special", "Common"}) {
         SCOPED_TRACE(board);
-        OpenHub();
+        ASSERT_NO_FATAL_FAILURE(OpenHub());
         Tap(std::string(kHub) + "/Tabs/Leaderboards/" + board);
         ASSERT_TRUE(Settled(Screens::MpLeaderboard));
         EXPECT_EQ(menu->startLeaderboardType, std::string(board) == "Common"
@@ -456,11 +456,11 @@ TEST_F(LeagueHubTest, TheBoardsOpenTheLeagueScreenOnTheirLeague) {
 
 TEST_F(LeagueHubTest, TheNoticesOfTheTeamMatchShowOnceInRed) {
     SeedPlayer("Me");
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     data->onlinePlayerCount(12345);
     data->wasDisconnected = true;
     data->maxCcuReached = true;
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     EXPECT_EQ(Shown(std::string(kHub) + "/Online/Count"), "12,345");
     EXPECT_EQ(ToastText(hubScreen->uiQuickPopUpWifiWarning.Get()), "<color=red>CONNECTION LOST</color>");
     EXPECT_EQ(ToastText(hubScreen->uiQuickPopUp.Get()), "<color=red>SERVERS ARE FULL</color>");
@@ -476,9 +476,9 @@ TEST_F(LeagueHubTest, TheNoticesOfTheTeamMatchShowOnceInRed) {
 
 TEST_F(LeagueHubTest, PlayLeavesForTheOnlineLobbyAndNothingHeardAfterwardsReachesTheGoneHub) {
     SeedPlayer("QY1");
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     const size_t listeners = quillory::InternetConnectionStatus::ListenerCount();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     // A nickname change still on its way when the scene goes.
     SetFaults("hang");
     TypeNickname("Later");
@@ -507,8 +507,8 @@ TEST_F(LeagueHubTest, TheLocalTwinNeverSetsTheRoomServicesName) {
                            }
                        }).dump());
     SeedPlayer("Me");
-    StartGame();
-    OpenHub();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
     ASSERT_NE(dynamic_cast<quillory::UiScreenMpLocal*>(hubScreen), nullptr);
     EXPECT_EQ(hubScreen->nameInputField->text, "Me");
     TypeNickname("Zed");
