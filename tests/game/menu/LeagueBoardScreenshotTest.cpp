@@ -7,10 +7,6 @@
 #include "engine/core/Image.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/NativePlugin.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/text/Localization.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/menu/UiLeaderboardController.h"
 #include "game/menu/UiLeaderboardLine.h"
 #include "game/menu/UiManagerMenu.h"
@@ -22,49 +18,28 @@
 #include "game/online/ServiceAddresses.h"
 #include "game/online/WebAccount.h"
 #include "game/ui/UiScrollRectCenter.h"
-#include "tests/game/WindowedGameFixture.h"
+#include "tests/game/menu/MenuShotFixture.h"
 #include "tools/webservice/WebService.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using engine::GameObject;
 using quillory::webservice::LeagueService;
 
-struct Shape {
-    int width, height;
-    const char* language;
-};
-
-class LeagueBoardScreenshotTest : public testing_support::WindowedGameFixture,
-                                  public testing::WithParamInterface<Shape> {
+// The menu online, against the local league service with 99 demo players.
+class LeagueBoardScreenshotTest : public testing_support::MenuShotFixture {
 protected:
     void SetUp() override {
-        const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* folder : {"templates", "animations", "text", "config"}) {
-            std::filesystem::copy(shipped / folder, AssetsDir() / folder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        }
-        std::ifstream loaderIn(shipped / "scenes" / "Loader.json");
-        nlohmann::json loader = nlohmann::json::parse(loaderIn);
-        auto& objects = loader["objects"];
-        for (auto it = objects.begin(); it != objects.end();) {
-            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it)
-                                                                                         : it + 1;
-        }
-        WriteScene("Loader", loader.dump());
-        std::ifstream menuIn(shipped / "scenes" / "Menu.json");
-        WriteScene("Menu", std::string(std::istreambuf_iterator<char>(menuIn), {}));
-        OpenWindow(GetParam().width, GetParam().height, false);
+        MenuShotFixture::SetUp();
         if (IsSkipped()) {
             return;
         }
@@ -100,23 +75,6 @@ protected:
             },
             frames);
     }
-    engine::Rect OnImage(const GameObject* go) {
-        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
-        if (!rect) {
-            return {};
-        }
-        const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
-                world.height};
-    }
-    bool Inside(const engine::Rect& r) {
-        return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
-               r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
-    }
-    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.xMin() < b.xMax() - 0.5f && b.xMin() < a.xMax() - 0.5f && a.yMin() < b.yMax() - 0.5f &&
-               b.yMin() < a.yMax() - 0.5f;
-    }
 
     engine::DesktopReachability reachability;
     engine::Reachability* previousReachability = nullptr;
@@ -126,7 +84,6 @@ protected:
 };
 
 TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
-    const Shape shape = GetParam();
     ASSERT_TRUE(LoadScene("Loader"));
     ASSERT_TRUE(AwaitThat([] {
         const quillory::LoginInfo* login = quillory::LoginInfo::getInstance();
@@ -134,7 +91,7 @@ TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
         return quillory::UiManagerMenu::Instance() && login && login->IsPlayerLoggedIn() && data &&
                data->multiplayerSettingsLoaded();
     }));
-    engine::Localization::SetCurrentLanguage(shape.language);
+    engine::Localization::SetCurrentLanguage(GetParam().language);
     const int me = quillory::LoginInfo::getInstance()->GetPlayerID();
     service->WithLeague([&](LeagueService& league) {
         const int64_t now = service->Now();
@@ -146,7 +103,7 @@ TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
         std::vector<quillory::MultiplayerData::PlayerWithCrown>{{demo[0], 1}, {demo[1], 2}, {demo[2], 3}};
     data->leaderboardProgressCommon = 3;
 
-    quillory::UiManagerMenu* menu = quillory::UiManagerMenu::Instance();
+    menu = quillory::UiManagerMenu::Instance();
     auto* screen = dynamic_cast<quillory::UiScreenMpLeaderboard*>(menu->uiScreenMpLeaderboard.Get());
     ASSERT_NE(screen, nullptr);
     screen->startLeaderboardType = quillory::LeagueBoard::Common;
@@ -157,10 +114,7 @@ TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
     StepFrames(200);
     ASSERT_EQ(menu->CurrentScreen, quillory::Screens::MpLeaderboard);
 
-    const engine::Image image = render->ReadLastFrame();
-    const std::string name = "quillory-leagueboard-" + std::to_string(shape.width) + "x" +
-                             std::to_string(shape.height) + "-" + shape.language + ".png";
-    EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name));
+    Shot("leagueboard");
 
     const std::string root = "MenuCanvas/MpLeaderboard/";
     for (const char* path : {"Tabs/TabCommon", "Tabs/TabSpecial", "Tabs/TabLegendary", "League/Info/Name",
@@ -190,21 +144,10 @@ TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
     const engine::Rect own = OnImage(list.lines[20]->gameObject);
     EXPECT_GE(own.yMin(), board.yMin() - 1.0f);
     EXPECT_LE(own.yMax(), board.yMax() + 1.0f);
-    for (engine::ui::Text* text :
-         GameObject::Find("MenuCanvas/MpLeaderboard")->GetComponentsInChildren<engine::ui::Text>()) {
-        if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
-            EXPECT_FALSE(text->LastLayout().truncated)
-                << text->gameObject->name << ": " << text->DisplayedText();
-        }
-    }
+    ExpectNoTextCut("MenuCanvas/MpLeaderboard");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LeagueBoardScreenshotTest,
-                         testing::Values(Shape{1920, 1080, "English"}, Shape{1024, 768, "English"},
-                                         Shape{2560, 1080, "English"}, Shape{1920, 1080, "Japanese"}),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" + info.param.language;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, LeagueBoardScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
 
 } // namespace

@@ -4,23 +4,16 @@
 // Skipped without OpenGL 3.3.
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
-#include "engine/text/Localization.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/menu/UiLeaderboardControllerMini.h"
 #include "game/menu/UiLeaderboardPanelMini.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/menu/UiScreenMpMain.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/GameSettings.h"
-#include "tests/game/WindowedGameFixture.h"
+#include "tests/game/menu/MenuShotFixture.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,53 +22,8 @@ namespace {
 using engine::GameObject;
 using quillory::Operations;
 
-struct Shape {
-    int width, height;
-    const char* language;
-};
-
-class LeagueHubScreenshotTest : public testing_support::WindowedGameFixture,
-                                public testing::WithParamInterface<Shape> {
+class LeagueHubScreenshotTest : public testing_support::MenuShotFixture {
 protected:
-    void SetUp() override {
-        const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* folder : {"templates", "animations", "text", "config"}) {
-            std::filesystem::copy(shipped / folder, AssetsDir() / folder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        }
-        std::ifstream loaderIn(shipped / "scenes" / "Loader.json");
-        nlohmann::json loader = nlohmann::json::parse(loaderIn);
-        auto& objects = loader["objects"];
-        for (auto it = objects.begin(); it != objects.end();) {
-            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it)
-                                                                                         : it + 1;
-        }
-        WriteScene("Loader", loader.dump());
-        std::ifstream menuIn(shipped / "scenes" / "Menu.json");
-        std::stringstream menu;
-        menu << menuIn.rdbuf();
-        WriteScene("Menu", menu.str());
-        OpenWindow(GetParam().width, GetParam().height, false);
-    }
-
-    engine::Rect OnImage(const GameObject* go) {
-        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
-        if (!rect) {
-            return {};
-        }
-        const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
-                world.height};
-    }
-    bool Inside(const engine::Rect& r) {
-        return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
-               r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
-    }
-    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.xMin() < b.xMax() - 0.5f && b.xMin() < a.xMax() - 0.5f && a.yMin() < b.yMax() - 0.5f &&
-               b.yMin() < a.yMax() - 0.5f;
-    }
     static Operations::LeaderboardLine Line(int rank, int id, const std::string& nickname, int score) {
         Operations::LeaderboardLine line;
         line.rank = rank;
@@ -87,13 +35,7 @@ protected:
 };
 
 TEST_P(LeagueHubScreenshotTest, TheHubFitsAndShowsItsBoardsNameCardAndButtons) {
-    const Shape shape = GetParam();
-    ASSERT_TRUE(LoadScene("Loader"));
-    ASSERT_TRUE(StepUntil([] { return quillory::UiManagerMenu::Instance() != nullptr; }, 600));
-    StepFrames(30);
-    engine::Localization::SetCurrentLanguage(shape.language);
-    quillory::GameSettings* hub = quillory::GameSettings::Instance();
-    ASSERT_NE(hub, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
     hub->data.maxBattery = 5;
     hub->data.battery = 5;
     quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
@@ -107,12 +49,9 @@ TEST_P(LeagueHubScreenshotTest, TheHubFitsAndShowsItsBoardsNameCardAndButtons) {
     data->multiplayerSettingsLoadedCommon = true;
     data->multiplayerSettingsLoadedSpecial = true;
 
-    quillory::UiManagerMenu* menu = quillory::UiManagerMenu::Instance();
     auto* screen = dynamic_cast<quillory::UiScreenMpMain*>(menu->uiScreenMpMain.Get());
     ASSERT_NE(screen, nullptr);
-    menu->SwitchToScreen(quillory::Screens::MpMain, 0.3f);
-    StepFrames(150);
-    ASSERT_EQ(menu->CurrentScreen, quillory::Screens::MpMain);
+    ASSERT_NO_FATAL_FAILURE(Show(quillory::Screens::MpMain));
     // The league's answers, as the service would give them: the player placed lower on one board
     // and second on the other, with long and markup-bearing names among the rivals.
     using quillory::UiLeaderboardControllerMini;
@@ -131,10 +70,7 @@ TEST_P(LeagueHubScreenshotTest, TheHubFitsAndShowsItsBoardsNameCardAndButtons) {
     screen->SetNicknameNotification("QY48213");
     StepFrames(30);
 
-    const engine::Image image = render->ReadLastFrame();
-    const std::string name = "quillory-leaguehub-" + std::to_string(shape.width) + "x" +
-                             std::to_string(shape.height) + "-" + shape.language + ".png";
-    EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name));
+    const engine::Image image = Shot("leaguehub");
 
     const std::string hubPath = "MenuCanvas/MpMain/";
     const std::vector<std::string> parts = {"Name",
@@ -175,21 +111,10 @@ TEST_P(LeagueHubScreenshotTest, TheHubFitsAndShowsItsBoardsNameCardAndButtons) {
     const engine::Image::Rgba corner = image.GetPixel(static_cast<int>(play.xMin() + play.width * 0.06f),
                                                       static_cast<int>(play.yMax() - play.height * 0.3f));
     EXPECT_GT(corner.g, corner.r + 40) << "play button";
-    for (engine::ui::Text* text :
-         GameObject::Find("MenuCanvas/MpMain")->GetComponentsInChildren<engine::ui::Text>()) {
-        if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
-            EXPECT_FALSE(text->LastLayout().truncated)
-                << text->gameObject->name << ": " << text->DisplayedText();
-        }
-    }
+    ExpectNoTextCut("MenuCanvas/MpMain");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LeagueHubScreenshotTest,
-                         testing::Values(Shape{1920, 1080, "English"}, Shape{1024, 768, "English"},
-                                         Shape{2560, 1080, "English"}, Shape{1920, 1080, "Japanese"}),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" + info.param.language;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, LeagueHubScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
 
 } // namespace

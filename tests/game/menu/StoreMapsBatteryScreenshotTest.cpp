@@ -4,95 +4,25 @@
 // OpenGL 3.3.
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
-#include "engine/text/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/menu/UiScreenStoreBattery.h"
 #include "game/menu/UiScreenStoreMaps.h"
 #include "game/menu/UiStoreItemMap.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelPreferences.h"
-#include "tests/game/WindowedGameFixture.h"
+#include "tests/game/menu/MenuShotFixture.h"
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
 
 namespace {
 
 using engine::GameObject;
 
-struct Shape {
-    int width, height;
-    const char* language;
-};
-
-class StoreMapsBatteryScreenshotTest : public testing_support::WindowedGameFixture,
-                                       public testing::WithParamInterface<Shape> {
+class StoreMapsBatteryScreenshotTest : public testing_support::MenuShotFixture {
 protected:
-    void SetUp() override {
-        const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
-        for (const char* folder : {"templates", "animations", "text", "config"}) {
-            std::filesystem::copy(shipped / folder, AssetsDir() / folder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        }
-        // Without the first-run tutorial and the daily bonus the menu opens with nothing over it.
-        std::ifstream loaderIn(shipped / "scenes" / "Loader.json");
-        nlohmann::json loader = nlohmann::json::parse(loaderIn);
-        auto& objects = loader["objects"];
-        for (auto it = objects.begin(); it != objects.end();) {
-            it = (*it)["name"] == "Tutorial" || (*it)["name"] == "DailyBonusPreferences" ? objects.erase(it)
-                                                                                         : it + 1;
-        }
-        WriteScene("Loader", loader.dump());
-        std::ifstream menuIn(shipped / "scenes" / "Menu.json");
-        std::stringstream menu;
-        menu << menuIn.rdbuf();
-        WriteScene("Menu", menu.str());
-        OpenWindow(GetParam().width, GetParam().height, false);
-    }
-
-    void StartMenu() {
-        ASSERT_TRUE(LoadScene("Loader"));
-        ASSERT_TRUE(StepUntil([] { return quillory::UiManagerMenu::Instance() != nullptr; }, 600));
-        StepFrames(30);
-        engine::Localization::SetCurrentLanguage(GetParam().language);
-        hub = quillory::GameSettings::Instance();
-        ASSERT_NE(hub, nullptr);
-        menu = quillory::UiManagerMenu::Instance();
-    }
-    void Show(quillory::Screens screen) {
-        menu->SwitchToScreen(screen, 0.3f);
-        StepFrames(150);
-        ASSERT_EQ(menu->CurrentScreen, screen);
-    }
-    engine::Image Shot(const std::string& what) {
-        engine::Image image = render->ReadLastFrame();
-        const Shape shape = GetParam();
-        const std::string name = "quillory-" + what + "-" + std::to_string(shape.width) + "x" +
-                                 std::to_string(shape.height) + "-" + shape.language + ".png";
-        EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name));
-        return image;
-    }
-    engine::Rect OnImage(const GameObject* go) {
-        const auto* rect = go ? go->GetComponent<engine::ui::RectTransform>() : nullptr;
-        if (!rect) {
-            return {};
-        }
-        const engine::Rect world = rect->LaidOutFrame().World();
-        return {world.xMin(), static_cast<float>(GetParam().height) - world.yMax(), world.width,
-                world.height};
-    }
-    bool Inside(const engine::Rect& r) {
-        return r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= GetParam().width + 0.5f &&
-               r.yMax() <= GetParam().height + 0.5f && r.width > 0 && r.height > 0;
-    }
     // The lowest edge of the top and store bars, on the image (y down).
     // The top bar above the store and the store bar below it.
     float BarsBottom() {
@@ -103,21 +33,10 @@ protected:
         const GameObject* bar = GameObject::Find("MenuCanvas/StoreBar");
         return bar && bar->activeInHierarchy() ? OnImage(bar).yMin() : static_cast<float>(GetParam().height);
     }
-    void ExpectNoTextCut(const std::string& root) {
-        for (engine::ui::Text* text : GameObject::Find(root)->GetComponentsInChildren<engine::ui::Text>()) {
-            if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
-                EXPECT_FALSE(text->LastLayout().truncated)
-                    << text->gameObject->name << ": " << text->DisplayedText();
-            }
-        }
-    }
-
-    quillory::GameSettings* hub = nullptr;
-    quillory::UiManagerMenu* menu = nullptr;
 };
 
 TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
-    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
     // Three maps won, the fourth next in line, the second with its third goal granted.
     auto& maps = hub->levelPreferences->levelSettings;
     for (size_t i = 0; i < maps.size(); ++i) {
@@ -127,7 +46,7 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
     maps[0].rewards[2].isRewarded = true;
     maps[1].rewards[2].isRewarded = true;
     maps[3].state = quillory::LevelState::unlocked;
-    Show(quillory::Screens::StoreMaps);
+    ASSERT_NO_FATAL_FAILURE(Show(quillory::Screens::StoreMaps));
     const engine::Image image = Shot("storemaps");
 
     const GameObject* list = GameObject::Find("MenuCanvas/StoreMaps/List");
@@ -166,12 +85,12 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheMapStoreShowsWholeCardsBelowTheBars) {
 }
 
 TEST_P(StoreMapsBatteryScreenshotTest, TheBatteryStoreShowsBothOffersSideBySideBelowTheBars) {
-    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
     hub->data.maxBattery = 8;
     hub->data.battery = 3;
     hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
     hub->data.coins = 12000;
-    Show(quillory::Screens::StoreBattery);
+    ASSERT_NO_FATAL_FAILURE(Show(quillory::Screens::StoreBattery));
     const engine::Image image = Shot("storebattery");
 
     const engine::Rect coins = OnImage(GameObject::Find("MenuCanvas/StoreBattery/Coins"));
@@ -189,12 +108,7 @@ TEST_P(StoreMapsBatteryScreenshotTest, TheBatteryStoreShowsBothOffersSideBySideB
     ExpectNoTextCut("MenuCanvas/StoreBattery");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, StoreMapsBatteryScreenshotTest,
-                         testing::Values(Shape{1920, 1080, "English"}, Shape{1024, 768, "English"},
-                                         Shape{2560, 1080, "English"}, Shape{1920, 1080, "Japanese"}),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" + info.param.language;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, StoreMapsBatteryScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
 
 } // namespace
