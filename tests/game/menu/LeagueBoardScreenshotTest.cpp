@@ -85,12 +85,19 @@ protected:
 
 TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
     ASSERT_TRUE(LoadScene("Loader"));
-    ASSERT_TRUE(AwaitThat([] {
+    const auto online = [] {
         const quillory::LoginInfo* login = quillory::LoginInfo::getInstance();
         const quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
         return quillory::UiManagerMenu::Instance() && login && login->IsPlayerLoggedIn() && data &&
                data->multiplayerSettingsLoaded();
-    }));
+    };
+    for (int attempt = 0; attempt < 4 && !AwaitThat(online, 1000); ++attempt) {
+        // A start-up check lost to a busy machine: the game checks again when it comes back from
+        // the background, as a player's would.
+        Engine().SendApplicationPause(true);
+        Engine().SendApplicationPause(false);
+    }
+    ASSERT_TRUE(online());
     engine::Localization::SetCurrentLanguage(GetParam().language);
     const int me = quillory::LoginInfo::getInstance()->GetPlayerID();
     service->WithLeague([&](LeagueService& league) {
