@@ -159,34 +159,6 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
     return rows;
 }
 
-const char* ScreenName(Screens screen) {
-    switch (screen) {
-    case Screens::None:
-        return "None";
-    case Screens::MainMenu:
-        return "MainMenu";
-    case Screens::Lobby:
-        return "Lobby";
-    case Screens::Options:
-        return "Options";
-    case Screens::StoreCars:
-        return "StoreCars";
-    case Screens::StoreMaps:
-        return "StoreMaps";
-    case Screens::StoreBattery:
-        return "StoreBattery";
-    case Screens::Achievements:
-        return "Achievements";
-    case Screens::MpMain:
-        return "MpMain";
-    case Screens::MpAfter:
-        return "MpAfter";
-    case Screens::MpLeaderboard:
-        return "MpLeaderboard";
-    }
-    return "?";
-}
-
 MenuWalk::MenuWalk(engine::Engine& engine, engine::InputSystem& devices, MenuWalkInput input,
                    uint64_t (*allocations)())
     : engine(engine), devices(devices), input(input), allocations(allocations) {}

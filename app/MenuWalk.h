@@ -69,8 +69,6 @@ struct MenuSteadyFrames {
     double allocationsPerFrame = 0;
 };
 
-const char* ScreenName(Screens screen);
-
 // Walks the menu as a player does, by the rows above, through the input system only: pad presses
 // (the pad connected by EnterMainMenu keeps the menu in gamepad mode) or taps. Every arrival is checked
 // against its row (screen, focus by pad, top bar) and against the back stack the hub's rules give;

@@ -19,4 +19,33 @@ enum class Screens : int32_t {
     MpLeaderboard = 11,
 };
 
+// The screen's name as the logs and the menu walk write it.
+constexpr const char* ScreenName(Screens screen) {
+    switch (screen) {
+    case Screens::None:
+        return "None";
+    case Screens::MainMenu:
+        return "MainMenu";
+    case Screens::Lobby:
+        return "Lobby";
+    case Screens::Options:
+        return "Options";
+    case Screens::StoreCars:
+        return "StoreCars";
+    case Screens::StoreMaps:
+        return "StoreMaps";
+    case Screens::StoreBattery:
+        return "StoreBattery";
+    case Screens::Achievements:
+        return "Achievements";
+    case Screens::MpMain:
+        return "MpMain";
+    case Screens::MpAfter:
+        return "MpAfter";
+    case Screens::MpLeaderboard:
+        return "MpLeaderboard";
+    }
+    return "unknown";
+}
+
 } // namespace quillory

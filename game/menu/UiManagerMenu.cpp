@@ -50,34 +50,6 @@ void UiManagerMenu::Describe(engine::FieldList<UiManagerMenu>& f) {
 
 namespace {
 
-const char* ScreenName(Screens screen) {
-    switch (screen) {
-    case Screens::None:
-        return "None";
-    case Screens::MainMenu:
-        return "MainMenu";
-    case Screens::Lobby:
-        return "Lobby";
-    case Screens::Options:
-        return "Options";
-    case Screens::StoreCars:
-        return "StoreCars";
-    case Screens::StoreMaps:
-        return "StoreMaps";
-    case Screens::StoreBattery:
-        return "StoreBattery";
-    case Screens::Achievements:
-        return "Achievements";
-    case Screens::MpMain:
-        return "MpMain";
-    case Screens::MpAfter:
-        return "MpAfter";
-    case Screens::MpLeaderboard:
-        return "MpLeaderboard";
-    }
-    return "unknown";
-}
-
 bool IsStore(Screens screen) {
     return screen == Screens::StoreCars || screen == Screens::StoreMaps || screen == Screens::StoreBattery;
 }
