@@ -92,10 +92,8 @@ TEST_P(LeagueBoardScreenshotTest, TheBoardAndItsStripFitAndShowTheirRows) {
                data->multiplayerSettingsLoaded();
     };
     for (int attempt = 0; attempt < 4 && !AwaitThat(online, 1000); ++attempt) {
-        // A start-up check lost to a busy machine: the game checks again when it comes back from
-        // the background, as a player's would.
-        Engine().SendApplicationPause(true);
-        Engine().SendApplicationPause(false);
+        // A start-up check lost to a busy machine: check again at once.
+        quillory::InternetConnectionStatus::ReCheckConnection(true);
     }
     ASSERT_TRUE(online());
     engine::Localization::SetCurrentLanguage(GetParam().language);

@@ -143,11 +143,9 @@ protected:
                    quillory::UiManagerMenu::Instance() != nullptr;
         };
         for (int attempt = 0; attempt < 4 && !AwaitThat(online, 1500); ++attempt) {
-            // A start-up check lost to a busy machine: on the pinned clock the game checks again
-            // only when it comes back from the background, as a player's would.
-            clock.Advance(engine::TimeSpan::FromSeconds(12));
-            Engine().SendApplicationPause(true);
-            Engine().SendApplicationPause(false);
+            // A start-up check lost to a busy machine: check again at once, without moving the
+            // pinned clock the round countdowns are read against.
+            quillory::InternetConnectionStatus::ReCheckConnection(true);
         }
         ASSERT_TRUE(online());
         menu = quillory::UiManagerMenu::Instance();
