@@ -14,6 +14,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const EngineOptions& options, std
         Log::Error("Engine: no video ({}); running without a window", SDL_GetError());
         return nullptr;
     }
+    if (options.windowFlags & SDL_WINDOW_OPENGL) {
+        // The renderer draws into a frame of its own and copies it to the window, so the window's
+        // buffers need colour only; left alone, SDL asks for a depth buffer the size of the window.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    }
     SDL_Window* window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | options.windowFlags);
