@@ -12,6 +12,7 @@
 #include "game/menu/UiAchievementScrollItem.h"
 #include "game/settings/GameSettings.h"
 #include "game/ui/Controller.h"
+#include "game/ui/UiScrollIntoView.h"
 #include "game/ui/UiScrollRectSnap.h"
 
 namespace quillory {
@@ -48,17 +49,7 @@ void UiScreenAchievements::Update() {
     if (!viewRect || !selectedRect) {
         return;
     }
-    // Both edges in the view's own units, so the canvas scale does not matter.
-    const engine::ui::RectFrame& view = viewRect->LaidOutFrame();
-    const engine::Rect world = selectedRect->LaidOutFrame().World();
-    const float top = view.ToLocal({world.xMin(), world.yMax()}).y;
-    const float bottom = view.ToLocal({world.xMin(), world.yMin()}).y;
-    const engine::Rect& shown = view.rect;
-    if (top > shown.yMax()) {
-        content->anchoredPosition.y -= top - shown.yMax();
-    } else if (bottom < shown.yMin()) {
-        content->anchoredPosition.y += shown.yMin() - bottom;
-    }
+    ScrollIntoViewVertically(*viewRect, *content, *selectedRect);
 }
 
 void UiScreenAchievements::SelectFocusOnScreen() {
