@@ -41,6 +41,28 @@ void LocalMultiplayerController::Awake() {
     instance = this;
 }
 
+void LocalMultiplayerController::SetLocalPlayerReady() {}
+
+void LocalMultiplayerController::PauseGame() {}
+
+void LocalMultiplayerController::ResumeGame() {}
+
+void LocalMultiplayerController::StopGame(bool earlyGameEnd) {
+    (void)earlyGameEnd;
+}
+
+void LocalMultiplayerController::OnPlayerSteerLeft(int group) {
+    (void)group;
+}
+
+void LocalMultiplayerController::OnPlayerSteerRight(int group) {
+    (void)group;
+}
+
+void LocalMultiplayerController::OnPlayerSteerUp(int group) {
+    (void)group;
+}
+
 void LocalMultiplayerController::OnGamepadLost() {
     if (GameStateManager::IsRunning()) {
         OnPauseWanted.Invoke();

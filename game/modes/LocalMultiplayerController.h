@@ -42,6 +42,23 @@ public:
     static void Describe(engine::FieldList<LocalMultiplayerController>& f);
 
     void Awake() override;
+
+    // The team HUD's side of the match.
+    bool GUIInitialized() const { return guiInitialized; }
+    void SetGUIInitialized(bool value) { guiInitialized = value; }
+    // Seated players.
+    int PlayerCount() const { return playerCount; }
+    float Team1Percent() const { return team1Percent; }
+    float Team2Percent() const { return team2Percent; }
+    // End of both start paths: the overlay goes and the 3-2-1 countdown starts.
+    void SetLocalPlayerReady();
+    void PauseGame();
+    void ResumeGame();
+    void StopGame(bool earlyGameEnd);
+    // Touch steering by touch group number, which picks the seat.
+    void OnPlayerSteerLeft(int group);
+    void OnPlayerSteerRight(int group);
+    void OnPlayerSteerUp(int group);
     // A player's pad went away: a running, unpaused match pauses.
     void OnGamepadLost();
 
@@ -60,6 +77,12 @@ public:
     void UpdateCachedCollectables(const std::vector<Collectable*>& cached) override;
     void RequestGeneratePowerups(int team, int groupIndex,
                                  const std::vector<engine::Vector2>& positions) override;
+
+private:
+    bool guiInitialized = false;
+    int playerCount = 0;
+    float team1Percent = 0;
+    float team2Percent = 0;
 };
 
 } // namespace quillory
