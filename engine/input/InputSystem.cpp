@@ -403,6 +403,8 @@ struct InputSystem::Impl {
     InputState state;
     std::shared_ptr<const InputActionAsset> actions;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    // Software pads by their number; none where one was detached.
+    std::vector<SDL_Joystick*> virtualPads;
     std::optional<InputScript> script;
     size_t scriptNext = 0;
     int scriptStart = -1;
@@ -631,6 +633,10 @@ void InputSystem::Shutdown() {
         SDL_GameControllerClose(pad);
     }
     impl->controllers.clear();
+    for (size_t pad = 0; pad < impl->virtualPads.size(); ++pad) {
+        DetachVirtualPad(static_cast<int>(pad));
+    }
+    impl->virtualPads.clear();
     if (impl->sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         impl->sdlStarted = false;
@@ -698,6 +704,109 @@ bool InputSystem::AnyTouchInput() {
 
 int InputSystem::PadCount() {
     return current ? static_cast<int>(current->impl->controllers.size()) : 0;
+}
+
+namespace {
+
+// The device index the platform gives the joystick now; -1 when it is gone.
+int DeviceIndexOf(SDL_Joystick* joystick) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int InputSystem::AttachVirtualPad() {
+    if (!current || !current->impl->running || !current->impl->sdlStarted) {
+        Log::Warning("Input: no virtual pad without the platform's gamepads (a windowed engine)");
+        return -1;
+    }
+    // The platform hears pads only while the window has focus, which offscreen windows and virtual
+    // X servers never get; software pads drive runs that nobody watches.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << desc.naxes) - 1;
+    desc.name = "Virtual pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_Joystick* joystick = device < 0 ? nullptr : SDL_JoystickOpen(device);
+    if (!joystick) {
+        Log::Warning("Input: a virtual pad could not be plugged in: {}", SDL_GetError());
+        if (device >= 0) {
+            SDL_JoystickDetachVirtual(device);
+        }
+        return -1;
+    }
+    // Triggers rest at the bottom of their travel, which is the low end of the raw axis.
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    auto& pads = current->impl->virtualPads;
+    pads.push_back(joystick);
+    return static_cast<int>(pads.size()) - 1;
+}
+
+namespace {
+
+SDL_Joystick* VirtualPad(InputSystem* system, std::vector<SDL_Joystick*>& pads, int pad) {
+    if (!system || pad < 0 || static_cast<size_t>(pad) >= pads.size()) {
+        return nullptr;
+    }
+    return pads[static_cast<size_t>(pad)];
+}
+
+} // namespace
+
+bool InputSystem::DetachVirtualPad(int pad) {
+    SDL_Joystick* joystick = current ? VirtualPad(current, current->impl->virtualPads, pad) : nullptr;
+    if (!joystick) {
+        return false;
+    }
+    const int device = DeviceIndexOf(joystick);
+    SDL_JoystickClose(joystick);
+    current->impl->virtualPads[static_cast<size_t>(pad)] = nullptr;
+    return device >= 0 && SDL_JoystickDetachVirtual(device) == 0;
+}
+
+bool InputSystem::SetVirtualPadButton(int pad, GamepadButton button, bool down) {
+    SDL_Joystick* joystick = current ? VirtualPad(current, current->impl->virtualPads, pad) : nullptr;
+    const Uint8 sdlButton = ToSdlButton(button);
+    if (!joystick || sdlButton == static_cast<Uint8>(SDL_CONTROLLER_BUTTON_INVALID)) {
+        return false;
+    }
+    return SDL_JoystickSetVirtualButton(joystick, sdlButton, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+}
+
+bool InputSystem::SetVirtualPadAxis(int pad, GamepadAxis axis, float value) {
+    SDL_Joystick* joystick = current ? VirtualPad(current, current->impl->virtualPads, pad) : nullptr;
+    if (!joystick) {
+        return false;
+    }
+    int sdlAxis = -1;
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        if (FromSdlAxis(static_cast<Uint8>(a)) == axis) {
+            sdlAxis = a;
+        }
+    }
+    if (sdlAxis < 0) {
+        return false;
+    }
+    Sint16 raw = 0;
+    if (axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger) {
+        const float v = std::clamp(value, 0.0f, 1.0f);
+        raw = static_cast<Sint16>(std::lround(-32768.0f + v * 65535.0f));
+    } else {
+        raw = ToSdlAxisValue(axis, value);
+    }
+    return SDL_JoystickSetVirtualAxis(joystick, sdlAxis, raw) == 0;
 }
 
 } // namespace engine

@@ -58,6 +58,16 @@ public:
     // The platform's gamepads connected now (scripted pads are not plugged in).
     static int PadCount();
 
+    // Pads made in software and plugged in through the platform, so they reach the game along the
+    // same path as real ones: plugged in, pressed, pulled out. Benchmarks and tests drive pad
+    // players with them. They need the platform's pads (a windowed engine); without them Attach
+    // answers -1, with the reason logged. A pad's number stays its own until it is detached.
+    static int AttachVirtualPad();
+    static bool DetachVirtualPad(int pad);
+    static bool SetVirtualPadButton(int pad, GamepadButton button, bool down);
+    // Sticks -1..1 (y up), triggers 0..1.
+    static bool SetVirtualPadAxis(int pad, GamepadAxis axis, float value);
+
 private:
     struct Impl;
     std::shared_ptr<Impl> impl;
