@@ -10,6 +10,8 @@
 #include "game/settings/BuildPreferences.h"
 #include "game/ui/PadController.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
 
 namespace quillory {
 
@@ -56,6 +58,16 @@ void Controller::ClearFocus() {
 }
 
 void Controller::SelectFocusOnScreen() {
+    // A shown popup keeps the focus (the control it last focused, else its first), so a pad
+    // plugged in under it cannot press the screen behind.
+    if (PopupManager* popups = PopupManager::Instance(); popups && popups->IsShowingPopUp()) {
+        if (PopupTemplate* popup = popups->GetActualPopup()) {
+            engine::GameObject* last = lastSelected.Get();
+            const bool onPopup = last && last->transform->IsChildOf(popup->transform);
+            SetSelectedObject(onPopup ? last : popup->StartFocusObject());
+            return;
+        }
+    }
     const UiLoader* loader = UiLoader::Instance();
     if (!loader) {
         return;

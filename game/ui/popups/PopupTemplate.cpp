@@ -47,6 +47,10 @@ void PopupTemplate::Show() {
     }
 }
 
+engine::GameObject* PopupTemplate::StartFocusObject() {
+    return startFocus.empty() ? nullptr : Child(startFocus);
+}
+
 void PopupTemplate::Hide() {
     if (!showing) {
         return;

@@ -51,6 +51,8 @@ public:
     engine::Animator* MyAnimator() const { return myAnimator.Get(); }
     engine::GameObject* MyGameObject() const { return gameObject; }
 
+    // The control that gets pad focus when it shows; none without a startFocus.
+    engine::GameObject* StartFocusObject();
     // On screen and not yet hiding: the only state in which its handlers act.
     bool IsLive() const { return showing && gameObject->activeInHierarchy(); }
 

@@ -2,10 +2,12 @@
 // presses during a fade-out, and templates that are damaged or missing.
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/menu/UiManagerMenu.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/DailyBonusPreferences.h"
+#include "game/ui/Controller.h"
 #include "game/ui/popups/DailyBonusPopup.h"
 #include "tests/game/ui/PopupFixture.h"
 
@@ -252,6 +254,35 @@ TEST_F(MenuBackTest, BackOnTheMainMenuAsksToQuitAndBackOnAPopupHidesIt) {
     ASSERT_TRUE(hub->carPreferences->carSaleManager.IsActive());
     Escape();
     EXPECT_NE(WaitForPopup("LeavingCarSalePopup"), nullptr);
+}
+
+} // namespace
+} // namespace popup_tests
+
+namespace popup_tests {
+namespace {
+
+// A pad plugged in while a popup shows takes the popup's focus, never the screen's behind it,
+// where its A would act unseen; once the popup goes the screen's default focus follows.
+TEST_F(MenuBackTest, APadPluggedInUnderAPopupFocusesThePopup) {
+    Start();
+    auto* menu = quillory::UiManagerMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return menu->CurrentScreen == quillory::Screens::MainMenu; }, 60));
+    Escape();
+    ASSERT_NE(WaitForPopup("QuitPopup"), nullptr);
+    ASSERT_FALSE(quillory::Controller::IsEnabled());
+
+    Press([](engine::InputScript& s) { s.PadConnect(0, 0); });
+    ASSERT_TRUE(quillory::Controller::IsEnabled());
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(),
+              Find("PopupCanvas/QuitPopup/Panel/No"));
+    // A on it answers the popup, and the menu's default focus comes back.
+    Press([](engine::InputScript& s) {
+        s.PadButtonDown(0, 0, engine::GamepadButton::South).PadButtonUp(2, 0, engine::GamepadButton::South);
+    });
+    ASSERT_TRUE(WaitUntilNoPopup());
+    EXPECT_EQ(engine::ui::EventSystem::current()->currentSelectedGameObject(), Find("Menu/MainMenu/Play"));
 }
 
 } // namespace
