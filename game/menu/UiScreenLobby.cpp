@@ -179,14 +179,15 @@ void UiScreenLobby::ScreenActivation() {
 
     SetActive(multiplayerBannerObject.Get(), false);
     isMultiplayerBannerActive = false;
-    if (multiplayerBannerAnimator) {
-        multiplayerBannerAnimator->Play("MpBannerCarsStart1");
-    }
     const LevelPreferences* levels = hub ? hub->levelPreferences.Get() : nullptr;
     if (levels && levels->levelSettings.size() > 4 && levels->levelSettings[4].unlockingAnimation &&
         hub->data.appSessionCount > 1) {
         SetActive(multiplayerBannerObject.Get(), true);
         isMultiplayerBannerActive = true;
+    }
+    // Restarted only when shown: a banner that never showed has not woken, nor loaded its clips.
+    if (multiplayerBannerAnimator && isMultiplayerBannerActive) {
+        multiplayerBannerAnimator->Play("MpBannerCarsStart1");
     }
 
     if (hub && hub->data.gotFreeCarLevel10 && !hub->data.showedFreeCarLevel10) {

@@ -3,6 +3,7 @@
 // popups are gone, only open maps can be centred, pads step between them and A plays.
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "game/online/AdsController.h"
 #include "game/settings/AchievementsPreferences.h"
@@ -334,13 +335,15 @@ TEST_F(LobbyScreenTest, TheTeamPlayBannerWaitsForTheFifthMapAndASecondSession) {
         bool fifthShown;
         int sessions;
         bool banner;
-    } cases[] = {{true, 2, true}, {true, 1, false}, {false, 5, false}};
+    } cases[] = {{false, 5, false}, {true, 2, true}, {true, 1, false}};
     StartMenu();
     for (const Case& c : cases) {
         OpenMaps(c.fifthShown ? 5 : 4, c.fifthShown ? 5 : 4);
         hub->data.appSessionCount = c.sessions;
+        engine::LogCapture log;
         ShowLobby();
         EXPECT_EQ(Active(std::string(kLobby) + "/Multiplayer"), c.banner) << c.sessions;
+        EXPECT_FALSE(log.Contains("Animator 'Multiplayer'")) << "a hidden banner is left alone";
         LeaveLobby();
     }
 }
