@@ -94,8 +94,10 @@ void MultiplayerController::OnEnable() {
     subscriptions[0] = room.onEvent.Add(
         [this](uint8_t code, const EventTable& table, int sender) { EventHandler(code, table, sender); });
     subscriptions[1] = room.onPlayerLeft.Add([this](int player) { PlayerLeft(player); });
-    subscriptions[2] = room.onInstantiated.Add(
-        [this](int owner, engine::GameObject* object, std::span<const int> data) { SeatCar(owner, object, data); });
+    subscriptions[2] =
+        room.onInstantiated.Add([this](int owner, engine::GameObject* object, std::span<const int> data) {
+            SeatCar(owner, object, data);
+        });
     subscribedRoom = &room;
 }
 
@@ -137,16 +139,16 @@ void MultiplayerController::Start() {
 }
 
 engine::Routine MultiplayerController::IE_Start() {
-    float waited = 0.0f;
+    const float startedAt = engine::Time::time;
     bool reported = false;
     while (!guiInitialized) {
         co_await engine::WaitForSeconds(kGuiPollSeconds);
-        waited += kGuiPollSeconds;
-        if (!reported && waited >= kGuiReportSeconds) {
+        if (!reported && engine::Time::time - startedAt >= kGuiReportSeconds) {
             reported = true;
-            engine::Log::Warning("MultiplayerController: the online HUD (scene \"MPGameGUI\") has not started "
-                                 "after {} s; the match waits for it",
-                                 kGuiReportSeconds);
+            engine::Log::Warning(
+                "MultiplayerController: the online HUD (scene \"MPGameGUI\") has not started "
+                "after {} s; the match waits for it",
+                kGuiReportSeconds);
         }
     }
     InitGame();
@@ -230,9 +232,9 @@ void MultiplayerController::SpawnLocalCar() {
     engine::GameObject* spawn = engine::GameObject::FindWithTag(spawnTag);
     if (!spawn) {
         spawn = engine::GameObject::FindWithTag("PlayerSpawn");
-        engine::Log::Warning("MultiplayerController: scene \"{}\" has no object tagged \"{}\"; the car starts {}",
-                             gameObject->scene().name(), spawnTag,
-                             spawn ? "at \"PlayerSpawn\"" : "at the origin");
+        engine::Log::Warning(
+            "MultiplayerController: scene \"{}\" has no object tagged \"{}\"; the car starts {}",
+            gameObject->scene().name(), spawnTag, spawn ? "at \"PlayerSpawn\"" : "at the origin");
     }
     engine::Vector3 at(0, 0.1f, 0);
     float yaw = 0;
@@ -279,7 +281,8 @@ void MultiplayerController::SpawnLocalCar() {
     }
 }
 
-void MultiplayerController::SeatCar(int owner, engine::GameObject* object, std::span<const int> creationData) {
+void MultiplayerController::SeatCar(int owner, engine::GameObject* object,
+                                    std::span<const int> creationData) {
     Car* car = object ? object->GetComponent<Car>() : nullptr;
     if (!car) {
         return;
@@ -383,7 +386,8 @@ void MultiplayerController::SendTotalPercentCompleted() {
     Room().RaiseEvent(EventCode::RequestTotalPercentCompleted, totalPercentTable, ReceiverGroup::All);
 }
 
-void MultiplayerController::RequestGenerateCollectables(EventCode code, const std::vector<engine::Vector2>& positions) {
+void MultiplayerController::RequestGenerateCollectables(EventCode code,
+                                                        const std::vector<engine::Vector2>& positions) {
     collectablesTable.Set("positions", positions);
     collectablesTable.Set("reqID", ReqIDCounter());
     Room().RaiseEvent(code, collectablesTable, ReceiverGroup::Others);
@@ -570,7 +574,8 @@ int MultiplayerController::reviveYourPrice() const {
         return 0;
     }
     const int span = settings->reviveYourMaxPrice - settings->reviveYourMinPrice;
-    return settings->reviveYourMinPrice + static_cast<int>(gameTimer / settings->gameTime * static_cast<float>(span));
+    return settings->reviveYourMinPrice +
+           static_cast<int>(gameTimer / settings->gameTime * static_cast<float>(span));
 }
 
 int MultiplayerController::reviveFriendPrice() const {
@@ -676,8 +681,8 @@ bool MultiplayerController::FromMaster(uint8_t eventCode, int senderID) const {
     if (master != 0 && senderID == master) {
         return true;
     }
-    engine::Log::Warning("team match event {} from player {}, who is not the room's master ({}); dropped", eventCode,
-                         senderID, master);
+    engine::Log::Warning("team match event {} from player {}, who is not the room's master ({}); dropped",
+                         eventCode, senderID, master);
     return false;
 }
 
@@ -709,8 +714,9 @@ void MultiplayerController::EventHandler(uint8_t eventCode, const EventTable& co
         }
         // A player reports its own seat's paint, and paint is a share of the map.
         if (!IsSeat(*id) || !(*percent >= 0 && *percent <= 100) || Room().SeatOf(senderID) != *id) {
-            engine::Log::Warning("team match event 2 from player {}: seat {} with {}% is not its own share; dropped",
-                                 senderID, *id, *percent);
+            engine::Log::Warning(
+                "team match event 2 from player {}: seat {} with {}% is not its own share; dropped", senderID,
+                *id, *percent);
             break;
         }
         SetPlayerPercent(*id, *percent);
@@ -727,8 +733,8 @@ void MultiplayerController::EventHandler(uint8_t eventCode, const EventTable& co
         }
         const bool inRange = *team1 >= 0 && *team1 <= 100 && *team2 >= 0 && *team2 <= 100;
         if (!inRange || std::fabs(*team1 + *team2 - 100.0f) > kShareSumTolerance) {
-            engine::Log::Warning("team match event 3: shares {} and {} are not two parts of 100; dropped", *team1,
-                                 *team2);
+            engine::Log::Warning("team match event 3: shares {} and {} are not two parts of 100; dropped",
+                                 *team1, *team2);
             break;
         }
         team1Percent = *team1;

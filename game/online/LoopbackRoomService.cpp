@@ -9,7 +9,8 @@
 
 namespace quillory {
 
-LoopbackRoomService::LoopbackRoomService(int localSeat, int localTeam) : localSeat(localSeat), localTeam(localTeam) {}
+LoopbackRoomService::LoopbackRoomService(int localSeat, int localTeam)
+    : localSeat(localSeat), localTeam(localTeam) {}
 
 bool LoopbackRoomService::JoinRoom(std::string_view roomName) {
     (void)roomName;
@@ -83,8 +84,8 @@ void LoopbackRoomService::RaiseEvent(EventCode code, const EventTable& table, Re
         return;
     }
     sent.push_back({code, table, receivers});
-    const bool backHere = receivers == ReceiverGroup::All ||
-                          (receivers == ReceiverGroup::MasterClient && IsMasterClient());
+    const bool backHere =
+        receivers == ReceiverGroup::All || (receivers == ReceiverGroup::MasterClient && IsMasterClient());
     if (backHere) {
         Delivery delivery;
         delivery.sender = localNumber;
@@ -94,7 +95,8 @@ void LoopbackRoomService::RaiseEvent(EventCode code, const EventTable& table, Re
     }
 }
 
-engine::GameObject* LoopbackRoomService::Instantiate(std::string_view templateName, const engine::Vector3& position,
+engine::GameObject* LoopbackRoomService::Instantiate(std::string_view templateName,
+                                                     const engine::Vector3& position,
                                                      const engine::Quaternion& rotation,
                                                      std::span<const int> creationData) {
     (void)creationData;
@@ -164,7 +166,8 @@ int LoopbackRoomService::AddPeer(int seat, int team) {
     return number;
 }
 
-void LoopbackRoomService::PeerRaiseEvent(int peer, EventCode code, const EventTable& table, ReceiverGroup receivers) {
+void LoopbackRoomService::PeerRaiseEvent(int peer, EventCode code, const EventTable& table,
+                                         ReceiverGroup receivers) {
     if (!Find(peer)) {
         engine::Log::Warning("loopback room: player {} is not in the room; its event {} is dropped", peer,
                              static_cast<int>(code));

@@ -43,7 +43,8 @@ public:
     const EventTable* PlayerPropertiesOf(int player) const override;
     void RaiseEvent(EventCode code, const EventTable& table, ReceiverGroup receivers) override;
     engine::GameObject* Instantiate(std::string_view templateName, const engine::Vector3& position,
-                                    const engine::Quaternion& rotation, std::span<const int> creationData) override;
+                                    const engine::Quaternion& rotation,
+                                    std::span<const int> creationData) override;
     double ServerTime() const override;
     void DispatchIncoming() override;
 
@@ -54,8 +55,9 @@ public:
                         ReceiverGroup receivers = ReceiverGroup::Others);
     void PeerSetProperties(int peer, const EventTable& properties);
     // The peer's copy of its object is made here now; the notice comes with the next delivery.
-    engine::GameObject* PeerInstantiate(int peer, std::string_view templateName, const engine::Vector3& position,
-                                        const engine::Quaternion& rotation, std::vector<int> creationData);
+    engine::GameObject* PeerInstantiate(int peer, std::string_view templateName,
+                                        const engine::Vector3& position, const engine::Quaternion& rotation,
+                                        std::vector<int> creationData);
     void PeerLeaves(int peer);
     void SetMaster(int player);
     // The shared clock reads seconds from now on.

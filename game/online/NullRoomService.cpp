@@ -54,7 +54,8 @@ void NullRoomService::RaiseEvent(EventCode code, const EventTable& table, Receiv
     (void)receivers;
 }
 
-engine::GameObject* NullRoomService::Instantiate(std::string_view templateName, const engine::Vector3& position,
+engine::GameObject* NullRoomService::Instantiate(std::string_view templateName,
+                                                 const engine::Vector3& position,
                                                  const engine::Quaternion& rotation,
                                                  std::span<const int> creationData) {
     (void)templateName;

@@ -21,7 +21,8 @@ public:
     const EventTable* PlayerPropertiesOf(int player) const override;
     void RaiseEvent(EventCode code, const EventTable& table, ReceiverGroup receivers) override;
     engine::GameObject* Instantiate(std::string_view templateName, const engine::Vector3& position,
-                                    const engine::Quaternion& rotation, std::span<const int> creationData) override;
+                                    const engine::Quaternion& rotation,
+                                    std::span<const int> creationData) override;
     double ServerTime() const override { return 0.0; }
     void DispatchIncoming() override {}
 };

@@ -1,3 +1,5 @@
+#include "game/modes/MultiplayerController.h"
+
 #include "engine/audio/AudioPlayLog.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -10,7 +12,6 @@
 #include "game/core/GameStateManager.h"
 #include "game/core/IOnlineGameGui.h"
 #include "game/modes/MPLevelSelection.h"
-#include "game/modes/MultiplayerController.h"
 #include "game/online/IRoomService.h"
 #include "game/online/LoopbackRoomService.h"
 #include "game/online/MultiplayerData.h"
@@ -86,7 +87,9 @@ public:
     engine::ui::Text* CountdownText() override { return countdown.Get(); }
     void ShowTimeIsUp(bool shown) override { timeIsUpShown += shown ? 1 : 0; }
     void HideRevivePanel() override { ++revivePanelHides; }
-    engine::GameObject* SetNickname(engine::Transform*, const std::string&, float) override { return nullptr; }
+    engine::GameObject* SetNickname(engine::Transform*, const std::string&, float) override {
+        return nullptr;
+    }
     void StartFuelWarningCheck() override {}
 
 private:
@@ -101,7 +104,8 @@ std::string MusicTable() {
             {{"audioClip", std::string(MusicManager::SoundTypeName(static_cast<MusicManager::SoundType>(i)))},
              {"volume", 1.0}});
     }
-    return nlohmann::json({{"type", "MusicManager"}, {"soundsCount", MusicManager::SOUND_TYPE_COUNT}, {"sounds", rows}})
+    return nlohmann::json(
+               {{"type", "MusicManager"}, {"soundsCount", MusicManager::SOUND_TYPE_COUNT}, {"sounds", rows}})
         .dump();
 }
 
@@ -134,8 +138,10 @@ protected:
         previousRoom = quillory::IRoomService::Install(&room);
         GameStateManager::ResetStatesToDefault();
         engine::AudioPlayLog::Clear();
-        menuWanted = MultiplayerController::OnMenuWanted.Add([this](quillory::Screens s) { menu.push_back(s); });
-        WriteTemplate("OnlineCar", R"({"objects": [{"name": "OnlineCar", "components": [{"type": "Car"}]}]})");
+        menuWanted =
+            MultiplayerController::OnMenuWanted.Add([this](quillory::Screens s) { menu.push_back(s); });
+        WriteTemplate("OnlineCar",
+                      R"({"objects": [{"name": "OnlineCar", "components": [{"type": "Car"}]}]})");
     }
     ~MultiplayerControllerTest() override {
         MultiplayerController::OnMenuWanted.Remove(menuWanted);
@@ -156,11 +162,18 @@ protected:
             {"name": "MultiplayerData", "keepAlive": true, "components": [{"type": "MultiplayerData"}]},
             {"name": "MultiplayerSettings", "keepAlive": true, "components": [{"type": "MultiplayerSettings",
               "levelSettings": {"coinsCount": )" +
-                                  std::to_string(coins) + R"(, "fuelCanistersCount": )" + std::to_string(fuelCans) +
+                                  std::to_string(coins) + R"(, "fuelCanistersCount": )" +
+                                  std::to_string(fuelCans) +
                                   R"(}}]},
-            {"name": "Spawn0", "tag": "MPSpawn0", "components": [{"type": "Transform", "position": [5, 0, 7]}]}
+            {"name": "Spawn0", "tag": "MPSpawn0", "transform": {"position": [5, 0, 7]}}
         ]})";
-        ASSERT_TRUE(LoadSceneJson("Loader", scene));
+        auto loaded = LoadSceneJson("Loader", scene);
+        if (!loaded.ok()) {
+            for (const auto& line : log.Lines()) {
+                ADD_FAILURE() << line.text;
+            }
+        }
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
         data = MultiplayerData::Instance();
         ASSERT_NE(data, nullptr);
         StepFrames(1);
@@ -173,9 +186,7 @@ protected:
         controller = holder->AddComponent<MultiplayerController>();
         StepFrames(1);
     }
-    void CreateHud() {
-        hud = engine::GameObject::Create("MPGameGUI")->AddComponent<RecordingOnlineGui>();
-    }
+    void CreateHud() { hud = engine::GameObject::Create("MPGameGUI")->AddComponent<RecordingOnlineGui>(); }
 
     // Managers, the room with peers in seats 1 (colour) and 2 (grey), the controller and its HUD,
     // stepped until the match has initialised.
@@ -211,11 +222,11 @@ TEST_F(MultiplayerControllerTest, WithNoRoomAndNoHudTheMatchWaitsAndSaysWhatItWa
     quillory::IRoomService::Install(nullptr);
     LoadManagers();
     CreateController();
-    StepFrames(static_cast<int>(11.0f / kStep));
+    StepFrames(static_cast<int>(12.0f / kStep));
     EXPECT_EQ(controller->gameTimer, 0.0f) << "not initialised";
     EXPECT_EQ(controller->LocalCar(), nullptr);
     EXPECT_FALSE(GameStateManager::gameStarted);
-    EXPECT_EQ(log.Count("\"MPGameGUI\" has not started"), 1u);
+    EXPECT_EQ(log.Count("(scene \"MPGameGUI\") has not started"), 1u);
 
     // The HUD arriving at last is enough, room or none; with no room no car is placed.
     CreateHud();
@@ -289,7 +300,9 @@ TEST_F(MultiplayerControllerTest, MasterOnlyCodesComeFromTheMasterAndEveryTableI
         return c.playersInfo[2].disconnected || d.players[2].disconnected;
     };
     auto early = [](const MultiplayerController& c, const MultiplayerData&) { return c.endGameEarlyActive; };
-    auto stopped = [](const MultiplayerController& c, const MultiplayerData&) { return c.alreadyStoppingGame; };
+    auto stopped = [](const MultiplayerController& c, const MultiplayerData&) {
+        return c.alreadyStoppingGame;
+    };
     auto rivalShare = [](const MultiplayerController& c, const MultiplayerData& d) {
         return c.playersInfo[2].percent != 0 || d.players[2].percent != 0;
     };
@@ -306,29 +319,30 @@ TEST_F(MultiplayerControllerTest, MasterOnlyCodesComeFromTheMasterAndEveryTableI
          Table({{"team1Percent", NAN}, {"team2Percent", 40.0f}}), shares, false},
         {"shares as ints", true, EventCode::RequestTotalPercentCompleted,
          Table({{"team1Percent", 60}, {"team2Percent", 40}}), shares, false},
-        {"one share missing", true, EventCode::RequestTotalPercentCompleted, Table({{"team1Percent", 100.0f}}),
-         shares, false},
+        {"one share missing", true, EventCode::RequestTotalPercentCompleted,
+         Table({{"team1Percent", 100.0f}}), shares, false},
         {"a leave from the master", true, EventCode::PlayerDisconnected, Table({{"team", 2}, {"lobbyID", 2}}),
          seat2Gone, true},
         {"a leave from another", false, EventCode::PlayerDisconnected, Table({{"team", 2}, {"lobbyID", 2}}),
          seat2Gone, false},
-        {"a leave of seat 7", true, EventCode::PlayerDisconnected, Table({{"team", 2}, {"lobbyID", 7}}), seat2Gone,
+        {"a leave of seat 7", true, EventCode::PlayerDisconnected, Table({{"team", 2}, {"lobbyID", 7}}),
+         seat2Gone, false},
+        {"the early end from the master", true, EventCode::RequestEndGameEarly, Table({{"enable", true}}),
+         early, true},
+        {"the early end from another", false, EventCode::RequestEndGameEarly, Table({{"enable", true}}),
+         early, false},
+        {"the early end as an int", true, EventCode::RequestEndGameEarly, Table({{"enable", 1}}), early,
          false},
-        {"the early end from the master", true, EventCode::RequestEndGameEarly, Table({{"enable", true}}), early,
-         true},
-        {"the early end from another", false, EventCode::RequestEndGameEarly, Table({{"enable", true}}), early,
-         false},
-        {"the early end as an int", true, EventCode::RequestEndGameEarly, Table({{"enable", 1}}), early, false},
         {"the end from the master", true, EventCode::RequestEndGame, Table({}), stopped, true},
         {"the end from another", false, EventCode::RequestEndGame, Table({}), stopped, false},
-        {"a player's own share", false, EventCode::RequestPercentCompleted, Table({{"id", 2}, {"percent", 12.0f}}),
-         rivalShare, true},
-        {"another seat's share", true, EventCode::RequestPercentCompleted, Table({{"id", 2}, {"percent", 12.0f}}),
-         rivalShare, false},
+        {"a player's own share", false, EventCode::RequestPercentCompleted,
+         Table({{"id", 2}, {"percent", 12.0f}}), rivalShare, true},
+        {"another seat's share", true, EventCode::RequestPercentCompleted,
+         Table({{"id", 2}, {"percent", 12.0f}}), rivalShare, false},
         {"a share of 150", false, EventCode::RequestPercentCompleted, Table({{"id", 2}, {"percent", 150.0f}}),
          rivalShare, false},
-        {"an unused code", true, EventCode::RequestBuyPowerup, Table({{"team", 2}, {"lobbyID", 2}}), seat2Gone,
-         false},
+        {"an unused code", true, EventCode::RequestBuyPowerup, Table({{"team", 2}, {"lobbyID", 2}}),
+         seat2Gone, false},
     };
     bool first = true;
     for (const EventCase& c : cases) {
@@ -468,8 +482,8 @@ TEST_F(MultiplayerControllerTest, FuelFillsOnlyThisDevicesCarAndOnlyFromItsOwnPi
     UpToRunning();
     quillory::Car* mine = controller->LocalCar();
     ASSERT_NE(mine, nullptr);
-    engine::GameObject* theirs =
-        room.PeerInstantiate(rival, "OnlineCar", engine::Vector3(1, 0.1f, 1), engine::Quaternion::identity, {2});
+    engine::GameObject* theirs = room.PeerInstantiate(rival, "OnlineCar", engine::Vector3(1, 0.1f, 1),
+                                                      engine::Quaternion::identity, {2});
     ASSERT_NE(theirs, nullptr);
     StepFrames(2);
     quillory::Car* rivalCar = theirs->GetComponent<quillory::Car>();
@@ -478,8 +492,11 @@ TEST_F(MultiplayerControllerTest, FuelFillsOnlyThisDevicesCarAndOnlyFromItsOwnPi
     EXPECT_FALSE(rivalCar->isLocal);
     EXPECT_FALSE(rivalCar->isLocalTeam);
 
-    mine->targetFuel = 0.2f;
-    rivalCar->targetFuel = 0.2f;
+    for (quillory::Car* car : {mine, rivalCar}) {
+        car->fuelCapacity = 10;
+        car->currentFuel = 1;
+        car->targetFuel = 0.2f;
+    }
     engine::AudioPlayLog::Clear();
     controller->CollectFuel(0.3f, quillory::Collectable::FIRST_PLAYER_ID + 2);
     EXPECT_FLOAT_EQ(mine->targetFuel, 0.2f) << "the rival's pick-up";

@@ -25,7 +25,8 @@ TEST_F(OnlineMatchScoreTest, AWonMatchSendsTheTeamsShareToAllThreeLeagues) {
             rivals.push_back(league.AddPlayer("rival-" + std::to_string(i), "Rival" + std::to_string(i)));
         }
         for (const char* board : {"CommonLeaderboard", "SpecialLeaderboard", "LegendaryLeaderboard"}) {
-            const int64_t round = std::string(board) == "LegendaryLeaderboard" ? 0 : league.RoundId(board, serviceNow);
+            const int64_t round =
+                std::string(board) == "LegendaryLeaderboard" ? 0 : league.RoundId(board, serviceNow);
             for (int i = 0; i < 5; ++i) {
                 league.SetScore(board, round, rivals[static_cast<size_t>(i)], 10 * (i + 1), 0, 0, serviceNow);
             }

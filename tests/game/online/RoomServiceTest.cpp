@@ -22,7 +22,7 @@ struct Heard {
     std::vector<std::tuple<int, int, int>> events; // code, sender, the table's "n"
     std::vector<int> left;
     std::vector<int> masters;
-    std::vector<std::pair<int, bool>> properties; // player, "oof"
+    std::vector<std::pair<int, bool>> properties;       // player, "oof"
     std::vector<std::pair<int, std::vector<int>>> made; // owner, creation data
 };
 
