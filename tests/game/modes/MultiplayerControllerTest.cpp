@@ -150,7 +150,9 @@ protected:
     }
 
     // carResource: the selected car's template; empty for a device with no car to place.
-    void LoadManagers(const std::string& carResource = "OnlineCar", int coins = 0, int fuelCans = 0) {
+    // spawnTag: the map's spawn object, at (5, 0, 7); "MPSpawn0" is seat 0's.
+    void LoadManagers(const std::string& carResource = "OnlineCar",
+                      const std::string& spawnTag = "MPSpawn0") {
         const std::string scene = R"({"objects": [
             {"name": "Cars", "keepAlive": true, "components": [{"type": "CarPreferences", "carSettingsCount": 1,
               "order": [0], "carSettings": [{"name": "A", "resourceName": ")" +
@@ -160,12 +162,9 @@ protected:
             {"name": "GameSettings", "tag": "GameSettings", "keepAlive": true,
              "components": [{"type": "GameSettings"}]},
             {"name": "MultiplayerData", "keepAlive": true, "components": [{"type": "MultiplayerData"}]},
-            {"name": "MultiplayerSettings", "keepAlive": true, "components": [{"type": "MultiplayerSettings",
-              "levelSettings": {"coinsCount": )" +
-                                  std::to_string(coins) + R"(, "fuelCanistersCount": )" +
-                                  std::to_string(fuelCans) +
-                                  R"(}}]},
-            {"name": "Spawn0", "tag": "MPSpawn0", "transform": {"position": [5, 0, 7]}}
+            {"name": "MultiplayerSettings", "keepAlive": true, "components": [{"type": "MultiplayerSettings"}]},
+            {"name": "Spawn", "tag": ")" +
+                                  spawnTag + R"(", "transform": {"position": [5, 0, 7]}}
         ]})";
         auto loaded = LoadSceneJson("Loader", scene);
         if (!loaded.ok()) {
@@ -640,6 +639,17 @@ TEST_F(MultiplayerControllerTest, ARunningFrameAllocatesNothingWithTheEarlyEndCo
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
     EXPECT_TRUE(controller->endGameEarlyActive);
     EXPECT_EQ(hud->countdown->text.rfind("GAME ENDS IN 4.8", 0), 0u) << hud->countdown->text;
+}
+
+TEST_F(MultiplayerControllerTest, AMapWithoutTheSeatsSpawnIsNamedAndTheCarStartsAtThePlayerSpawn) {
+    LoadManagers("OnlineCar", "PlayerSpawn");
+    ASSERT_TRUE(room.JoinRoom("match"));
+    CreateController();
+    CreateHud();
+    ASSERT_TRUE(StepUntil([&] { return controller->gameTimer > 0; }, 30));
+    EXPECT_TRUE(log.Contains("no object tagged \"MPSpawn0\"; the car starts at \"PlayerSpawn\""));
+    ASSERT_NE(controller->LocalCar(), nullptr);
+    EXPECT_FLOAT_EQ(controller->LocalCar()->transform->position().x, 5.0f);
 }
 
 TEST_F(MultiplayerControllerTest, TheOnlineMapListNamesAMapOnlyForAnIndexInIt) {
