@@ -5,12 +5,16 @@
 #include "engine/core/Image.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Localization.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/car/Car.h"
+#include "game/car/CarCamera.h"
 #include "game/core/GameStateManager.h"
 #include "game/modes/LocalMultiplayerController.h"
 #include "game/modes/LocalPlayer.h"
@@ -100,7 +104,26 @@ protected:
         engine::Camera* camera = engine::Camera::main();
         ASSERT_NE(camera, nullptr);
         camera->transform->SetPosition(centre + engine::Vector3(-80, 80, 80));
-        camera->orthographicSize = 20 + 1.2f * 30;
+        // The match's camera work is the match's: here the camera is placed by hand.
+        if (auto* follow = camera->gameObject->GetComponent<quillory::CarCamera>()) {
+            follow->enabled = false;
+        }
+        // As the match's zoom does: out until every car stands inside the middle of the view.
+        for (camera->orthographicSize = 20; camera->orthographicSize < 80; camera->orthographicSize += 1) {
+            bool inside = true;
+            for (GameObject* car : cars) {
+                const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
+                inside = inside && v.x > 0.15f && v.x < 0.85f && v.y > 0.2f && v.y < 0.8f;
+            }
+            if (inside) {
+                break;
+            }
+        }
+        // The zoom's offset from the match's resting size, which the name tags grow with.
+        const float offset = (camera->orthographicSize - 20) / 30;
+        for (int frame = 0; frame < 40; ++frame) {
+            gui->SetNicknamesDynamicScaleOffset(offset);
+        }
         gui->InitKeyboardTutorial();
         for (int i = 0; i < players; ++i) {
             auto* marker = gui->healthIndicatorImages[static_cast<size_t>(i)].Get();
@@ -197,22 +220,20 @@ protected:
 };
 
 TEST_F(TeamPhotoShot, ThePhotoIsReadBackUprightIntoThePermanentTexture) {
-    // A board of two world-space pictures ten units in front of the snap camera, which looks
-    // along +z from the origin: red above, blue below.
-    GameObject* board = GameObject::Create("Board");
-    board->transform->SetPosition({0, 0, 10});
-    board->AddComponent<engine::ui::RectTransform>()->sizeDelta = {60, 30};
-    board->AddComponent<engine::ui::Canvas>()->renderMode = engine::ui::RenderMode::WorldSpace;
-    const std::pair<const char*, float> halves[] = {{"Top", 0.5f}, {"Bottom", 0.0f}};
-    for (auto [name, from] : halves) {
-        GameObject* half = GameObject::Create(name);
-        half->transform->SetParent(board->transform, false);
-        auto* rect = half->AddComponent<engine::ui::RectTransform>();
-        rect->anchorMin = {0, from};
-        rect->anchorMax = {1, from + 0.5f};
-        rect->sizeDelta = {0, 0};
-        half->AddComponent<engine::ui::Image>()->color =
-            from > 0 ? engine::Color(1, 0, 0, 1) : engine::Color(0, 0, 1, 1);
+    // A board of two unlit quads ten units in front of the snap camera, which looks along +z from
+    // the origin: red above, blue below.
+    auto unlit = engine::Material::Load("BlueprintLine");
+    ASSERT_TRUE(unlit);
+    const std::pair<float, engine::Color> halves[] = {{5.0f, engine::Color(1, 0, 0, 1)},
+                                                      {-5.0f, engine::Color(0, 0, 1, 1)}};
+    for (auto [y, colour] : halves) {
+        GameObject* half = GameObject::Create(y > 0 ? "Top" : "Bottom");
+        half->transform->SetPosition({0, y, 10});
+        half->transform->SetLocalScale({40, 10, 1});
+        half->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
+        auto material = std::make_shared<engine::Material>(*unlit.value());
+        material->SetColor(colour);
+        half->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
     }
     ASSERT_TRUE(LoadScene("MPLocalGameGUI", engine::LoadSceneMode::Additive));
     StepFrames(2);
