@@ -635,6 +635,24 @@ TEST_F(MPLocalGameGuiTest, ARunningHudFrameAllocatesNothing) {
         gui->Update();
     }
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
+
+    // Whole frames of the running match between two changes of the shares and the clock, with the
+    // HUD's reports as the cars and the match make them every frame.
+    gui->SetPaint(51.0f);
+    gui->ActualizeGameTimerText(time);
+    StepFrames(2);
+    const uint64_t framesBefore = testing_support::HeapAllocations();
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int p = 0; p < 4; ++p) {
+            gui->SetFuel(fuel, p);
+            gui->SetHealth(0.5f, p);
+        }
+        gui->SetPaint(51.0f);
+        gui->ActualizeGameTimerText(time);
+        gui->SetNicknamesDynamicScaleOffset(2.0f);
+        StepFrames(1);
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - framesBefore, 0u);
 }
 
 } // namespace team_hud_tests
