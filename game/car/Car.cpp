@@ -19,11 +19,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/car/ITankTarget.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/ITeamGameGui.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
@@ -272,8 +274,29 @@ void Car::Start() {
     } else {
         SetDesaturationByTeam();
         fuelCapacity = (fuelCapacity - 40) * 0.25f + fuelConsumption * 70;
+        AskForNameTag();
     }
     currentFuel = fuelCapacity;
+}
+
+void Car::AskForNameTag() {
+    ITeamGameGui* gui = ITeamGameGui::Current();
+    if (!gui) {
+        return;
+    }
+    // The tag floats over the roof: twice the body's half height.
+    float height = 0;
+    for (engine::MeshRenderer* renderer : myCachedRenderers) {
+        if (renderer) {
+            height = renderer->bounds().extents.y * 2.0f;
+            break;
+        }
+    }
+    if (engine::GameObject* tag = gui->SetNickname(transform, nickname, height)) {
+        for (engine::ui::Text* text : tag->GetComponentsInChildren<engine::ui::Text>(true)) {
+            text->color = nicknameColor;
+        }
+    }
 }
 
 void Car::FindBodyParts() {

@@ -182,6 +182,8 @@ public:
     engine::Vector3 GetBrushPosition() const { return brush.GetBrushPosition(); }
     void SetGridUpdateState(bool state) { brush.SetGridUpdateState(state); }
     void SetNickname(const std::string& name, engine::Color color);
+    // In a team match: a name tag from the team HUD, tinted in the car's name-tag colour.
+    void AskForNameTag();
     void SetPlayerIndex(int index);
     void SetDesaturationByTeam();
     void CheckCarSkin();

@@ -8,6 +8,9 @@ namespace engine {
 class GameObject;
 class Transform;
 } // namespace engine
+namespace engine::ui {
+class Text;
+}
 
 namespace engine::ui {
 class Text;

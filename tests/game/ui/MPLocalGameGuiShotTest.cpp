@@ -1,0 +1,261 @@
+// The team HUD drawn over a team map, as the players see it: two and four cars on their spawns
+// with their name tags, at 16:9, 4:3 and 21:9, and the pause screen and keyboard tutorial. The
+// pictures are kept for a look after the run. And the match photo, read back upright.
+#include "engine/core/GameObject.h"
+#include "engine/core/Image.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/text/Localization.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/car/Car.h"
+#include "game/car/CarCamera.h"
+#include "game/core/GameStateManager.h"
+#include "game/modes/LocalMultiplayerController.h"
+#include "game/modes/LocalPlayer.h"
+#include "game/modes/TeamSpawns.h"
+#include "game/online/MultiplayerData.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/LocalMultiplayerSettings.h"
+#include "game/ui/MPLocalGameGui.h"
+#include "game/utility/TextureTiling.h"
+#include "tests/game/WindowedGameFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace team_hud_shots {
+
+using engine::GameObject;
+using quillory::MPLocalGameGui;
+
+const engine::Color kColours[4] = {
+    {1, 0.22f, 0.62f, 1}, {0.62f, 0.64f, 0.68f, 1}, {1, 0.55f, 0.1f, 1}, {0.4f, 0.42f, 0.46f, 1}};
+
+class TeamHudShot : public testing_support::WindowedGameFixture,
+                    public testing::WithParamInterface<std::tuple<int, int, int>> {
+protected:
+    ~TeamHudShot() override {
+        quillory::LocalPlayer::OnPauseMessage.Clear();
+        quillory::LocalMultiplayerController::OnPauseWanted.Clear();
+    }
+    void SetUp() override {
+        width = std::get<0>(GetParam());
+        height = std::get<1>(GetParam());
+        players = std::get<2>(GetParam());
+        OpenWindow(width, height);
+        if (IsSkipped()) {
+            return;
+        }
+        engine::Localization::LoadFile(std::filesystem::path(QUILLORY_ASSETS_DIR) / "text" / "terms.json");
+        engine::Localization::SetCurrentLanguage("English");
+    }
+
+    // The lobby's carrier with its players, the team map, the HUD over it, and the cars on their
+    // spawns with their name tags, framed by the match camera as the match would.
+    void EnterMatch() {
+        // Made here, not loaded: the shipped assets hold the real start-up scene.
+        GameObject* keep = GameObject::Create("Managers");
+        keep->tag = "GameSettings";
+        engine::Object::DontDestroyOnLoad(keep);
+        keep->AddComponent<quillory::GameSettings>();
+        keep->AddComponent<quillory::MultiplayerData>();
+        keep->AddComponent<quillory::LocalMultiplayerSettings>();
+        StepFrames(1);
+        std::vector<engine::Ref<quillory::LocalPlayer>> seated;
+        for (int i = 0; i < players; ++i) {
+            GameObject* p = GameObject::Create("Player" + std::to_string(i + 1));
+            engine::Object::DontDestroyOnLoad(p);
+            seated.emplace_back(p->AddComponent<quillory::LocalPlayer>());
+        }
+        quillory::LocalMultiplayerSettings::Instance()->SetLocalPlayers(seated);
+        ASSERT_TRUE(LoadScene("MP_01"));
+        StepFrames(1);
+        ASSERT_TRUE(LoadScene("MPLocalGameGUI", engine::LoadSceneMode::Additive));
+        StepFrames(2);
+        gui = MPLocalGameGui::Instance();
+        ASSERT_NE(gui, nullptr);
+        quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
+        engine::Vector3 centre;
+        for (int i = 0; i < 4; ++i) {
+            data->players[static_cast<size_t>(i)].playerID = i < players ? i : -1;
+            data->players[static_cast<size_t>(i)].color = kColours[i];
+        }
+        for (int i = 0; i < players; ++i) {
+            engine::Transform* spawn = quillory::FindTeamSpawn(i + 1);
+            ASSERT_NE(spawn, nullptr) << i;
+            GameObject* car = engine::Object::Instantiate("Carb_Petite_01");
+            ASSERT_NE(car, nullptr);
+            car->transform->SetPosition(spawn->position());
+            car->transform->SetRotation(spawn->rotation());
+            car->GetComponent<quillory::Car>()->SetNickname("P" + std::to_string(i + 1), kColours[i]);
+            cars.push_back(car);
+            centre = centre + spawn->position() / static_cast<float>(players);
+        }
+        StepFrames(2);
+        engine::Camera* camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        camera->transform->SetPosition(centre + engine::Vector3(-80, 80, 80));
+        // The match's camera work is the match's: here the camera is placed by hand.
+        if (auto* follow = camera->gameObject->GetComponent<quillory::CarCamera>()) {
+            follow->enabled = false;
+        }
+        // As the match's zoom does: out until every car stands inside the middle of the view.
+        for (camera->orthographicSize = 20; camera->orthographicSize < 80; camera->orthographicSize += 1) {
+            bool inside = true;
+            for (GameObject* car : cars) {
+                const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
+                inside = inside && v.x > 0.15f && v.x < 0.85f && v.y > 0.2f && v.y < 0.8f;
+            }
+            if (inside) {
+                break;
+            }
+        }
+        // The zoom's offset from the match's resting size, which the name tags grow with.
+        const float offset = (camera->orthographicSize - 20) / 30;
+        for (int frame = 0; frame < 40; ++frame) {
+            gui->SetNicknamesDynamicScaleOffset(offset);
+        }
+        gui->InitKeyboardTutorial();
+        for (int i = 0; i < players; ++i) {
+            auto* marker = gui->healthIndicatorImages[static_cast<size_t>(i)].Get();
+            marker->enabled = true;
+            marker->color = kColours[i];
+            auto* slider = gui->fuelSliders[static_cast<size_t>(i)].Get();
+            slider->gameObject->GetComponent<engine::ui::Image>()->color = kColours[i];
+            slider->gameObject->SetActive(true);
+        }
+        quillory::GameStateManager::gameStarted = true;
+        gui->SetPaint(62.4f);
+        gui->ActualizeGameTimerText(227);
+        for (int frame = 0; frame < 40; ++frame) {
+            for (int i = 0; i < players; ++i) {
+                gui->SetFuel(0.9f - 0.2f * i, i);
+            }
+            StepFrames(1);
+        }
+        gui->SetHealth(0.7f, 0);
+        if (players > 2) {
+            gui->SetHealth(0.4f, 3);
+        }
+    }
+
+    engine::Image Frame(const std::string& what) {
+        StepFrames(2);
+        engine::Image image = render->ReadLastFrame();
+        const std::string name = "quillory-teamhud-" + what + "-" + std::to_string(players) + "p-" +
+                                 std::to_string(width) + "x" + std::to_string(height) + ".png";
+        EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name)) << name;
+        return image;
+    }
+    // Where a name tag is drawn, in image pixels from the top left.
+    engine::Vector2 OnScreen(const GameObject* tag) const {
+        const engine::Vector3 p = engine::Camera::main()->WorldToScreenPoint(tag->transform->position());
+        return {p.x, static_cast<float>(height) - p.y};
+    }
+
+    int width = 0;
+    int height = 0;
+    int players = 0;
+    MPLocalGameGui* gui = nullptr;
+    std::vector<GameObject*> cars;
+};
+
+TEST_P(TeamHudShot, TheHudAndEveryCarsNameTagAreInView) {
+    EnterMatch();
+    const engine::Image image = Frame("hud");
+    ASSERT_EQ(image.Width(), width);
+    // Every car took a tag, and each tag is drawn inside the picture.
+    for (int i = 0; i < players; ++i) {
+        GameObject* tag = GameObject::Find("Nicknames/Nick" + std::to_string(i + 1));
+        ASSERT_NE(tag, nullptr);
+        EXPECT_TRUE(tag->activeSelf()) << i;
+        const engine::Vector2 at = OnScreen(tag);
+        EXPECT_GT(at.x, 0) << i;
+        EXPECT_LT(at.x, width) << i;
+        EXPECT_GT(at.y, 0) << i;
+        EXPECT_LT(at.y, height) << i;
+    }
+    // The colour team's pink fills the left of the paint bar.
+    const engine::Rect bar = gui->paint.paintRectTransform->LaidOutFrame().World();
+    const int y = height - static_cast<int>(bar.center().y);
+    const engine::Image::Rgba left = image.GetPixel(static_cast<int>(bar.xMin() + bar.width * 0.2f), y);
+    EXPECT_GT(left.r, 180);
+    EXPECT_LT(left.g, 120);
+    // The whole bar, clock and pause button fit in the picture.
+    EXPECT_GE(bar.xMin(), 0.0f);
+    EXPECT_LE(bar.xMax(), static_cast<float>(width));
+}
+
+TEST_P(TeamHudShot, ThePauseScreenAndTheTutorialCoverTheMatch) {
+    EnterMatch();
+    gui->ExecutePauseButton();
+    Frame("pause");
+    EXPECT_EQ(gui->currentScreen, MPLocalGameGui::GameScreens::screenPause);
+    gui->ExecuteResumeButton();
+    gui->ShowKeyboardTutorial();
+    StepFrames(130);
+    EXPECT_TRUE(gui->keyboardTutorialPressEnabled);
+    Frame("tutorial");
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, TeamHudShot,
+                         testing::Values(std::make_tuple(1920, 1080, 2), std::make_tuple(1920, 1080, 4),
+                                         std::make_tuple(1024, 768, 2), std::make_tuple(1024, 768, 4),
+                                         std::make_tuple(2560, 1080, 2), std::make_tuple(2560, 1080, 4)));
+
+// The photo is read back upright: a scene with a red top half and a blue bottom half, seen by the
+// snap camera, comes back with red at the top of the picture.
+class TeamPhotoShot : public testing_support::WindowedGameFixture {
+protected:
+    void SetUp() override { OpenWindow(640, 480); }
+};
+
+TEST_F(TeamPhotoShot, ThePhotoIsReadBackUprightIntoThePermanentTexture) {
+    // A board of two unlit quads ten units in front of the snap camera, which looks along +z from
+    // the origin: red above, blue below.
+    auto unlit = engine::Material::Load("BlueprintLine");
+    ASSERT_TRUE(unlit);
+    const std::pair<float, engine::Color> halves[] = {{5.0f, engine::Color(1, 0, 0, 1)},
+                                                      {-5.0f, engine::Color(0, 0, 1, 1)}};
+    for (auto [y, colour] : halves) {
+        GameObject* half = GameObject::Create(y > 0 ? "Top" : "Bottom");
+        half->transform->SetPosition({0, y, 10});
+        half->transform->SetLocalScale({40, 10, 1});
+        half->AddComponent<engine::MeshFilter>()->sharedMesh = engine::Mesh::Quad();
+        auto material = std::make_shared<engine::Material>(*unlit.value());
+        material->SetColor(colour);
+        half->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
+    }
+    ASSERT_TRUE(LoadScene("MPLocalGameGUI", engine::LoadSceneMode::Additive));
+    StepFrames(2);
+    MPLocalGameGui* gui = MPLocalGameGui::Instance();
+    ASSERT_NE(gui, nullptr);
+    engine::Camera* snap = gui->photo.snapCamera.Get();
+    ASSERT_NE(snap, nullptr);
+    snap->transform->SetPosition({0, 0, 0});
+    snap->transform->SetRotation(engine::Quaternion::identity);
+    snap->orthographicSize = 10;
+    snap->cullingMask = -1;
+    gui->RenderSnapshot(0);
+    quillory::PermanentTexture* kept = gui->photo.Holder();
+    ASSERT_NE(kept, nullptr);
+    const engine::Image& pixels = kept->texture->image();
+    // Rows from the top: the top row is red, the bottom row blue.
+    const engine::Image::Rgba top = pixels.GetPixel(512, 100);
+    const engine::Image::Rgba bottom = pixels.GetPixel(512, 924);
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.b, 60);
+    EXPECT_GT(bottom.b, 200);
+    EXPECT_LT(bottom.r, 60);
+}
+
+} // namespace team_hud_shots
