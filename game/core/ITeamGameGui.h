@@ -10,10 +10,6 @@ class Transform;
 } // namespace engine
 namespace engine::ui {
 class Text;
-}
-
-namespace engine::ui {
-class Text;
 } // namespace engine::ui
 
 namespace quillory {
