@@ -1,5 +1,8 @@
 #include "game/menu/UiCarSelector.h"
 
+#include "game/menu/LocalLobbyController.h"
+#include "game/modes/LocalPlayer.h"
+
 #include "engine/animation/Animation.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -272,14 +275,30 @@ void UiCarSelector::ExecuteButtonRight() {
 
 // The lobby controller copies the stepped car to its player; until the lobby is built the card
 // steps the shared selection alone.
+// A lobby card's arrows act for the card's player, so the player's car follows the card.
+LocalPlayer* UiCarSelector::LobbyPlayer() const {
+    engine::GameObject* owner = localPlayer.Get();
+    return owner && LocalLobbyController::IsCreated() ? owner->GetComponent<LocalPlayer>() : nullptr;
+}
+
 void UiCarSelector::ExecuteButtonLeftMP() {
-    if (!mLockedSelection) {
+    if (mLockedSelection) {
+        return;
+    }
+    if (LocalPlayer* player = LobbyPlayer()) {
+        LocalLobbyController::Instance()->OnPlayerSelectCarLeft(*player);
+    } else {
         ExecuteButtonLeft();
     }
 }
 
 void UiCarSelector::ExecuteButtonRightMP() {
-    if (!mLockedSelection) {
+    if (mLockedSelection) {
+        return;
+    }
+    if (LocalPlayer* player = LobbyPlayer()) {
+        LocalLobbyController::Instance()->OnPlayerSelectCarRight(*player);
+    } else {
         ExecuteButtonRight();
     }
 }
