@@ -362,8 +362,9 @@ void PlayerActions::Update(const InputState& state) {
         action->enabledInPass = false;
         if (action->isEnabled) {
             Evaluate(state, *action->desc, action->value, action->vector);
-            action->actuated = action->type() == InputActionType::Button ? std::abs(action->value) >= pressPoint
-                                                                           : action->value != 0.0f;
+            action->actuated = action->type() == InputActionType::Button
+                                   ? std::abs(action->value) >= pressPoint
+                                   : action->value != 0.0f;
         }
     }
 }

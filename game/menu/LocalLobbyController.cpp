@@ -102,7 +102,8 @@ int SavedCar() {
 }
 
 template <typename T> T* At(const std::vector<engine::Ref<T>>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get() : nullptr;
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get()
+                                                               : nullptr;
 }
 
 } // namespace
@@ -174,7 +175,8 @@ void LocalLobbyController::HookJoinManager() {
     }
     UnhookJoinManager();
     hookedManager = manager;
-    joinSubscription = manager->playerJoined.Add([this](engine::PlayerInput& input) { OnPlayerJoined(input); });
+    joinSubscription =
+        manager->playerJoined.Add([this](engine::PlayerInput& input) { OnPlayerJoined(input); });
     leftSubscription = manager->playerLeft.Add([this](engine::PlayerInput& input) { OnPlayerLeft(input); });
 }
 
@@ -190,19 +192,45 @@ void LocalLobbyController::UnhookJoinManager() {
 void LocalLobbyController::LobbyMessage(LocalPlayer& player, LocalPlayer::LobbyMessage message) {
     using M = LocalPlayer::LobbyMessage;
     switch (message) {
-    case M::QuitLobby: OnQuitLobby(); break;
-    case M::SelectColorTeam: OnPlayerSelectColorTeam(player); break;
-    case M::SelectGrayTeam: OnPlayerSelectGrayTeam(player); break;
-    case M::SelectCarLeft: OnPlayerSelectCarLeft(player); break;
-    case M::SelectCarRight: OnPlayerSelectCarRight(player); break;
-    case M::ConfirmCar: OnPlayerConfirmCar(player); break;
-    case M::ChangeTeam: OnPlayerChangeTeam(player); break;
-    case M::SelectPULeft: OnPlayerSelectPULeft(player); break;
-    case M::SelectPURight: OnPlayerSelectPURight(player); break;
-    case M::ConfirmPU: OnPlayerConfirmPU(player); break;
-    case M::CancelPU: OnPlayerCancelPU(player); break;
-    case M::DeviceLost: PlayerDeviceLost(player); break;
-    case M::DeviceRegained: PlayerDeviceRegained(player); break;
+    case M::QuitLobby:
+        OnQuitLobby();
+        break;
+    case M::SelectColorTeam:
+        OnPlayerSelectColorTeam(player);
+        break;
+    case M::SelectGrayTeam:
+        OnPlayerSelectGrayTeam(player);
+        break;
+    case M::SelectCarLeft:
+        OnPlayerSelectCarLeft(player);
+        break;
+    case M::SelectCarRight:
+        OnPlayerSelectCarRight(player);
+        break;
+    case M::ConfirmCar:
+        OnPlayerConfirmCar(player);
+        break;
+    case M::ChangeTeam:
+        OnPlayerChangeTeam(player);
+        break;
+    case M::SelectPULeft:
+        OnPlayerSelectPULeft(player);
+        break;
+    case M::SelectPURight:
+        OnPlayerSelectPURight(player);
+        break;
+    case M::ConfirmPU:
+        OnPlayerConfirmPU(player);
+        break;
+    case M::CancelPU:
+        OnPlayerCancelPU(player);
+        break;
+    case M::DeviceLost:
+        PlayerDeviceLost(player);
+        break;
+    case M::DeviceRegained:
+        PlayerDeviceRegained(player);
+        break;
     }
 }
 
@@ -321,8 +349,10 @@ void LocalLobbyController::Update() {
                     const int seconds = span.Minutes() * 60 + span.Seconds();
                     if (seconds != shownClockSeconds) {
                         shownClockSeconds = seconds;
-                        const std::string& mm = twoDigits[static_cast<size_t>(std::clamp(span.Minutes(), 0, 59))];
-                        const std::string& ss = twoDigits[static_cast<size_t>(std::clamp(span.Seconds(), 0, 59))];
+                        const std::string& mm =
+                            twoDigits[static_cast<size_t>(std::clamp(span.Minutes(), 0, 59))];
+                        const std::string& ss =
+                            twoDigits[static_cast<size_t>(std::clamp(span.Seconds(), 0, 59))];
                         clock->text.assign(mm).append(1, ':').append(ss);
                     }
                 }
@@ -418,14 +448,16 @@ void LocalLobbyController::OnChooseFourPlayerMode() {
 
 void LocalLobbyController::SelectFocusOnScreen() {
     if (!choosingControls) {
-        if (controllerMode == ControllerMode::Keyboard && !choosingMode && playButton && playButton->activeSelf()) {
+        if (controllerMode == ControllerMode::Keyboard && !choosingMode && playButton &&
+            playButton->activeSelf()) {
             Controller::SetSelectedObject(playButton.Get());
         } else if (choosingMode && controllerMode == ControllerMode::Keyboard) {
             Controller::SetSelectedObject(twoPlayerModeButton.Get());
         }
         return;
     }
-    Controller::SetSelectedObject(PadController::GamepadCount() <= 0 ? keyboardButton.Get() : gamepadButton.Get());
+    Controller::SetSelectedObject(PadController::GamepadCount() <= 0 ? keyboardButton.Get()
+                                                                     : gamepadButton.Get());
 }
 
 // ---- keyboard set-up
@@ -513,7 +545,8 @@ void LocalLobbyController::OnPlayerJoined(engine::PlayerInput& input) {
     }
     LocalPlayer* player = input.gameObject->GetComponent<LocalPlayer>();
     if (!player || PositionOf(*player) >= 0 ||
-        std::any_of(pendingPlayers.begin(), pendingPlayers.end(), [&](const auto& p) { return p.Get() == player; })) {
+        std::any_of(pendingPlayers.begin(), pendingPlayers.end(),
+                    [&](const auto& p) { return p.Get() == player; })) {
         CheckGamepads();
         return;
     }
@@ -588,20 +621,23 @@ void LocalLobbyController::TeammateLostPartner(int team) {
 }
 
 void LocalLobbyController::OnPlayerSelectColorTeam(LocalPlayer& player) {
-    if (inputsBlocked || blockedColorTeamJoin || PlayerCount() <= 1 || PositionOf(player) < 0 || player.teamID >= 0) {
+    if (inputsBlocked || blockedColorTeamJoin || PlayerCount() <= 1 || PositionOf(player) < 0 ||
+        player.teamID >= 0) {
         return;
     }
     SelectTeam(player, true, true, false);
 }
 
 void LocalLobbyController::OnPlayerSelectGrayTeam(LocalPlayer& player) {
-    if (inputsBlocked || blockedGrayTeamJoin || PlayerCount() <= 1 || PositionOf(player) < 0 || player.teamID >= 0) {
+    if (inputsBlocked || blockedGrayTeamJoin || PlayerCount() <= 1 || PositionOf(player) < 0 ||
+        player.teamID >= 0) {
         return;
     }
     SelectTeam(player, false, true, false);
 }
 
-void LocalLobbyController::SelectTeam(LocalPlayer& player, bool colorTeam, bool showReadyCheck, bool muteClick) {
+void LocalLobbyController::SelectTeam(LocalPlayer& player, bool colorTeam, bool showReadyCheck,
+                                      bool muteClick) {
     const int position = PositionOf(player);
     if (PlayerCount() <= 1 || position < 0) {
         CheckGamepads();
@@ -1347,8 +1383,8 @@ LocalPlayer* LocalLobbyController::PlayerAt(int position) const {
 }
 
 int LocalLobbyController::PlayerCount() const {
-    return static_cast<int>(
-        std::count_if(connectedPlayers.begin(), connectedPlayers.end(), [](const auto& p) { return p.Get(); }));
+    return static_cast<int>(std::count_if(connectedPlayers.begin(), connectedPlayers.end(),
+                                          [](const auto& p) { return p.Get(); }));
 }
 
 int LocalLobbyController::PositionOf(const LocalPlayer& player) const {

@@ -1,8 +1,5 @@
 #include "game/menu/UiCarSelector.h"
 
-#include "game/menu/LocalLobbyController.h"
-#include "game/modes/LocalPlayer.h"
-
 #include "engine/animation/Animation.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -10,8 +7,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
+#include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiCarAnimator.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"

@@ -167,7 +167,8 @@ void UiLoader::LoadMpLobby() {
 void UiLoader::LoadMpLocalLobby(bool continueGame) {
     // Checked first: a lobby that cannot load leaves the players and the menu's input as they were.
     if (!engine::SceneManager::Exists(MP_LOCAL_LOBBY_SCENE)) {
-        engine::Log::Error("UiLoader: there is no scene {}; the game stays where it is", MP_LOCAL_LOBBY_SCENE);
+        engine::Log::Error("UiLoader: there is no scene {}; the game stays where it is",
+                           MP_LOCAL_LOBBY_SCENE);
         return;
     }
     if (Controller* focus = Controller::Instance()) {

@@ -50,9 +50,7 @@ protected:
         WriteScene("MPLocalGameGUI", R"({"objects": [{"name": "TeamHud"}]})");
         engine::AudioPlayLog::Clear();
     }
-    ~LobbyFixture() override {
-        input.reset();
-    }
+    ~LobbyFixture() override { input.reset(); }
 
     // Starts the game into the menu, then opens the lobby as the menu's buttons do.
     void EnterLobby(bool continueGame = false) {
@@ -113,7 +111,9 @@ protected:
         PlugAndJoin(count);
     }
     // Team by pad: left the colour team, right the grey team.
-    void ChooseTeam(int slot, bool color) { Press(slot, color ? GamepadButton::DpadLeft : GamepadButton::DpadRight); }
+    void ChooseTeam(int slot, bool color) {
+        Press(slot, color ? GamepadButton::DpadLeft : GamepadButton::DpadRight);
+    }
 
     quillory::UiCarSelector* Card(int index) { return lobby->carSelectors[static_cast<size_t>(index)].Get(); }
     bool CardShown(int index) { return Card(index)->gameObject->activeSelf(); }
@@ -124,14 +124,17 @@ protected:
     }
     static bool Framed(quillory::LobbyPowerUpItem* tile) { return tile->selection->gameObject->activeSelf(); }
     static bool Checked(quillory::LobbyPowerUpItem* tile) { return tile->checkIcon->activeSelf(); }
-    bool TeamTilesShown(int team) { return lobby->powerUpContainers[static_cast<size_t>(team)]->activeSelf(); }
+    bool TeamTilesShown(int team) {
+        return lobby->powerUpContainers[static_cast<size_t>(team)]->activeSelf();
+    }
     static std::string Map(LocalPlayer* player) { return player->PlayerInput()->currentActionMap(); }
 
     static int Played(quillory::MusicManager::SoundType type) {
         const std::string clip(quillory::MusicManager::SoundTypeName(type));
         const auto& entries = engine::AudioPlayLog::Entries();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                              [&](const engine::AudioPlay& play) { return play.clip == clip; }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(),
+                          [&](const engine::AudioPlay& play) { return play.clip == clip; }));
     }
     static int LivePlayers() {
         int n = 0;

@@ -66,7 +66,8 @@ protected:
 TEST_P(LobbyScreenshotTest, EveryPhaseFitsTheScreen) {
     ASSERT_NO_FATAL_FAILURE(OpenLobby());
     Shot("lobby-controls");
-    ExpectInside({"ChooseControls/Title", "ChooseControls/Keyboard", "ChooseControls/Gamepad", "ChooseControls/Hint"});
+    ExpectInside(
+        {"ChooseControls/Title", "ChooseControls/Keyboard", "ChooseControls/Gamepad", "ChooseControls/Hint"});
     ExpectNoTextCut(At("ChooseControls"));
 
     lobby->OnChooseKeyboardControls();
@@ -78,12 +79,12 @@ TEST_P(LobbyScreenshotTest, EveryPhaseFitsTheScreen) {
     lobby->OnChooseFourPlayerMode();
     StepFrames(30);
     Shot("lobby-keyboard4");
-    const std::vector<std::string> keyboard = {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4",
-                                               "ColorPowerUps", "GrayPowerUps", "Play", "Battery",
-                                               "TopBar/Back", "Title", "Players"};
+    const std::vector<std::string> keyboard = {"Cards/Card1",   "Cards/Card2",  "Cards/Card3", "Cards/Card4",
+                                               "ColorPowerUps", "GrayPowerUps", "Play",        "Battery",
+                                               "TopBar/Back",   "Title",        "Players"};
     ExpectInside(keyboard);
-    ExpectApart({"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps", "Play",
-                 "Battery", "Title"});
+    ExpectApart({"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps",
+                 "Play", "Battery", "Title"});
     ExpectNoTextCut(kRoot);
 
     lobby->OnPlayClicked();
@@ -123,11 +124,14 @@ TEST_P(LobbyScreenshotTest, PadPlayersChoosingTeamsCarsAndPowerUpsFitTheScreen) 
     lobby->OnPlayerConfirmPU(*players[0]);
     StepFrames(30);
     Shot("lobby-pads-powerups");
-    ExpectInside({"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
-    ExpectApart({"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
+    ExpectInside(
+        {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
+    ExpectApart(
+        {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
     ExpectNoTextCut(kRoot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LobbyScreenshotTest, testing_support::MenuShapes(), testing_support::ShapeName);
+INSTANTIATE_TEST_SUITE_P(Shapes, LobbyScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
 
 } // namespace
