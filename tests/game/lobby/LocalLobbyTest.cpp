@@ -529,3 +529,73 @@ TEST_F(LocalLobbyTest, AWaitingLobbyFrameAllocatesNothingOfItsOwn) {
 
 } // namespace
 } // namespace lobby_tests
+
+namespace lobby_tests {
+namespace {
+
+// What the menu's loader does with the team players on its way into the lobby and back.
+TEST_F(LocalLobbyTest, TheLoaderKeepsPadPlayersForAFreshLobbyAndBlocksEveryPlayerInTheMenu) {
+    Start();
+    struct Case {
+        const char* name;
+        ControllerMode mode;
+        bool continueGame;
+        bool playersKept;
+    };
+    const Case cases[] = {{"fresh, pads", ControllerMode::Gamepad, false, true},
+                          {"fresh, keyboard", ControllerMode::Keyboard, false, false},
+                          {"return, pads", ControllerMode::Gamepad, true, false},
+                          {"return, keyboard", ControllerMode::Keyboard, true, true}};
+    auto singleInput = [] {
+        const engine::PlayerInput* single = quillory::Controller::Instance()->singlePlayerinput.Get();
+        return single && single->enabled;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quillory::LocalMultiplayerSettings* carrier = quillory::LocalMultiplayerSettings::Instance();
+        carrier->controllerMode = c.mode;
+        std::vector<LocalPlayer*> made;
+        for (int i = 0; i < 2; ++i) {
+            made.push_back(engine::Object::Instantiate("LocalPlayer")->GetComponent<LocalPlayer>());
+            made.back()->PlayerInput()->SwitchCurrentActionMap("Blocked");
+            made.back()->PlayerInput()->enabled = false;
+        }
+        carrier->localPlayers = {made[0], made[1]};
+        quillory::UiLoader::Instance()->LoadMpLocalLobby(c.continueGame);
+        EXPECT_FALSE(singleInput());
+        EXPECT_EQ(carrier->ReturningFromAfterscreen, c.continueGame);
+        for (LocalPlayer* p : made) {
+            EXPECT_EQ(!p->PlayerInput()->isLeaving(), c.playersKept);
+            if (c.playersKept && c.mode == ControllerMode::Gamepad) {
+                EXPECT_TRUE(p->PlayerInput()->enabled);
+                EXPECT_EQ(Map(p), "TeamSelector");
+            }
+        }
+        ASSERT_TRUE(StepUntil([] { return LocalLobbyController::IsCreated(); }, 60));
+        StepFrames(3);
+        for (LocalPlayer* p : engine::Object::FindObjectsOfType<LocalPlayer>()) {
+            engine::Object::Destroy(p->gameObject);
+        }
+        LocalLobbyController::Instance()->OnQuitLobby();
+        ASSERT_TRUE(StepUntil([] { return !LocalLobbyController::IsCreated(); }, 60));
+        StepFrames(3);
+    }
+
+    // The menu blocks every player, keeping its input on only for the results screen.
+    for (quillory::Screens screen : {quillory::Screens::MainMenu, quillory::Screens::MpAfter}) {
+        SCOPED_TRACE(quillory::ScreenName(screen));
+        LocalPlayer* player = engine::Object::Instantiate("LocalPlayer")->GetComponent<LocalPlayer>();
+        player->PlayerInput()->SwitchCurrentActionMap("Steering");
+        quillory::Controller::Instance()->SetPlayerInputActive(false);
+        quillory::UiLoader::Instance()->loadUiScreen = screen;
+        quillory::UiLoader::Instance()->MenuLoaded();
+        EXPECT_EQ(Map(player), "Blocked");
+        EXPECT_EQ(player->PlayerInput()->enabled, screen == quillory::Screens::MpAfter);
+        EXPECT_EQ(singleInput(), screen != quillory::Screens::MpAfter);
+        engine::Object::Destroy(player->gameObject);
+        StepFrames(2);
+    }
+}
+
+} // namespace
+} // namespace lobby_tests
