@@ -181,6 +181,7 @@ void PlayerActions::SetMap(std::string_view map, bool on) {
         action->isEnabled = on;
         if (on) {
             action->currentPhase = InputActionPhase::Waiting;
+            action->enabledInPass = inPass;
             continue;
         }
         bool wasActuated = action->actuated;
@@ -319,10 +320,11 @@ void PlayerActions::Update(const InputState& state) {
     lastFrame = state.Frame();
     const float pressPoint = source->pressPoint;
     // By index: a callback may switch maps, which changes flags but never the list.
+    inPass = true;
     for (size_t i = 0; i < actions.size(); ++i) {
         InputAction& action = *actions[i];
         action.frame = lastFrame;
-        if (!action.isEnabled) {
+        if (!action.isEnabled || action.enabledInPass) {
             continue;
         }
         float amount = 0.0f;
@@ -350,6 +352,19 @@ void PlayerActions::Update(const InputState& state) {
             if (action.isEnabled) {
                 action.currentPhase = InputActionPhase::Waiting;
             }
+        }
+    }
+    inPass = false;
+    for (auto& action : actions) {
+        if (!action->enabledInPass) {
+            continue;
+        }
+        action->enabledInPass = false;
+        if (action->isEnabled) {
+            Evaluate(state, *action->desc, action->value, action->vector);
+            action->actuated = action->type() == InputActionType::Button
+                                   ? std::abs(action->value) >= pressPoint
+                                   : action->value != 0.0f;
         }
     }
 }

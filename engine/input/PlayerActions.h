@@ -64,6 +64,9 @@ private:
     int pressedFrame = -1;
     int releasedFrame = -1;
     int frame = 0;
+    // Switched on by a callback of this frame's pass: it reads the press that caused the switch
+    // as already held, so one press never acts on two maps.
+    bool enabledInPass = false;
 };
 
 // One player's copy of an action asset, bound to the player's device. Update reads the device
@@ -106,6 +109,7 @@ private:
     std::vector<std::string> enabledMaps;
     std::vector<std::unique_ptr<InputAction>> actions;
     int lastFrame = 0;
+    bool inPass = false;
 
     void SetMap(std::string_view map, bool on);
     void Raise(InputAction& action, InputActionPhase phase);

@@ -7,8 +7,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
+#include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiCarAnimator.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/online/LoginInfo.h"
 #include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"
@@ -272,14 +274,30 @@ void UiCarSelector::ExecuteButtonRight() {
 
 // The lobby controller copies the stepped car to its player; until the lobby is built the card
 // steps the shared selection alone.
+// A lobby card's arrows act for the card's player, so the player's car follows the card.
+LocalPlayer* UiCarSelector::LobbyPlayer() const {
+    engine::GameObject* owner = localPlayer.Get();
+    return owner && LocalLobbyController::IsCreated() ? owner->GetComponent<LocalPlayer>() : nullptr;
+}
+
 void UiCarSelector::ExecuteButtonLeftMP() {
-    if (!mLockedSelection) {
+    if (mLockedSelection) {
+        return;
+    }
+    if (LocalPlayer* player = LobbyPlayer()) {
+        LocalLobbyController::Instance()->OnPlayerSelectCarLeft(*player);
+    } else {
         ExecuteButtonLeft();
     }
 }
 
 void UiCarSelector::ExecuteButtonRightMP() {
-    if (!mLockedSelection) {
+    if (mLockedSelection) {
+        return;
+    }
+    if (LocalPlayer* player = LobbyPlayer()) {
+        LocalLobbyController::Instance()->OnPlayerSelectCarRight(*player);
+    } else {
         ExecuteButtonRight();
     }
 }

@@ -18,6 +18,7 @@ class Text;
 
 namespace quillory {
 
+class LocalPlayer;
 class UiCarAnimator;
 struct CarSettings;
 
@@ -84,6 +85,8 @@ public:
     bool lockedSelection() const { return mLockedSelection; }
 
 private:
+    // The card's lobby player while the lobby lives; none elsewhere.
+    LocalPlayer* LobbyPlayer() const;
     // The car shown, none when the index is outside the car table.
     CarSettings* ShownCar() const;
     // Steps the selection to the nearest bought car before (-1) or after (+1) the shown one.

@@ -76,6 +76,8 @@ void Controller::SelectFocusOnScreen() {
         if (IMenuGui* menu = MenuGuiManager::Menu()) {
             menu->SelectFocusOnScreen();
         }
+    } else if (loader->sceneLoaded == SceneType::MpLobby) {
+        OnLobbyFocus.Invoke();
     }
 }
 

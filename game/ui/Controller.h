@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "game/core/Singleton.h"
@@ -51,6 +52,8 @@ public:
     // The loaded screen's default focus: the menu's current screen (the local lobby's once it
     // exists); rounds and the calibration scene set their focus themselves.
     void SelectFocusOnScreen();
+    // The local lobby, a higher floor, picks its own focus while its scene is loaded.
+    static inline engine::Event<> OnLobbyFocus;
     // Pad queries and the interface's navigation events, both on or off.
     void SetAllowInputs(bool allow);
     bool isEnabledOutline() const { return mIsEnabledOutline; }

@@ -4,12 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/PlayerInput.h"
 #include "game/core/IGameGui.h"
 #include "game/core/IMenuGui.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/online/AdsController.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/LocalMultiplayerSettings.h"
 #include "game/settings/Tutorial.h"
+#include "game/ui/Controller.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/ui/popups/PopupManager.h"
 
@@ -161,7 +165,32 @@ void UiLoader::LoadMpLobby() {
 }
 
 void UiLoader::LoadMpLocalLobby(bool continueGame) {
-    (void)continueGame;
+    // Checked first: a lobby that cannot load leaves the players and the menu's input as they were.
+    if (!engine::SceneManager::Exists(MP_LOCAL_LOBBY_SCENE)) {
+        engine::Log::Error("UiLoader: there is no scene {}; the game stays where it is",
+                           MP_LOCAL_LOBBY_SCENE);
+        return;
+    }
+    if (Controller* focus = Controller::Instance()) {
+        focus->SetPlayerInputActive(false);
+    }
+    LocalMultiplayerSettings* carrier = LocalMultiplayerSettings::Instance();
+    const ControllerMode mode = carrier ? carrier->controllerMode : ControllerMode::Keyboard;
+    if (carrier) {
+        carrier->ReturningFromAfterscreen = continueGame;
+    }
+    for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
+        engine::PlayerInput* input = player->PlayerInput();
+        const bool padPlayers = mode != ControllerMode::Keyboard;
+        // Pads join again on a return; keyboard players are made anew by the lobby's set-up on a
+        // fresh entry and replaced by it on a return.
+        if (padPlayers && !continueGame && input) {
+            input->enabled = true;
+            input->SwitchCurrentActionMap("TeamSelector");
+        } else if (padPlayers == continueGame) {
+            engine::Object::Destroy(player->gameObject);
+        }
+    }
     LeaveFor(SceneType::MpLobby, MP_LOCAL_LOBBY_SCENE);
 }
 
@@ -193,6 +222,18 @@ void UiLoader::MenuLoaded() {
     }
     sceneLoaded = SceneType::Menu;
     guiGame = engine::Ref<GUIGame>();
+    // The team players wait on the menu; only the results screen listens to them.
+    const bool results = loadUiScreen == Screens::MpAfter;
+    for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
+        engine::PlayerInput* input = player->PlayerInput();
+        if (input && !input->currentActionMap().empty()) {
+            input->SwitchCurrentActionMap("Blocked");
+            input->enabled = results;
+        }
+    }
+    if (Controller* focus = Controller::Instance(); focus && !results) {
+        focus->SetPlayerInputActive(true);
+    }
     if (tutorial && state == TutorialState::GoToMainMenu) {
         tutorial->SetState(TutorialState::Done);
     }

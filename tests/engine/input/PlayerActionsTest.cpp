@@ -162,6 +162,33 @@ TEST_F(PlayerActionsTest, SwitchingMapsCancelsWhatWasHeldAndOffMapsReadNothing) 
     EXPECT_EQ(player->FindAction("NoSuchAction"), nullptr);
 }
 
+// A press whose callback switches maps acts on one map only: the new map's actions take what is
+// held as already pressed (a pad's South that locks a car must not also confirm a power-up).
+TEST_F(PlayerActionsTest, AMapSwitchedByAnActionsCallbackIgnoresThePressThatSwitchedIt) {
+    auto player = Player(InputDevice::AllDevices());
+    Calls submit;
+    submit.Watch(*player->FindAction("Menu/Submit"));
+    player->FindAction("Steering/SteerLeft")->performed.Add([&](InputAction&) {
+        player->SwitchCurrentActionMap("Menu");
+    });
+    InputScript script;
+    script.KeyDown(0, KeyCode::A)
+        .KeyDown(0, KeyCode::Return)
+        .KeyUp(2, KeyCode::Return)
+        .KeyDown(3, KeyCode::Return);
+    Play(script);
+    Frame({player.get()});
+    EXPECT_EQ(player->currentActionMap(), "Menu");
+    EXPECT_EQ(submit.performed, 0) << "the switching press";
+    EXPECT_TRUE(player->FindAction("Menu/Submit")->IsPressed()) << "held, as the device says";
+    Frame({player.get()});
+    EXPECT_EQ(submit.performed, 0) << "still the same press";
+    Frame({player.get()});
+    EXPECT_EQ(submit.canceled, 1);
+    Frame({player.get()});
+    EXPECT_EQ(submit.performed, 1) << "a new press";
+}
+
 TEST_F(PlayerActionsTest, APadPulledOutMidPressCancelsItsActions) {
     auto player = Player(InputDevice::Pad(1));
     Calls calls;

@@ -1,0 +1,137 @@
+#include "engine/input/PlayerInput.h"
+#include "game/menu/LocalLobbyController.h"
+#include "game/menu/UiCarSelector.h"
+#include "game/modes/LocalPlayer.h"
+#include "game/ui/UiLoader.h"
+#include "tests/game/menu/MenuShotFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quillory::LocalLobbyController;
+using quillory::LocalPlayer;
+
+constexpr const char* kRoot = "MPLocalLobbyCanvas";
+
+// The shipped lobby in a window of each shape, in each of its phases: what the players would find
+// unreadable, cut, overlapping or missing.
+class LobbyScreenshotTest : public testing_support::MenuShotFixture {
+protected:
+    void SetUp() override {
+        MenuShotFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::ifstream in(std::string(QUILLORY_ASSETS_DIR) + "/scenes/MPLocalLobby.json");
+        std::stringstream lobbyScene;
+        lobbyScene << in.rdbuf();
+        WriteScene("MPLocalLobby", lobbyScene.str());
+    }
+    void OpenLobby() {
+        ASSERT_NO_FATAL_FAILURE(StartMenu());
+        quillory::UiLoader::Instance()->LoadMpLocalLobby(false);
+        ASSERT_TRUE(StepUntil([] { return LocalLobbyController::IsCreated(); }, 120));
+        lobby = LocalLobbyController::Instance();
+        StepFrames(20);
+    }
+    // A pad player as the join manager would report it.
+    LocalPlayer* Join() {
+        engine::GameObject* object = engine::Object::Instantiate("LocalPlayer");
+        EXPECT_NE(object, nullptr);
+        lobby->OnPlayerJoined(*object->GetComponent<engine::PlayerInput>());
+        return object->GetComponent<LocalPlayer>();
+    }
+    std::string At(const std::string& path) { return std::string(kRoot) + "/" + path; }
+    void ExpectInside(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            engine::GameObject* go = engine::GameObject::Find(At(path));
+            ASSERT_NE(go, nullptr) << path;
+            EXPECT_TRUE(go->activeInHierarchy()) << path;
+            EXPECT_TRUE(Inside(OnImage(go))) << path;
+        }
+    }
+    void ExpectApart(const std::vector<std::string>& paths) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            for (size_t j = i + 1; j < paths.size(); ++j) {
+                EXPECT_FALSE(Overlap(OnImage(engine::GameObject::Find(At(paths[i]))),
+                                     OnImage(engine::GameObject::Find(At(paths[j])))))
+                    << paths[i] << " and " << paths[j];
+            }
+        }
+    }
+    LocalLobbyController* lobby = nullptr;
+};
+
+TEST_P(LobbyScreenshotTest, EveryPhaseFitsTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(OpenLobby());
+    Shot("lobby-controls");
+    ExpectInside(
+        {"ChooseControls/Title", "ChooseControls/Keyboard", "ChooseControls/Gamepad", "ChooseControls/Hint"});
+    ExpectNoTextCut(At("ChooseControls"));
+
+    lobby->OnChooseKeyboardControls();
+    StepFrames(5);
+    Shot("lobby-count");
+    ExpectInside({"ChooseMode/Two", "ChooseMode/Four"});
+    ExpectNoTextCut(At("ChooseMode"));
+
+    lobby->OnChooseFourPlayerMode();
+    StepFrames(30);
+    Shot("lobby-keyboard4");
+    const std::vector<std::string> keyboard = {"Cards/Card1",   "Cards/Card2",  "Cards/Card3", "Cards/Card4",
+                                               "ColorPowerUps", "GrayPowerUps", "Play",        "Battery",
+                                               "TopBar/Back",   "Title",        "Players"};
+    ExpectInside(keyboard);
+    ExpectApart({"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps",
+                 "Play", "Battery", "Title"});
+    ExpectNoTextCut(kRoot);
+
+    lobby->OnPlayClicked();
+    StepFrames(60);
+    Shot("lobby-countdown");
+    ExpectInside({"Timer", "ColorPowerUps", "GrayPowerUps"});
+    ExpectApart({"Timer", "ColorPowerUps", "GrayPowerUps"});
+}
+
+TEST_P(LobbyScreenshotTest, PadPlayersChoosingTeamsCarsAndPowerUpsFitTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(OpenLobby());
+    lobby->OnChooseGamepadControls();
+    StepFrames(5);
+    Join();
+    StepFrames(5);
+    Shot("lobby-pads-one");
+    ExpectInside({"GamepadWarning", "Selectors/Selector1"});
+    ExpectApart({"GamepadWarning", "Selectors/Selector1"});
+    LocalPlayer* players[4] = {nullptr, Join(), Join(), Join()};
+    players[0] = lobby->PlayerAt(0);
+    StepFrames(5);
+    Shot("lobby-pads-teams");
+    ExpectInside({"Selectors/Selector1", "Selectors/Selector2", "Selectors/Selector3", "Selectors/Selector4",
+                  "Selectors/Prompt"});
+    ExpectApart({"Selectors/Selector1", "Selectors/Selector2", "Selectors/Selector3", "Selectors/Selector4",
+                 "Selectors/Prompt", "Title", "Battery"});
+    lobby->OnPlayerSelectColorTeam(*players[0]);
+    lobby->OnPlayerSelectGrayTeam(*players[1]);
+    StepFrames(5);
+    Shot("lobby-pads-cards");
+    ExpectApart({"Selectors/Selector3", "Selectors/Selector4", "Cards/Card1", "Cards/Card3"});
+    lobby->OnPlayerSelectColorTeam(*players[2]);
+    lobby->OnPlayerSelectGrayTeam(*players[3]);
+    for (LocalPlayer* p : players) {
+        lobby->OnPlayerConfirmCar(*p);
+    }
+    lobby->OnPlayerConfirmPU(*players[0]);
+    StepFrames(30);
+    Shot("lobby-pads-powerups");
+    ExpectInside(
+        {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
+    ExpectApart(
+        {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
+    ExpectNoTextCut(kRoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LobbyScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
+
+} // namespace
