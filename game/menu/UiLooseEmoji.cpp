@@ -13,7 +13,9 @@ namespace quillory {
 ENGINE_COMPONENT(UiLooseEmoji);
 
 void UiLooseEmoji::Describe(engine::FieldList<UiLooseEmoji>& f) {
-    f.Field("image", &UiLooseEmoji::image).Field("rise", &UiLooseEmoji::rise).Field("duration", &UiLooseEmoji::duration);
+    f.Field("image", &UiLooseEmoji::image)
+        .Field("rise", &UiLooseEmoji::rise)
+        .Field("duration", &UiLooseEmoji::duration);
 }
 
 void UiLooseEmoji::Awake() {
@@ -29,7 +31,8 @@ void UiLooseEmoji::Awake() {
 
 void UiLooseEmoji::Play(const std::string& sprite) {
     engine::ui::Image* picture = image.Get();
-    if (!picture) {
+    // A hidden car (one seat of a team left empty) throws nothing.
+    if (!picture || !gameObject->activeInHierarchy()) {
         return;
     }
     picture->sprite = sprite;
@@ -47,6 +50,10 @@ void UiLooseEmoji::Stop() {
     if (engine::ui::Image* picture = image.Get()) {
         picture->enabled = false;
     }
+}
+
+void UiLooseEmoji::OnDisable() {
+    Stop();
 }
 
 void UiLooseEmoji::Update() {

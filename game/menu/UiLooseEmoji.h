@@ -28,6 +28,7 @@ public:
     static void Describe(engine::FieldList<UiLooseEmoji>& f);
 
     void Awake() override;
+    void OnDisable() override;
     void Update() override;
 
     bool isPlaying() const { return playing; }

@@ -17,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/MusicManager.h"
 #include "game/menu/UiLooseEmoji.h"
@@ -168,6 +169,23 @@ void OpenPage(std::string LinkSettings::*address) {
     engine::LinkOpener::OpenUrl(links.value().*address);
 }
 
+// The headline takes the placeholder's place. Interface elements are placed by their rectangles,
+// which the layout has not yet turned into positions on the frame the screen fills itself.
+void PlaceAt(engine::GameObject* headline, engine::Transform* placeholder) {
+    if (!headline || !placeholder) {
+        return;
+    }
+    auto* moved = headline->GetComponent<engine::ui::RectTransform>();
+    const auto* spot = placeholder->gameObject->GetComponent<engine::ui::RectTransform>();
+    if (moved && spot && headline->transform->parent() == placeholder->parent()) {
+        moved->anchorMin = spot->anchorMin;
+        moved->anchorMax = spot->anchorMax;
+        moved->anchoredPosition = spot->anchoredPosition;
+        return;
+    }
+    headline->transform->SetPosition(placeholder->position());
+}
+
 PermanentTexture* SnapshotHolder() {
     for (PermanentTexture* holder : engine::Object::FindObjectsOfType<PermanentTexture>()) {
         if (holder->texture) {
@@ -180,8 +198,8 @@ PermanentTexture* SnapshotHolder() {
 } // namespace
 
 void UiScreenMpAfter::OnEnable() {
-    afterscreenSubscription =
-        LocalPlayer::OnAfterscreenMessage.Add([this](LocalPlayer& player, LocalPlayer::AfterscreenMessage message) {
+    afterscreenSubscription = LocalPlayer::OnAfterscreenMessage.Add(
+        [this](LocalPlayer& player, LocalPlayer::AfterscreenMessage message) {
             if (message == LocalPlayer::AfterscreenMessage::Flex) {
                 OnGamepadFlex(&player, -1);
             } else {
@@ -369,23 +387,18 @@ void UiScreenMpAfter::ScreenActivation() {
     }
     const std::string wins = engine::Localization::GetTranslation("WINS");
     if (UiMpAfterTeamContainer* panel = teamContainer1.Get()) {
-        SetText(panel->winsText.Get(), WithArgument(wins, std::to_string(carrier ? carrier->ColorTeamWins() : 0)));
+        SetText(panel->winsText.Get(),
+                WithArgument(wins, std::to_string(carrier ? carrier->ColorTeamWins() : 0)));
     }
     if (UiMpAfterTeamContainer* panel = teamContainer2.Get()) {
-        SetText(panel->winsText.Get(), WithArgument(wins, std::to_string(carrier ? carrier->GrayTeamWins() : 0)));
+        SetText(panel->winsText.Get(),
+                WithArgument(wins, std::to_string(carrier ? carrier->GrayTeamWins() : 0)));
     }
 
-    engine::Transform* left = headlinePlaceholderLeft.Get();
-    engine::Transform* right = headlinePlaceholderRight.Get();
-    engine::GameObject* winner = headlineWinner.Get();
-    engine::GameObject* loser = headlineLoser.Get();
     const bool colorLeads = percentLocal > 50;
-    if (winner && (colorLeads ? left : right)) {
-        winner->transform->SetPosition((colorLeads ? left : right)->position());
-    }
-    if (loser && (colorLeads ? right : left)) {
-        loser->transform->SetPosition((colorLeads ? right : left)->position());
-    }
+    PlaceAt(headlineWinner.Get(),
+            colorLeads ? headlinePlaceholderLeft.Get() : headlinePlaceholderRight.Get());
+    PlaceAt(headlineLoser.Get(), colorLeads ? headlinePlaceholderRight.Get() : headlinePlaceholderLeft.Get());
     if (colorLeads) {
         RateAppManager::WonMultiplayerGame();
     }
@@ -534,7 +547,8 @@ engine::Routine UiScreenMpAfter::IE_After2() {
     SetMenuInputs(false);
     CreateSnapshot();
     if (UiMpAfterTeamContainer* panel = teamContainer1.Get(); panel && percentLocal > 0) {
-        StartCoroutine(IE_UpdateValue(panel->paintText.Get(), "{0}%", 0.0f, static_cast<float>(percentLocal), 0.5f));
+        StartCoroutine(
+            IE_UpdateValue(panel->paintText.Get(), "{0}%", 0.0f, static_cast<float>(percentLocal), 0.5f));
     }
     if (UiMpAfterTeamContainer* panel = teamContainer2.Get(); panel && percentRemote > 0) {
         StartCoroutine(
@@ -560,10 +574,10 @@ engine::Routine UiScreenMpAfter::IE_After2() {
         UiMpAfterTeamContainer* losers = colorWon ? teamContainer2.Get() : teamContainer1.Get();
         const int first = colorWon ? COLOR_CAR_1 : GRAY_CAR_1;
         if (winners) {
-            StartCoroutine(
-                IE_CarLightAnimation(winners->carImage1Light1.Get(), winners->carImage1Light2.Get(), true, first));
-            StartCoroutine(IE_CarLightAnimation(winners->carImage2Light1.Get(), winners->carImage2Light2.Get(),
-                                                true, first + 1));
+            StartCoroutine(IE_CarLightAnimation(winners->carImage1Light1.Get(),
+                                                winners->carImage1Light2.Get(), true, first));
+            StartCoroutine(IE_CarLightAnimation(winners->carImage2Light1.Get(),
+                                                winners->carImage2Light2.Get(), true, first + 1));
         }
         if (losers) {
             StartCoroutine(IE_CarLooseAnimation(losers->looseEmo1.Get()));
@@ -646,8 +660,8 @@ engine::Routine UiScreenMpAfter::IE_Snapshot() {
     }
 }
 
-engine::Routine UiScreenMpAfter::IE_CarLightAnimation(engine::GameObject* carLight1, engine::GameObject* carLight2,
-                                                      bool sound, int index) {
+engine::Routine UiScreenMpAfter::IE_CarLightAnimation(engine::GameObject* carLight1,
+                                                      engine::GameObject* carLight2, bool sound, int index) {
     const engine::Ref<engine::GameObject> first = carLight1;
     const engine::Ref<engine::GameObject> second = carLight2;
     co_await engine::WaitForSeconds(0.1f);
@@ -719,10 +733,9 @@ void UiScreenMpAfter::Flex(int car) {
     if (entry.IsRunning()) {
         return;
     }
-    entry = StartCoroutine(carOne ? IE_CarLightAnimation(panel->carImage1Light1.Get(), panel->carImage1Light2.Get(),
-                                                         true, car)
-                                  : IE_CarLightAnimation(panel->carImage2Light1.Get(), panel->carImage2Light2.Get(),
-                                                         true, car));
+    entry = StartCoroutine(
+        carOne ? IE_CarLightAnimation(panel->carImage1Light1.Get(), panel->carImage1Light2.Get(), true, car)
+               : IE_CarLightAnimation(panel->carImage2Light1.Get(), panel->carImage2Light2.Get(), true, car));
 }
 
 void UiScreenMpAfter::OnGamepadFlex(LocalPlayer* localPlayer, int touchCarIndex) {

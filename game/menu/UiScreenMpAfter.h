@@ -159,8 +159,8 @@ private:
     engine::Routine IE_UpdateValue(engine::ui::Text* label, std::string stringFormat, float startValue,
                                    float endValue, float speed);
     engine::Routine IE_Snapshot();
-    engine::Routine IE_CarLightAnimation(engine::GameObject* carLight1, engine::GameObject* carLight2, bool sound,
-                                         int index);
+    engine::Routine IE_CarLightAnimation(engine::GameObject* carLight1, engine::GameObject* carLight2,
+                                         bool sound, int index);
     engine::Routine IE_CarLooseAnimation(UiLooseEmoji* looseParticles);
 
     bool mTestMode = false;

@@ -7,6 +7,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/render/Texture.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/audio/MusicManager.h"
 #include "game/menu/UiLooseEmoji.h"
@@ -58,6 +59,8 @@ protected:
     static constexpr const char* kGray = "MenuCanvas/MpAfter/After2/GrayTeam";
 
     MpAfterFixture() {
+        // The record goes to the test's data folder (DataDir()/settings.db), where it can be read back.
+        engine::SettingsStore::CloseShared();
         input.emplace(Engine(), ShippedInputOptions());
         const std::filesystem::path shipped(QUILLORY_ASSETS_DIR);
         std::filesystem::create_directories(AssetsDir() / "config");
@@ -91,7 +94,8 @@ protected:
     }
 
     // What a match leaves: its seats in table order (the rest empty), the shares and the rewards.
-    void Match(const std::vector<Seat>& seats, float colorShare, float grayShare, int coins = 0, int blueprints = 0) {
+    void Match(const std::vector<Seat>& seats, float colorShare, float grayShare, int coins = 0,
+               int blueprints = 0) {
         for (size_t i = 0; i < league->players.size(); ++i) {
             quillory::MultiplayerData::PlayerInfo& record = league->players[i];
             record = {};
@@ -102,7 +106,8 @@ protected:
                 record.carIndex = seats[i].carIndex;
                 record.skinIndex = seats[i].skinIndex;
                 record.disconnected = seats[i].disconnected;
-                record.color = seats[i].team == 1 ? engine::Color(1, 0.5f, 0, 1) : engine::Color(0.6f, 0.6f, 0.6f, 1);
+                record.color =
+                    seats[i].team == 1 ? engine::Color(1, 0.5f, 0, 1) : engine::Color(0.6f, 0.6f, 0.6f, 1);
             }
         }
         league->Team1Percent(colorShare);
@@ -112,14 +117,20 @@ protected:
     }
     // The match ends: the menu loads on the results, which start at once.
     void OpenResults() {
+        // The menu open now goes with the load; the results are the fresh one's.
+        const engine::Ref<quillory::UiManagerMenu> before = quillory::UiManagerMenu::Instance();
         quillory::UiLoader::Instance()->LoadMenu(quillory::Screens::MpAfter);
         ASSERT_TRUE(StepUntil(
-            [] {
+            [&before] {
+                if (before) {
+                    return false;
+                }
                 const quillory::UiManagerMenu* menu = quillory::UiManagerMenu::Instance();
                 return menu && menu->CurrentScreen == quillory::Screens::MpAfter;
             },
             300));
-        screen = dynamic_cast<quillory::UiScreenMpAfter*>(quillory::UiManagerMenu::Instance()->uiScreenMpAfter.Get());
+        screen = dynamic_cast<quillory::UiScreenMpAfter*>(
+            quillory::UiManagerMenu::Instance()->uiScreenMpAfter.Get());
         ASSERT_NE(screen, nullptr);
     }
     // Both sequences over: the closing buttons are in and the players can flex.
@@ -157,7 +168,8 @@ protected:
     // Car 1 or 2 of a team: whether its lights are on, whether its emoji plays.
     bool LightsOn(bool color, int car) const {
         const quillory::UiMpAfterTeamContainer* panel = Panel(color);
-        const engine::GameObject* light = car == 1 ? panel->carImage1Light1.Get() : panel->carImage2Light1.Get();
+        const engine::GameObject* light =
+            car == 1 ? panel->carImage1Light1.Get() : panel->carImage2Light1.Get();
         return light && light->activeSelf();
     }
     bool EmojiPlays(bool color, int car) const {
@@ -177,8 +189,10 @@ protected:
             for (int car = 0; car < 4; ++car) {
                 const bool color = car < 2;
                 const int n = car % 2 + 1;
-                seen.lights[static_cast<size_t>(car)] = seen.lights[static_cast<size_t>(car)] || LightsOn(color, n);
-                seen.emojis[static_cast<size_t>(car)] = seen.emojis[static_cast<size_t>(car)] || EmojiPlays(color, n);
+                seen.lights[static_cast<size_t>(car)] =
+                    seen.lights[static_cast<size_t>(car)] || LightsOn(color, n);
+                seen.emojis[static_cast<size_t>(car)] =
+                    seen.emojis[static_cast<size_t>(car)] || EmojiPlays(color, n);
             }
         }
         return seen;
@@ -186,9 +200,10 @@ protected:
     static int Played(quillory::MusicManager::SoundType type, bool loop = false) {
         const std::string clip(quillory::MusicManager::SoundTypeName(type));
         const auto& entries = engine::AudioPlayLog::Entries();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const engine::AudioPlay& play) {
-            return play.clip == clip && (!loop || play.loop);
-        }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(), [&](const engine::AudioPlay& play) {
+                return play.clip == clip && (!loop || play.loop);
+            }));
     }
     void Key(engine::KeyCode key) {
         engine::InputScript script;

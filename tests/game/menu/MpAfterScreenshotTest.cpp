@@ -6,7 +6,10 @@
 #include "engine/core/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "game/menu/UiLooseEmoji.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiMpAfterTeamContainer.h"
 #include "game/menu/UiScreenMpAfter.h"
 #include "game/online/MultiplayerData.h"
 #include "game/ui/UiLoader.h"
@@ -37,7 +40,8 @@ protected:
             record.carIndex = i;
             record.skinIndex = i == 3 ? 0 : -1;
             record.disconnected = players == 4 && i == 3;
-            record.color = seats[i][1] == 1 ? engine::Color(1, 0.55f, 0.1f, 1) : engine::Color(0.3f, 0.8f, 1, 1);
+            record.color =
+                seats[i][1] == 1 ? engine::Color(1, 0.55f, 0.1f, 1) : engine::Color(0.3f, 0.8f, 1, 1);
         }
         league->Team1Percent(colorShare);
         league->Team2Percent(100 - colorShare);
@@ -49,14 +53,22 @@ protected:
         for (int y = 0; y < 256; ++y) {
             for (int x = 0; x < 256; ++x) {
                 const bool color = x + y / 3 < 150;
-                picture.SetPixel(x, y, color ? engine::Image::Rgba{255, 140, 30, 255} : engine::Image::Rgba{150, 150, 160, 255});
+                picture.SetPixel(x, y,
+                                 color ? engine::Image::Rgba{255, 140, 30, 255}
+                                       : engine::Image::Rgba{150, 150, 160, 255});
             }
         }
         GameObject* holder = GameObject::Create("PermanentTexture");
-        holder->AddComponent<quillory::PermanentTexture>()->texture = std::make_shared<engine::Texture2D>(picture);
+        holder->AddComponent<quillory::PermanentTexture>()->texture =
+            std::make_shared<engine::Texture2D>(picture);
+        // The menu open now goes with the load; the results are the fresh one's.
+        const engine::Ref<quillory::UiManagerMenu> before = quillory::UiManagerMenu::Instance();
         quillory::UiLoader::Instance()->LoadMenu(quillory::Screens::MpAfter);
         ASSERT_TRUE(StepUntil(
-            [] {
+            [&before] {
+                if (before) {
+                    return false;
+                }
                 const quillory::UiManagerMenu* hub = quillory::UiManagerMenu::Instance();
                 return hub && hub->CurrentScreen == quillory::Screens::MpAfter;
             },
@@ -110,7 +122,8 @@ TEST_P(MpAfterScreenshotTest, ColourWinGreyWinAndDrawFitTheScreen) {
     ASSERT_NO_FATAL_FAILURE(Results(68, 4, 9));
     StepFrames(20);
     Shot("mpafter-rewards");
-    for (const char* path : {"After1/Panel", "After1/Panel/Buttons/NoThanks", "After1/Panel/Buttons/DoubleRewards"}) {
+    for (const char* path :
+         {"After1/Panel", "After1/Panel/Buttons/NoThanks", "After1/Panel/Buttons/DoubleRewards"}) {
         EXPECT_TRUE(Inside(OnImage(GameObject::Find(std::string(kScreen) + "/" + path)))) << path;
     }
     ExpectNoTextCut(std::string(kScreen) + "/After1");
@@ -123,14 +136,32 @@ TEST_P(MpAfterScreenshotTest, ColourWinGreyWinAndDrawFitTheScreen) {
     ASSERT_NO_FATAL_FAILURE(UntilFlexPhase());
     Shot("mpafter-greywin");
     ExpectLaidOut();
-    EXPECT_FALSE(GameObject::Find(std::string(kScreen) + "/After2/ColorTeam/Car2")->activeSelf());
+    // One against one: each team's second car stays hidden.
+    const auto* colorTeam = GameObject::Find(std::string(kScreen) + "/After2/ColorTeam")
+                                ->GetComponent<quillory::UiMpAfterTeamContainer>();
+    ASSERT_NE(colorTeam, nullptr);
+    EXPECT_FALSE(colorTeam->carImage2->transform->parent()->gameObject->activeSelf());
 
     ASSERT_NO_FATAL_FAILURE(Results(50, 4, 0));
     ASSERT_NO_FATAL_FAILURE(UntilFlexPhase());
     Shot("mpafter-draw");
     ExpectLaidOut();
+    // After a draw every flex throws an emoji: one per team, caught mid-flight.
+    auto* screen = dynamic_cast<quillory::UiScreenMpAfter*>(menu->uiScreenMpAfter.Get());
+    ASSERT_NE(screen, nullptr);
+    screen->OnTouchFlex(0);
+    screen->OnTouchFlex(3);
+    const GameObject* emoji = GameObject::Find(std::string(kScreen) + "/After2/ColorTeam/Car1/Emoji");
+    ASSERT_NE(emoji, nullptr);
+    // The window's clock is the real one: caught as soon as it flies.
+    ASSERT_TRUE(
+        StepUntil([emoji] { return emoji->GetComponent<quillory::UiLooseEmoji>()->isPlaying(); }, 120));
+    StepFrames(2);
+    Shot("mpafter-flex");
+    EXPECT_TRUE(Inside(OnImage(emoji)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MpAfterScreenshotTest, testing_support::MenuShapes(), testing_support::ShapeName);
+INSTANTIATE_TEST_SUITE_P(Shapes, MpAfterScreenshotTest, testing_support::MenuShapes(),
+                         testing_support::ShapeName);
 
 } // namespace

@@ -44,8 +44,11 @@ TEST_F(MpAfterTest, TheTeamAboveHalfWinsAndCountsAWinWhileFiftyFiftyIsADraw) {
         // Where the winner headline stands: left for a colour win.
         bool winnerLeft;
     };
-    const Case cases[] = {{51, 49, true, false, true},  {49, 51, false, true, false}, {50, 50, false, false, false},
-                          {100, 0, true, false, true}, {0, 100, false, true, false}};
+    const Case cases[] = {{51, 49, true, false, true},
+                          {49, 51, false, true, false},
+                          {50, 50, false, false, false},
+                          {100, 0, true, false, true},
+                          {0, 100, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.color << "/" << c.gray);
         const int colorWins = carrier->colorTeamWins;
@@ -66,8 +69,10 @@ TEST_F(MpAfterTest, TheTeamAboveHalfWinsAndCountsAWinWhileFiftyFiftyIsADraw) {
         EXPECT_EQ(ActiveAt(std::string(kScreen) + "/After2/HeadlineWinner"), !draw);
         EXPECT_EQ(ActiveAt(std::string(kScreen) + "/After2/HeadlineLoser"), !draw);
         if (!draw) {
-            const float winnerX = Find(std::string(kScreen) + "/After2/HeadlineWinner")->transform->position().x;
-            const float loserX = Find(std::string(kScreen) + "/After2/HeadlineLoser")->transform->position().x;
+            const float winnerX =
+                Find(std::string(kScreen) + "/After2/HeadlineWinner")->transform->position().x;
+            const float loserX =
+                Find(std::string(kScreen) + "/After2/HeadlineLoser")->transform->position().x;
             EXPECT_EQ(winnerX < loserX, c.winnerLeft);
         }
         // The winners' cars honk three times each; a draw plays neither fanfare nor honks.
@@ -98,7 +103,8 @@ TEST_F(MpAfterTest, SharesCountUpToTheirWholeValuesAndAZeroShareStaysAtZero) {
         const char* grayShown;
         const char* praise;
     };
-    const Case cases[] = {{52, 48, "52%", "48%", "NICE WORK!"}, {100, 0, "100%", "0%", "MASTERPIECE!"},
+    const Case cases[] = {{52, 48, "52%", "48%", "NICE WORK!"},
+                          {100, 0, "100%", "0%", "MASTERPIECE!"},
                           {14, 86, "14%", "86%", "TRY AGAIN!"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colorShown);
@@ -119,7 +125,8 @@ TEST_F(MpAfterTest, SharesCountUpToTheirWholeValuesAndAZeroShareStaysAtZero) {
         ASSERT_NE(reached, colorSeen.end());
         EXPECT_NEAR(static_cast<int>(reached - colorSeen.begin()), 30, 2);
         if (std::string(c.grayShown) == "0%") {
-            EXPECT_TRUE(std::all_of(graySeen.begin(), graySeen.end(), [](const std::string& t) { return t == "0%"; }));
+            EXPECT_TRUE(std::all_of(graySeen.begin(), graySeen.end(),
+                                    [](const std::string& t) { return t == "0%"; }));
         }
         ASSERT_TRUE(UntilFlexPhase());
         EXPECT_EQ(ColorText("Paint"), c.colorShown);
@@ -261,8 +268,10 @@ TEST_F(MpAfterTest, APlayersFlexNamesItsOwnCarBySeatNotByLobbySlot) {
         players[static_cast<size_t>(c.player)]->OnFlex();
         const Seen seen = Watch(90);
         for (int car = 0; car < 4; ++car) {
-            EXPECT_EQ(seen.lights[static_cast<size_t>(car)], c.lights && car == c.car) << "lights of car " << car;
-            EXPECT_EQ(seen.emojis[static_cast<size_t>(car)], !c.lights && car == c.car) << "emoji of car " << car;
+            EXPECT_EQ(seen.lights[static_cast<size_t>(car)], c.lights && car == c.car)
+                << "lights of car " << car;
+            EXPECT_EQ(seen.emojis[static_cast<size_t>(car)], !c.lights && car == c.car)
+                << "emoji of car " << car;
         }
     }
 }
@@ -276,16 +285,22 @@ TEST_F(MpAfterTest, EachKeyboardShareFlexesItsOwnPlayersCar) {
         // -1: the key names no car with this many players.
         int car;
     };
-    const Case cases[] = {
-        {true, KeyCode::LeftArrow, UiScreenMpAfter::COLOR_CAR_1}, {true, KeyCode::RightArrow, UiScreenMpAfter::COLOR_CAR_1},
-        {true, KeyCode::O, UiScreenMpAfter::COLOR_CAR_2},         {true, KeyCode::P, UiScreenMpAfter::COLOR_CAR_2},
-        {true, KeyCode::Q, UiScreenMpAfter::GRAY_CAR_1},          {true, KeyCode::W, UiScreenMpAfter::GRAY_CAR_1},
-        {true, KeyCode::V, UiScreenMpAfter::GRAY_CAR_2},          {true, KeyCode::B, UiScreenMpAfter::GRAY_CAR_2},
-        {false, KeyCode::LeftArrow, UiScreenMpAfter::COLOR_CAR_1}, {false, KeyCode::W, UiScreenMpAfter::GRAY_CAR_1},
-        {false, KeyCode::O, -1},                                   {false, KeyCode::V, -1}};
+    const Case cases[] = {{true, KeyCode::LeftArrow, UiScreenMpAfter::COLOR_CAR_1},
+                          {true, KeyCode::RightArrow, UiScreenMpAfter::COLOR_CAR_1},
+                          {true, KeyCode::O, UiScreenMpAfter::COLOR_CAR_2},
+                          {true, KeyCode::P, UiScreenMpAfter::COLOR_CAR_2},
+                          {true, KeyCode::Q, UiScreenMpAfter::GRAY_CAR_1},
+                          {true, KeyCode::W, UiScreenMpAfter::GRAY_CAR_1},
+                          {true, KeyCode::V, UiScreenMpAfter::GRAY_CAR_2},
+                          {true, KeyCode::B, UiScreenMpAfter::GRAY_CAR_2},
+                          {false, KeyCode::LeftArrow, UiScreenMpAfter::COLOR_CAR_1},
+                          {false, KeyCode::W, UiScreenMpAfter::GRAY_CAR_1},
+                          {false, KeyCode::O, -1},
+                          {false, KeyCode::V, -1}};
     std::optional<bool> opened;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.fourPlayers ? 4 : 2) << " players, key " << static_cast<int>(c.key));
+        SCOPED_TRACE(testing::Message()
+                     << (c.fourPlayers ? 4 : 2) << " players, key " << static_cast<int>(c.key));
         if (opened != c.fourPlayers) {
             Match(c.fourPlayers ? FourKeyboardPlayers() : TwoPlayers(), 70, 30);
             ASSERT_NO_FATAL_FAILURE(OpenResults());
