@@ -1,12 +1,14 @@
 // The team match results screen as the players meet it after a match: the winner or a draw with
 // each team's wins, the shares counted up, the praise line, the rewards paid into the stored record,
 // the flexes from keys, players and fingers, and Next back to the lobby.
+#include "engine/platform/LinkRecorder.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/SaveRecordStore.h"
+#include "game/utility/LinkSettings.h"
 #include "tests/game/menu/MpAfterFixture.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +373,56 @@ TEST_F(MpAfterTest, ThePhotoTheHudLeftIsShownAfterTheFlash) {
     EXPECT_EQ(engine::Texture::Find(UiScreenMpAfter::PHOTO_TEXTURE).get(),
               engine::Object::FindObjectOfType<quillory::PermanentTexture>()->texture.get());
     EXPECT_LE(flash->color.a, 0.01f) << "the flash has faded";
+}
+
+TEST_F(MpAfterTest, TheDoubleRewardButtonStaysInertAndAFailedVideoGivesTheInputBack) {
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    Match(TwoPlayers(), 60, 40, 9, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenResults());
+    StepFrames(2);
+    engine::ui::Button* doubling = screen->buttonDoubleRewards.Get();
+    ASSERT_NE(doubling, nullptr);
+    EXPECT_FALSE(doubling->interactable);
+    quillory::UiManagerMenu* menu = quillory::UiManagerMenu::Instance();
+    const int coins = hub->data.coins;
+    // Pressed anyway (a scene that enables it): the input rests for two seconds, nothing is paid.
+    screen->ExecuteButtonDoubleRewards();
+    EXPECT_FALSE(menu->allowInputs());
+    StepFrames(100);
+    EXPECT_FALSE(menu->allowInputs());
+    StepFrames(30);
+    EXPECT_TRUE(menu->allowInputs());
+    EXPECT_EQ(hub->data.coins, coins);
+    // What the adverts part calls while this screen is current.
+    menu->SetAllowInputs(false);
+    EXPECT_TRUE(screen->gameObject->SendMessage("VideoFailed"));
+    EXPECT_TRUE(menu->allowInputs());
+    EXPECT_FALSE(doubling->interactable);
+    EXPECT_TRUE(screen->gameObject->SendMessage("DoubleReward"));
+    EXPECT_EQ(hub->data.coins, coins);
+}
+
+TEST_F(MpAfterTest, TheThanksPanelOpensTheConfiguredPages) {
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    engine::LinkRecorder links;
+    Match(TwoPlayers(), 60, 40);
+    ASSERT_NO_FATAL_FAILURE(OpenResults());
+    ASSERT_TRUE(UntilFlexPhase());
+    screen->ShowThanksScreen();
+    StepFrames(2);
+    EXPECT_TRUE(ActiveAt(std::string(kScreen) + "/Thanks"));
+    EXPECT_FALSE(ActiveAt(std::string(kScreen) + "/After2"));
+    const quillory::LinkSettings settings = quillory::LinkSettings::Load().value();
+    const std::pair<const char*, std::string> cases[] = {{"Store", settings.pcStorePageAddress},
+                                                         {"Community", settings.communityChatAddress},
+                                                         {"Photos", settings.photoPageAddress},
+                                                         {"Posts", settings.microblogPageAddress}};
+    for (const auto& [button, address] : cases) {
+        Tap(std::string(kScreen) + "/Thanks/" + button);
+        ASSERT_FALSE(links.Links().empty()) << button;
+        EXPECT_EQ(links.Links().back(), address) << button;
+    }
+    EXPECT_EQ(links.Links().size(), 4u);
 }
 
 } // namespace
