@@ -51,8 +51,10 @@ TEST_F(MpAfterTest, TheTeamAboveHalfWinsAndCountsAWinWhileFiftyFiftyIsADraw) {
                           {50, 50, false, false, false},
                           {100, 0, true, false, true},
                           {0, 100, false, true, false}};
+    int draws = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.color << "/" << c.gray);
+        draws += !c.wonColor && !c.wonGray ? 1 : 0;
         const int colorWins = carrier->colorTeamWins;
         const int grayWins = carrier->grayTeamWins;
         const int games = carrier->gamesPlayed;
@@ -95,6 +97,9 @@ TEST_F(MpAfterTest, TheTeamAboveHalfWinsAndCountsAWinWhileFiftyFiftyIsADraw) {
             EXPECT_EQ(Played(MusicManager::SoundType::Honk), 0);
         }
     }
+    // Every match is a win of one team or a draw.
+    EXPECT_EQ(carrier->colorTeamWins + carrier->grayTeamWins + draws, carrier->gamesPlayed);
+    EXPECT_EQ(carrier->gamesPlayed, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(MpAfterTest, SharesCountUpToTheirWholeValuesAndAZeroShareStaysAtZero) {
@@ -174,6 +179,20 @@ TEST_F(MpAfterTest, TheMatchsCoinsBlueprintsAndGameArePaidIntoTheStoredRecord) {
     EXPECT_EQ(stored.coins, 109);
     EXPECT_EQ(stored.blueprints, 5);
     EXPECT_EQ(stored.mpPlayedGamesCount, 6);
+}
+
+TEST_F(MpAfterTest, NoThanksDuringTheCountUpsClosesThePanelOnlyAfterThem) {
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    Match(TwoPlayers(), 60, 40, 15, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenResults());
+    StepFrames(2);
+    screen->ExecuteButtonNoThanks();
+    // The coins still count up to their end and the panel stays for its second after them.
+    StepFrames(60);
+    EXPECT_EQ(Shown(std::string(kScreen) + "/After1/Panel/Coins/Value"), "+15");
+    EXPECT_TRUE(ActiveAt(std::string(kScreen) + "/After1"));
+    ASSERT_TRUE(UntilFlexPhase());
+    EXPECT_FALSE(ActiveAt(std::string(kScreen) + "/After1"));
 }
 
 TEST_F(MpAfterTest, WithNothingCollectedTheRewardsPanelNeverShowsAndNothingIsWritten) {
