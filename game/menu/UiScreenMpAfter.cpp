@@ -348,6 +348,20 @@ void UiScreenMpAfter::ScreenActivation() {
         }
     }
 
+    // A team of one shows its car in the middle of its panel; a pair stands mirrored about it.
+    for (UiMpAfterTeamContainer* panel : {teamContainer1.Get(), teamContainer2.Get()}) {
+        engine::ui::Image* first = panel ? panel->carImage1.Get() : nullptr;
+        engine::ui::Image* second = panel ? panel->carImage2.Get() : nullptr;
+        engine::Transform* slot1 = first ? first->transform->parent() : nullptr;
+        engine::Transform* slot2 = second ? second->transform->parent() : nullptr;
+        auto* rect1 = slot1 ? slot1->gameObject->GetComponent<engine::ui::RectTransform>() : nullptr;
+        auto* rect2 = slot2 ? slot2->gameObject->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (rect1 && rect2) {
+            const bool pair = slot2->gameObject->activeSelf();
+            rect1->anchoredPosition.x = pair ? -rect2->anchoredPosition.x : 0.0f;
+        }
+    }
+
     percentLocal = match ? static_cast<int>(match->Team1Percent()) : 0;
     percentRemote = match ? static_cast<int>(match->Team2Percent()) : 0;
     SetRideText(percentLocal);
