@@ -125,6 +125,17 @@ std::shared_ptr<Texture> Texture::Find(std::string_view name) {
     return made;
 }
 
+bool Texture::Keep(std::string_view name, std::shared_ptr<Texture> texture) {
+    const std::string key(name);
+    if (!texture || !IsPlainResourcePath(key)) {
+        Log::Error("Texture \"{}\": only a texture under a plain resource name can be kept", key);
+        return false;
+    }
+    texture->name = key;
+    Cache().insert_or_assign(key, std::move(texture));
+    return true;
+}
+
 void Texture::ResetCache() {
     Cache().clear();
 }

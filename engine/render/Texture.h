@@ -33,6 +33,10 @@ public:
     // ({"width": 1024, "height": 1024, "depth": 24}). nullptr, with a logged error naming the
     // file, when neither loads.
     static std::shared_ptr<Texture> Find(std::string_view name);
+    // Puts a texture made in memory (a photo) into that cache under a plain resource name, in place
+    // of what the name held, so that raw images and materials can show it by name. False, keeping
+    // nothing, for a name that is not plain or no texture.
+    static bool Keep(std::string_view name, std::shared_ptr<Texture> texture);
     static void ResetCache();
 
     detail::GpuHandle gpu;

@@ -44,6 +44,7 @@ engine::Result<LinkSettings> LinkSettings::Parse(std::string_view json, std::str
           Field{"photoPageAddress", &settings.photoPageAddress},
           Field{"microblogPageAddress", &settings.microblogPageAddress},
           Field{"newsletterAddress", &settings.newsletterAddress},
+          Field{"pcStorePageAddress", &settings.pcStorePageAddress},
           Field{"supportMailAddress", &settings.supportMailAddress}}) {
         auto it = root.find(field.key);
         if (it == root.end() || !it->is_string() || it->get<std::string>().empty()) {

@@ -23,6 +23,8 @@ struct LinkSettings {
     std::string photoPageAddress;
     std::string microblogPageAddress;
     std::string newsletterAddress;
+    // The game's page on a PC game store, opened from the team results' thanks panel.
+    std::string pcStorePageAddress;
     // Where the options screen's feedback mail goes.
     std::string supportMailAddress;
 

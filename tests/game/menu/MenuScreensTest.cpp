@@ -84,10 +84,10 @@ TEST(LinkSettingsMenu, EveryMenuAddressIsNeeded) {
     const std::string full =
         R"({"publisherHost": "p", "storeHost": "s", "storePackageId": "i", "tweetAddress": "t",
       "communityChatAddress": "c", "photoPageAddress": "f", "microblogPageAddress": "m",
-      "newsletterAddress": "n", "supportMailAddress": "a@b"})";
+      "newsletterAddress": "n", "pcStorePageAddress": "g", "supportMailAddress": "a@b"})";
     ASSERT_TRUE(quillory::LinkSettings::Parse(full, "links.json"));
     for (const char* key : {"communityChatAddress", "photoPageAddress", "microblogPageAddress",
-                            "newsletterAddress", "supportMailAddress"}) {
+                            "newsletterAddress", "pcStorePageAddress", "supportMailAddress"}) {
         nlohmann::json broken = nlohmann::json::parse(full);
         broken.erase(key);
         const auto parsed = quillory::LinkSettings::Parse(broken.dump(), "links.json");
