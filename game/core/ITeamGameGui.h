@@ -6,9 +6,12 @@
 
 namespace engine {
 class GameObject;
-class Text;
 class Transform;
 } // namespace engine
+
+namespace engine::ui {
+class Text;
+}
 
 namespace quillory {
 
@@ -27,7 +30,7 @@ public:
     virtual void ExecutePauseButton() = 0;
     // The shared countdown text (3-2-1, the early end, the clock's last seconds); none before the
     // HUD has its scene.
-    virtual engine::Text* CountdownText() = 0;
+    virtual engine::ui::Text* CountdownText() = 0;
     virtual void ShowTimeIsUp(bool shown) = 0;
     // Hides both halves of the revive panel.
     virtual void HideRevivePanel() = 0;
