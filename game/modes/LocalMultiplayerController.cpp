@@ -131,7 +131,13 @@ void LocalMultiplayerController::Create() {
                            gameObject->scene().name());
     }
     // The countdown texts of the early end, in the language the match starts in.
-    const std::string format = engine::Localization::GetTranslation("GAME ENDS IN");
+    std::string format = engine::Localization::GetTranslation("GAME ENDS IN");
+    if (format.find("{0}") == std::string::npos) {
+        engine::Log::Error("LocalMultiplayerController: the text \"GAME ENDS IN\" in {} has no {{0}} for the "
+                           "seconds; they are put after it",
+                           engine::Localization::CurrentLanguage());
+        format += " {0}";
+    }
     for (size_t n = 0; n < earlyEndTexts.size(); ++n) {
         earlyEndTexts[n] = engine::Format::Composite(engine::Culture::Current(), format, static_cast<int>(n));
     }
@@ -606,6 +612,14 @@ bool LocalMultiplayerController::CollectableDue(float timer, float gameTime, int
     return timer < gameTime - static_cast<float>(generated * interval);
 }
 
+bool LocalMultiplayerController::BlueprintDue(float timer, float gameTime, int generated) {
+    if (generated > 1) {
+        return false;
+    }
+    const int interval = static_cast<int>(gameTime) / 3;
+    return timer < gameTime - static_cast<float>(generated * interval);
+}
+
 void LocalMultiplayerController::GenerateScheduledCollectables() {
     CollectableManager* collectables = CollectableManager::Instance();
     if (!collectables) {
@@ -628,14 +642,11 @@ void LocalMultiplayerController::GenerateScheduledCollectables() {
     schedule(level.coinsCount, collectables->generatedCoinCount, Collectables::coin);
     schedule(level.fuelCanistersCount, collectables->generatedFuelCount, Collectables::fuel);
     int& blueprints = collectables->generatedBlueprintCount;
-    if (blueprints <= 1) {
-        const int interval = static_cast<int>(total) / 3;
-        if (gameTimer < total - static_cast<float>(blueprints * interval)) {
-            const std::vector<engine::Vector2> positions = collectables->GenerateCollectablePositions(1);
-            if (!positions.empty()) {
-                ++blueprints;
-                RequestGenerateCollectables(Collectables::blueprint, positions);
-            }
+    if (BlueprintDue(gameTimer, total, blueprints)) {
+        const std::vector<engine::Vector2> positions = collectables->GenerateCollectablePositions(1);
+        if (!positions.empty()) {
+            ++blueprints;
+            RequestGenerateCollectables(Collectables::blueprint, positions);
         }
     }
 }

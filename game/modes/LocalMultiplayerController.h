@@ -128,6 +128,8 @@ public:
     static int BlueprintPreset(float r1, float r2);
     // An item of a schedule is due: C wanted, g brought, T match seconds, timer seconds left.
     static bool CollectableDue(float timer, float gameTime, int wanted, int generated);
+    // The next blueprint is due: at most two a match, counting the preset, one per third of it.
+    static bool BlueprintDue(float timer, float gameTime, int generated);
 
     void RequestEndGameEarly(bool enable);
     void PauseGame();

@@ -6,6 +6,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ISceneLoader.h"
@@ -31,6 +32,8 @@ public:
         engine::GameObject* holder = engine::GameObject::Create("FakeTeamHud");
         engine::Object::DontDestroyOnLoad(holder);
         countdown = holder->AddComponent<engine::ui::Text>();
+        // Hidden until the match shows it, as the HUD scene has it.
+        holder->SetActive(false);
     }
     ~FakeTeamHud() override {
         if (quillory::GuiManager::Gui() == this) {
@@ -52,6 +55,7 @@ public:
     engine::Ref<engine::ui::Text> countdown;
 
     void InitKeyboardTutorial() override { ++keyboardTutorials; }
+    void StartGame() override { ++started; }
     void InitHealthAndFuel() override { ++healthAndFuel; }
     void ShowKeyboardTutorial() override { ++tutorialsShown; }
     void ActualizeGameTimerText(int time) override { timerTexts.push_back(time); }
@@ -108,6 +112,9 @@ protected:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         quillory::GameStateManager::ResetStatesToDefault();
+        // The shipped texts in English, whatever an earlier test left.
+        EXPECT_TRUE(engine::Localization::LoadFile(shipped / "text" / "terms.json"));
+        engine::Localization::SetCurrentLanguage("English");
         logId = engine::Log::AddListener([this](engine::Log::Level level, std::string_view line) {
             if (level >= engine::Log::Level::Error) {
                 errors.emplace_back(line);

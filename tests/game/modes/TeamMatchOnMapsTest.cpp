@@ -16,6 +16,7 @@
 #include "game/paint/MaskCamera.h"
 #include "game/pickups/CollectableManager.h"
 #include "tests/game/modes/TeamMatchFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <array>
 #include <cmath>
@@ -127,6 +128,51 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SharedCamera, testing::ValuesIn(Spreads()),
                                     std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// The match's running frame allocates nothing, early end included; only a pick-up falling due
+// makes new objects, and none is due here.
+TEST_F(TeamMatchOnMap, ARunningFrameOfTheMatchAllocatesNothing) {
+    const auto players = MakePlayers({0, 1, 0, 1});
+    Seat(players);
+    EnterMap("MP_05");
+    PlayUntilRunning();
+    StepFrames(120);
+    quillory::CollectableManager* pickups = quillory::CollectableManager::Instance();
+    ASSERT_NE(pickups, nullptr);
+    pickups->generatedCoinCount = match->Level().coinsCount;
+    pickups->generatedFuelCount = match->Level().fuelCanistersCount;
+    pickups->generatedBlueprintCount = 2;
+    hud.timerTexts.reserve(hud.timerTexts.size() + 1000);
+    for (const bool earlyEnd : {false, true}) {
+        SCOPED_TRACE(earlyEnd ? "during the early end" : "plain");
+        if (earlyEnd) {
+            match->RequestEndGameEarly(true);
+            match->Update();
+        }
+        const uint64_t before = testing_support::HeapAllocations();
+        for (int frame = 0; frame < 100; ++frame) {
+            match->Update();
+        }
+        EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
+    }
+}
+
+// A coin batch of two arrives as one code 9 event and lays two coins on the streets.
+TEST_F(TeamMatchOnMap, ACoinEventWithTwoPositionsLaysTwoCoins) {
+    const auto players = MakePlayers({0, 1});
+    Seat(players);
+    EnterMap("MP_05");
+    PlayUntilRunning();
+    quillory::CollectableManager* pickups = quillory::CollectableManager::Instance();
+    ASSERT_NE(pickups, nullptr);
+    const size_t before = pickups->AllCollectables().size();
+    const std::vector<engine::Vector2> at = pickups->GenerateCollectablePositions(2);
+    ASSERT_EQ(at.size(), 2u);
+    quillory::EventTable table;
+    table.Set("positions", at);
+    match->EventHandler(quillory::EventByte(quillory::EventCode::RequestGenerateCoins), table, 0);
+    EXPECT_EQ(pickups->AllCollectables().size(), before + 2);
+}
 
 // A whole keyboard match on the largest team map: the tutorial's ride starts it, each share steers
 // its own car and holding a key keeps steering, pick-ups come on their schedule, paint becomes

@@ -3,6 +3,7 @@
 #include "game/car/Car.h"
 #include "game/core/EventCode.h"
 #include "game/core/GameStateManager.h"
+#include "game/fx/MPLoading.h"
 #include "game/modes/LocalMultiplayerController.h"
 #include "tests/game/modes/TeamMatchFixture.h"
 
@@ -245,6 +246,87 @@ TEST(TeamMatchRules, CollectableScheduleSpreadsItemsOverTheMatch) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(LocalMultiplayerController::CollectableDue(c.timer, c.gameTime, c.wanted, c.generated),
                   c.due);
+    }
+}
+
+// The blueprint schedule counts the preset: 0 brings one at once and one below 200 s, 1 only the
+// one below 200 s, 2 none.
+TEST(TeamMatchRules, BlueprintsComeByThirdsAfterThePreset) {
+    struct Case {
+        float timer;
+        int generated;
+        bool due;
+    };
+    for (const Case& c :
+         {Case{300, 0, false}, Case{299.9f, 0, true}, Case{250, 1, false}, Case{200, 1, false},
+          Case{199.9f, 1, true}, Case{100, 2, false}, Case{1, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << c.timer << " s left, " << c.generated << " brought");
+        EXPECT_EQ(LocalMultiplayerController::BlueprintDue(c.timer, 300, c.generated), c.due);
+    }
+}
+
+// 3-2-1 at size 120, one number a second with its beep, then the match runs with every car driving.
+TEST_F(TeamMatchTest, TheCountdownCountsThreeTwoOneThenTheCarsDrive) {
+    const auto players = MakePlayers({0, 1, 0, 1});
+    Seat(players);
+    EnterMap("MP_02", SmallMap());
+    HudStarts();
+    ASSERT_TRUE(StepUntil([this] { return hud.CountdownShown(); }, 60));
+    EXPECT_EQ(hud.countdown->fontSize, 120);
+    std::vector<std::string> shown;
+    while (!quillory::GameStateManager::IsRunning() && shown.size() < 10) {
+        if (hud.CountdownShown() && (shown.empty() || shown.back() != hud.countdown->text)) {
+            shown.push_back(hud.countdown->text);
+        }
+        StepFrames(1);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_FALSE(hud.CountdownShown());
+    EXPECT_EQ(hud.started, 1);
+    for (quillory::Car* car : SeatCars()) {
+        EXPECT_TRUE(car->isActive);
+        EXPECT_EQ(car->targetAccelerate, 1);
+    }
+    for (quillory::LocalPlayer* p : players) {
+        EXPECT_EQ(p->PlayerInput()->currentActionMap(), "Steering");
+    }
+    EXPECT_EQ(hud.timerTexts.front(), 300) << "the clock shows the match time at set-up";
+}
+
+// Both start paths behind the lobby's overlay: pads count down as soon as the overlay has faded,
+// keyboard players see the tutorial and wait for its ride; the overlay goes once the count starts.
+TEST_F(TeamMatchTest, PadsStartAfterTheFadeAndKeyboardPlayersAfterTheRide) {
+    struct Case {
+        quillory::ControllerMode mode;
+        int tutorials;
+        bool waitsForRide;
+    };
+    for (const Case& c : {Case{quillory::ControllerMode::Gamepad, 0, false},
+                          Case{quillory::ControllerMode::Keyboard, 1, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        carrier->SetControllerMode(c.mode);
+        hud.tutorialsShown = 0;
+        const auto players = MakePlayers({0, 1});
+        Seat(players);
+        engine::GameObject::Create("Overlay")->AddComponent<quillory::MPLoading>();
+        EnterMap("MP_02", SmallMap());
+        HudStarts();
+        // Set-up, the half second hold and the second of fading.
+        StepFrames(150);
+        EXPECT_EQ(hud.tutorialsShown, c.tutorials);
+        EXPECT_EQ(hud.CountdownShown(), !c.waitsForRide);
+        EXPECT_EQ(quillory::MPLoading::Instance() != nullptr, c.waitsForRide);
+        if (c.waitsForRide) {
+            StepFrames(300);
+            EXPECT_FALSE(quillory::GameStateManager::gameStarted);
+            match->SetLocalPlayerReady();
+            StepFrames(1);
+            EXPECT_EQ(quillory::MPLoading::Instance(), nullptr);
+        }
+        ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::IsRunning(); }, 240));
+        for (quillory::LocalPlayer* p : players) {
+            engine::Object::DestroyImmediate(p->gameObject);
+        }
     }
 }
 
