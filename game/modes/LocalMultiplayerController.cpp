@@ -446,6 +446,11 @@ void LocalMultiplayerController::SpawnCars() {
 }
 
 void LocalMultiplayerController::SetLocalPlayerReady() {
+    // The ride and the fade may both report; the match counts down once.
+    if (countdownStarted) {
+        return;
+    }
+    countdownStarted = true;
     ApplySoundOptions();
     DestroyOverlay();
     StartCoroutine("IE_StartCountdown", IE_StartCountdown());

@@ -181,6 +181,7 @@ public:
 private:
     bool guiInitialized = false;
     bool created = false;
+    bool countdownStarted = false;
     int playerCount = 0;
     float team1Percent = 0;
     float team2Percent = 0;

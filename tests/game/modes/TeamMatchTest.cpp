@@ -273,6 +273,8 @@ TEST_F(TeamMatchTest, TheCountdownCountsThreeTwoOneThenTheCarsDrive) {
     HudStarts();
     ASSERT_TRUE(StepUntil([this] { return hud.CountdownShown(); }, 60));
     EXPECT_EQ(hud.countdown->fontSize, 120);
+    // A late second report (a ride tapped as the fade ends) starts no second count.
+    match->SetLocalPlayerReady();
     std::vector<std::string> shown;
     while (!quillory::GameStateManager::IsRunning() && shown.size() < 10) {
         if (hud.CountdownShown() && (shown.empty() || shown.back() != hud.countdown->text)) {
