@@ -23,6 +23,7 @@
 #include "game/core/ISceneLoader.h"
 #include "game/core/ITeamGameGui.h"
 #include "game/fx/MPLoading.h"
+#include "game/modes/GameController.h"
 #include "game/modes/LocalPlayer.h"
 #include "game/modes/TeamMapRound.h"
 #include "game/modes/TeamSpawns.h"
@@ -49,7 +50,7 @@ ENGINE_COMPONENT(LocalMultiplayerController);
 
 namespace {
 
-constexpr const char* kStarterCar = "Carb_Petite_01";
+constexpr const char* kStarterCar = GameController::STARTER_CAR;
 constexpr int kCountdownFontSize = 120;
 constexpr int kEarlyEndFontSize = 90;
 constexpr int kHiddenCountdownFontSize = 50;
