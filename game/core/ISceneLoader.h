@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "game/core/SceneType.h"
+#include "game/core/Screens.h"
 
 namespace quillory {
 
@@ -12,6 +13,10 @@ class ISceneLoader {
 public:
     virtual ~ISceneLoader() = default;
     virtual SceneType LoadedScene() const = 0;
+    // The menu, opening on that screen; a team match's end asks for the results screen.
+    virtual void LoadMenu(Screens loadScreen) { (void)loadScreen; }
+    // The local lobby; a team match that cannot begin sends its players back there.
+    virtual void LoadMpLocalLobby(bool continueGame) { (void)continueGame; }
 };
 
 // Where the services find the scene switcher: the first live ISceneLoader, remembered while it lives.

@@ -12,6 +12,10 @@ namespace engine::ui {
 class Text;
 } // namespace engine::ui
 
+namespace engine::ui {
+class Text;
+}
+
 namespace quillory {
 
 // What a team match's controller and its cars need from the team HUD, on top of the round's HUD

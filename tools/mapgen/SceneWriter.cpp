@@ -219,9 +219,16 @@ void TrafficObjects(const City& c, json& objects, json& levelChildren) {
 // controller's object (the collectable settings) join here once their types exist.
 // The main camera's round camera: it looks down at the car from (-80, +80) on x and z, so at the
 // usual angle it stands 80 up and follows closely enough to keep a fast car in the middle.
-json RoundCameraComponents() {
-    return json::array({{{"type", "AudioListenerComponent"}},
-                        {{"type", "CarCamera"}, {"height", 80}, {"positionDamping", 12}}});
+// On a team map it frames every car at once: the match widens the view by this multiplier times
+// the cars' overshoot past the picture's inner margins, and at the default 30 cars near opposite
+// corners settle beyond the screen's edge.
+constexpr double kTeamCameraZoomMultiplier = 200;
+json RoundCameraComponents(const City& c) {
+    json follow = {{"type", "CarCamera"}, {"height", 80}, {"positionDamping", 12}};
+    if (IsTeamMap(c.spec)) {
+        follow["dynamicZoomMultiplier"] = kTeamCameraZoomMultiplier;
+    }
+    return json::array({{{"type", "AudioListenerComponent"}}, std::move(follow)});
 }
 // The pick-ups the round scatters over the level when it starts.
 json CollectableComponents() {
@@ -255,7 +262,7 @@ json Scene(const City& c) {
                                        {"clearFlags", "SolidColor"},
                                        {"backgroundColor", "#4d5259"},
                                        {"cullingMask", CullingMask(c)}}});
-    for (auto& extra : RoundCameraComponents()) {
+    for (auto& extra : RoundCameraComponents(c)) {
         camComponents.push_back(extra);
     }
     cam["components"] = std::move(camComponents);

@@ -244,6 +244,8 @@ TEST_F(PowerUpTest, TeamPlacementPlacesOnePowerUpPerChosenTypeThatHasAPosition) 
     auto* match =
         engine::GameObject::Find("GameController")->AddComponent<quillory::LocalMultiplayerController>();
     StepFrames(1);
+    // The match holds the round until its countdown ends; here it runs at once.
+    Run();
     struct Case {
         int team;
         std::vector<engine::Vector2> positions;
