@@ -9,6 +9,7 @@
 #include "game/audio/MusicManager.h"
 #include "game/car/CarCamera.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenMpAfter.h"
 #include "game/modes/CarRevive.h"
 #include "game/settings/AchievementsPreferences.h"
 #include "game/settings/SaveRecordStore.h"
@@ -23,20 +24,20 @@ using quillory::GameStateManager;
 using quillory::SceneType;
 using quillory::Screens;
 
-// The team match's results screen belongs to the menu's team-play screens; this one only counts the
-// calls the advert controller makes by name.
-class ResultsScreenStandIn : public engine::Component {
+// Beside the team match's results screen, which the advert controller tells by message, this counts
+// the messages that reach the screen's object.
+class ResultsMessageCounter : public engine::Component {
 public:
     int doubled = 0;
     int failed = 0;
-    static void Describe(engine::FieldList<ResultsScreenStandIn>& f) {
-        f.Method("DoubleReward", &ResultsScreenStandIn::DoubleReward)
-            .Method("VideoFailed", &ResultsScreenStandIn::VideoFailed);
+    static void Describe(engine::FieldList<ResultsMessageCounter>& f) {
+        f.Method("DoubleReward", &ResultsMessageCounter::DoubleReward)
+            .Method("VideoFailed", &ResultsMessageCounter::VideoFailed);
     }
     void DoubleReward() { ++doubled; }
     void VideoFailed() { ++failed; }
 };
-ENGINE_COMPONENT_NAMED(ResultsScreenStandIn, "UiScreenMpAfter");
+ENGINE_COMPONENT(ResultsMessageCounter);
 
 // How the scripted video ends: with its reward before or after the close, closed early with a
 // reward that still comes 20 frames later, closed early for good, failed.
@@ -68,7 +69,9 @@ protected:
     void ShowMenu(Screens screen) {
         if (!menu) {
             menu = engine::GameObject::Create("Menu")->AddComponent<quillory::UiManagerMenu>();
-            results = engine::GameObject::Create("Results")->AddComponent<ResultsScreenStandIn>();
+            engine::GameObject* screen = engine::GameObject::Create("Results");
+            screen->AddComponent<quillory::UiScreenMpAfter>();
+            results = screen->AddComponent<ResultsMessageCounter>();
             StepFrames(40);
         }
         Loader().sceneLoaded = SceneType::Menu;
@@ -106,7 +109,7 @@ protected:
     Adverts* previous = nullptr;
     quillory::AdsController* ads = nullptr;
     quillory::UiManagerMenu* menu = nullptr;
-    ResultsScreenStandIn* results = nullptr;
+    ResultsMessageCounter* results = nullptr;
 };
 
 TEST_F(AdsControllerTest, AVideoOutsideARoundPaysOneBatteryOnlyWhereOneIsOfferedAndTellsTheResultsScreen) {
