@@ -1,6 +1,7 @@
 #include "app/MenuWalk.h"
 
 #include "app/Game.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -10,10 +11,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/menu/UiLeaderboardController.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/menu/UiScreenStoreCars.h"
 #include "game/menu/UiStoreItemCar.h"
+#include "game/menu/UiTierRewardController.h"
 #include "game/modes/GameController.h"
+#include "game/online/LoginInfo.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Tutorial.h"
@@ -27,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <fmt/format.h>
+#include <thread>
 
 namespace quillory {
 
@@ -49,6 +56,12 @@ constexpr int kSteadyAfterFrames = 120;
 constexpr int kTourFrames = 60;
 // The car store's cards on a fresh start, one per car of the car table.
 constexpr int kStoreCards = 12;
+// Frames a popup the way in goes through takes to show, and to fade in before it takes a press.
+constexpr int kPopupFrames = 60;
+// Frames the walk gives the league service's answers (the login, a board), each with a short wait
+// for the service's threads: about ten seconds in all.
+constexpr int kServiceFrames = 3000;
+constexpr auto kServiceWait = std::chrono::milliseconds(3);
 
 UiManagerMenu* Menu() {
     return UiManagerMenu::Instance();
@@ -72,6 +85,20 @@ std::vector<Pad> Joined(std::initializer_list<std::vector<Pad>> parts) {
 }
 
 } // namespace
+
+const char* MenuWalkLeagueName(MenuWalkLeague league) {
+    switch (league) {
+    case MenuWalkLeague::Common:
+        return "Common";
+    case MenuWalkLeague::Special:
+        return "Special";
+    case MenuWalkLeague::Legendary:
+        return "Legendary";
+    case MenuWalkLeague::None:
+        break;
+    }
+    return "";
+}
 
 const std::vector<MenuWalkRow>& MenuWalkRows() {
     // The pad routes start from each screen's default focus; taps name controls under MenuCanvas.
@@ -136,25 +163,52 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
          .tapOnward = "MenuCanvas/MainBar/Home",
          .focus = "Battery",
          .barShown = true},
-        // The league screens are being built; their rows wait (built = false) until their default focus
-        // and the controls named here are confirmed on the screens.
+        // The league hub is reached as a player reaches it: out of batteries, the pre-round screen's
+        // Play raises the out-of-batteries popup, whose multiplayer button opens the hub. Its back
+        // leads to the main menu and empties the stack.
         {.screen = Screens::MpMain,
          .from = Screens::MainMenu,
-         .pad = {Pad::DpadDown, Pad::DpadRight, Pad::South},
-         .taps = {"MenuCanvas/MainMenu/Leaderboard"},
+         .pad = {Pad::South, Pad::South, Pad::DpadDown, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Play", "MenuCanvas/Lobby/Play",
+                  "PopupCanvas/EnergyRefillPopup/Panel/Multiplayer"},
          .tapBack = "MenuCanvas/MainBar/Home",
          .focus = "Play",
          .barShown = true,
-         .built = false},
+         .through = Screens::Lobby,
+         .popup = "EnergyRefillPopup",
+         .spentBatteries = true,
+         .online = true},
+        // Each league's board from the hub: the two mini boards open theirs, the legendary one is the
+        // board screen's third tab. The board's focus is its league's tab (Next shows only when the
+        // board was not opened from the hub). The top bar's Back switches forward to the hub.
         {.screen = Screens::MpLeaderboard,
          .from = Screens::MpMain,
-         .pad = {Pad::DpadDown, Pad::South},
-         .taps = {"MenuCanvas/MpMain/Boards"},
+         .pad = {Pad::DpadUp, Pad::DpadLeft, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Common"},
          .tapBack = "MenuCanvas/MainBar/Back",
-         .tapBackPops = true,
-         .focus = "Back",
+         .focus = "TabCommon",
          .barShown = true,
-         .built = false},
+         .online = true,
+         .league = MenuWalkLeague::Common},
+        {.screen = Screens::MpLeaderboard,
+         .from = Screens::MpMain,
+         .pad = {Pad::DpadUp, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Special"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .focus = "TabSpecial",
+         .barShown = true,
+         .online = true,
+         .league = MenuWalkLeague::Special},
+        {.screen = Screens::MpLeaderboard,
+         .from = Screens::MpMain,
+         .pad = {Pad::DpadUp, Pad::South, Pad::DpadRight, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Special",
+                  "MenuCanvas/MpLeaderboard/Tabs/TabLegendary"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .focus = "TabLegendary",
+         .barShown = true,
+         .online = true,
+         .league = MenuWalkLeague::Legendary},
     };
     return rows;
 }
@@ -208,6 +262,14 @@ void MenuWalk::WaitForInput() {
         const UiManagerMenu* menu = Menu();
         const PopupManager* popups = PopupManager::Instance();
         if (popups && popups->IsShowingPopUp()) {
+            const PopupTemplate* shown = popups->GetActualPopup();
+            if (shown && !keptPopup.empty() && shown->gameObject->name == keptPopup) {
+                // Its fade-in, before it takes a press.
+                for (int k = 0; k < kPopupFrames; ++k) {
+                    Step();
+                }
+                return;
+            }
             ClosePopup();
             continue;
         }
@@ -419,9 +481,10 @@ std::string MenuWalk::Tour(const MenuWalkRow& row) {
     return {};
 }
 
-void MenuWalk::MeasureSteady(Screens screen) {
+void MenuWalk::MeasureSteady(Screens screen, MenuWalkLeague league) {
     MenuSteadyFrames figures;
     figures.screen = screen;
+    figures.league = league;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(steadyFrames));
     // The screen's own openings (count-ups, the carousel's glide, fades of its parts) run out first.
@@ -467,11 +530,32 @@ void MenuWalk::EndInput() {
 std::string MenuWalk::Visit(size_t index) {
     const std::vector<MenuWalkRow>& rows = MenuWalkRows();
     const MenuWalkRow& row = rows[index];
-    const std::string label = std::string("to ") + ScreenName(row.screen);
+    const std::string shown =
+        row.league == MenuWalkLeague::None
+            ? std::string(ScreenName(row.screen))
+            : fmt::format("{} ({})", ScreenName(row.screen), MenuWalkLeagueName(row.league));
+    const std::string label = "to " + shown;
     if (current != row.from) {
         return fmt::format("{}: the row opens it from {}, but the walk is on {}", label, ScreenName(row.from),
                            ScreenName(current));
     }
+    if (row.online) {
+        if (std::string why = AwaitOnline(label); !why.empty()) {
+            return why;
+        }
+    }
+    GameSettings* hub = GameSettings::Instance();
+    const int batteries = hub ? static_cast<int>(hub->data.battery) : 0;
+    const engine::DateTime refill = hub ? hub->data.batteryRefillTime : engine::DateTime();
+    if (row.spentBatteries && hub) {
+        // The next battery far off, so none comes back on the way.
+        hub->data.battery = 0;
+        hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
+        if (UiManagerMenu* menu = Menu(); menu && menu->uiMainBar) {
+            menu->uiMainBar->UpdateBattery();
+        }
+    }
+    keptPopup = row.popup;
     if (input == MenuWalkInput::Pad) {
         for (size_t i = 0; i < row.pad.size(); ++i) {
             WaitForInput();
@@ -480,6 +564,7 @@ std::string MenuWalk::Visit(size_t index) {
             }
             PressPad(row.pad[i]);
             if (i + 1 < row.pad.size()) {
+                AwaitKeptPopup();
                 PassThrough();
             }
         }
@@ -490,19 +575,30 @@ std::string MenuWalk::Visit(size_t index) {
                 BeginInput();
             }
             if (std::string why = Tap(row.taps[i]); !why.empty()) {
+                keptPopup.clear();
                 return label + ": " + why;
             }
             if (i + 1 < row.taps.size()) {
+                AwaitKeptPopup();
                 PassThrough();
             }
         }
     }
+    keptPopup.clear();
     EndInput();
+    if (row.through != Screens::None) {
+        ModelForward(row.through);
+    }
     ModelForward(row.screen);
     if (std::string why = Arrive(row.screen, row.focus, row.barShown, label); !why.empty()) {
         return why;
     }
-    MeasureSteady(row.screen);
+    if (row.league != MenuWalkLeague::None) {
+        if (std::string why = AwaitBoard(row, label); !why.empty()) {
+            return why;
+        }
+    }
+    MeasureSteady(row.screen, row.league);
     if (input == MenuWalkInput::Pad) {
         if (std::string why = Tour(row); !why.empty()) {
             return label + ": " + why;
@@ -515,7 +611,7 @@ std::string MenuWalk::Visit(size_t index) {
             }
         }
     }
-    const std::string backLabel = std::string("back from ") + ScreenName(row.screen);
+    const std::string backLabel = "back from " + shown;
     WaitForInput();
     BeginInput();
     Screens target = row.from;
@@ -557,7 +653,74 @@ std::string MenuWalk::Visit(size_t index) {
             barShown = parent.barShown;
         }
     }
-    return Arrive(row.from, focus, barShown, backLabel);
+    std::string why = Arrive(row.from, focus, barShown, backLabel);
+    if (row.spentBatteries && hub) {
+        hub->data.battery = batteries;
+        hub->data.batteryRefillTime = refill;
+        if (UiManagerMenu* menu = Menu(); menu && menu->uiMainBar) {
+            menu->uiMainBar->UpdateBattery();
+        }
+    }
+    return why;
+}
+
+// A player presses on in a popup the way in raises once it shows.
+void MenuWalk::AwaitKeptPopup() {
+    for (int i = 0; !keptPopup.empty() && i < kPopupFrames; ++i) {
+        const PopupManager* popups = PopupManager::Instance();
+        const PopupTemplate* shown = popups && popups->IsShowingPopUp() ? popups->GetActualPopup() : nullptr;
+        if (shown && shown->gameObject->name == keptPopup) {
+            return;
+        }
+        Step();
+    }
+}
+
+// The league rows need the game logged in with the league settings loaded, as the hub's way in does
+// (the out-of-batteries popup shows "no internet" otherwise).
+std::string MenuWalk::AwaitOnline(const std::string& label) {
+    const auto online = [] {
+        const LoginInfo* login = LoginInfo::getInstance();
+        const MultiplayerData* data = MultiplayerData::Instance();
+        return login && login->IsPlayerLoggedIn() && data && data->multiplayerSettingsLoaded();
+    };
+    for (int i = 0; i < kServiceFrames && !online(); ++i) {
+        std::this_thread::sleep_for(kServiceWait);
+        Step();
+    }
+    return online() ? std::string() : label + ": the game is not logged in to the league service";
+}
+
+// A board arrives with its league selected, its lines drawn and its tier strip built.
+std::string MenuWalk::AwaitBoard(const MenuWalkRow& row, const std::string& label) {
+    UiManagerMenu* menu = Menu();
+    const auto* screen =
+        dynamic_cast<const UiScreenMpLeaderboard*>(menu ? menu->ScreenFor(Screens::MpLeaderboard) : nullptr);
+    const UiLeaderboardController* list = screen ? screen->leaderboardController.Get() : nullptr;
+    const UiTierRewardController* strip = screen ? screen->tierRewardController.Get() : nullptr;
+    if (!list || !strip) {
+        return label + ": the board screen has no board";
+    }
+    const LeagueBoard want = row.league == MenuWalkLeague::Special     ? LeagueBoard::Special
+                             : row.league == MenuWalkLeague::Legendary ? LeagueBoard::Legendary
+                                                                       : LeagueBoard::Common;
+    const auto loaded = [&] {
+        return screen->selectedLeaderboard == want && list->isLoaded && !list->lines.empty() &&
+               !strip->tierRewards.empty();
+    };
+    for (int i = 0; i < kServiceFrames && !loaded(); ++i) {
+        std::this_thread::sleep_for(kServiceWait);
+        Step();
+    }
+    if (!loaded()) {
+        return fmt::format("{}: the {} board did not show its lines and tiers (lines {}, tiers {})", label,
+                           MenuWalkLeagueName(row.league), list->lines.size(), strip->tierRewards.size());
+    }
+    if (!arrivals.empty()) {
+        arrivals.back().league = row.league;
+        arrivals.back().boardLines = static_cast<int>(list->lines.size());
+    }
+    return {};
 }
 
 std::string MenuWalk::Run() {

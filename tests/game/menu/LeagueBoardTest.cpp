@@ -283,6 +283,57 @@ TEST_F(LeagueBoardTest, PadMovesAlongTheTabsAndAChoosesOne) {
     EXPECT_EQ(Text("League/Info/Name"), "LEGENDARY LEAGUE");
 }
 
+// Down from the tab, line by line to the last of a board taller than its view: each focused line lies
+// inside the view, also after the board has eased to the player's own line further down; up again,
+// line by line, leads back to the tab.
+TEST_F(LeagueBoardTest, PadStepsAlongTheLinesAndTheFocusedOneIsScrolledIntoView) {
+    StartOnline(30, ShippedLoaderOnTelevision());
+    PlacePlayer(20);
+    OpenBoard(LeagueBoard::Common);
+    ASSERT_TRUE(AwaitBoard());
+    ASSERT_EQ(list->lines.size(), 31u);
+    engine::InputScript connect;
+    connect.PadConnect(0, 0);
+    input->Play(connect);
+    StepFrames(60);
+    quillory::Controller::SetSelectedObject(nullptr);
+    screen->SelectFocusOnScreen();
+    ASSERT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
+
+    const auto onScreen = [&](const engine::GameObject* go) {
+        ui.Rebuild();
+        return go->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    };
+    const engine::Rect view = onScreen(list->viewport->gameObject);
+    ASSERT_LT(view.height, 31 * UiLeaderboardController::ROW_HEIGHT)
+        << "the board must be taller than its view";
+    const auto press = [&](engine::GamepadButton button) {
+        engine::InputScript script;
+        script.PadButtonDown(0, 0, button).PadButtonUp(2, 0, button);
+        input->Play(script);
+        StepFrames(script.Length() + 4);
+    };
+    const auto expectFocusInView = [&](size_t line) {
+        engine::GameObject* selected = quillory::Controller::selectedObject();
+        ASSERT_EQ(selected, list->lines[line]->gameObject) << (selected ? selected->name : "nothing");
+        const engine::Rect shown = onScreen(selected);
+        EXPECT_GE(shown.yMin(), view.yMin() - 0.5f);
+        EXPECT_LE(shown.yMax(), view.yMax() + 0.5f);
+    };
+    for (size_t line = 0; line < list->lines.size(); ++line) {
+        SCOPED_TRACE("down to line " + std::to_string(line));
+        press(engine::GamepadButton::DpadDown);
+        expectFocusInView(line);
+    }
+    for (size_t line = list->lines.size() - 1; line-- > 0;) {
+        SCOPED_TRACE("up to line " + std::to_string(line));
+        press(engine::GamepadButton::DpadUp);
+        expectFocusInView(line);
+    }
+    press(engine::GamepadButton::DpadUp);
+    EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
+}
+
 TEST_F(LeagueBoardTest, ALeagueSeenBeforeInTheVisitIsRedrawnAfterAPauseWithoutARequest) {
     StartOnline(20);
     OpenBoard(LeagueBoard::Special);
