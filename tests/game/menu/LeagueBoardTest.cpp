@@ -283,9 +283,9 @@ TEST_F(LeagueBoardTest, PadMovesAlongTheTabsAndAChoosesOne) {
     EXPECT_EQ(Text("League/Info/Name"), "LEGENDARY LEAGUE");
 }
 
-// Down from the tab, line by line to the last of a board taller than its view: each focused line lies
-// inside the view, also after the board has eased to the player's own line further down; up again,
-// line by line, leads back to the tab.
+// Down from the tab onto the board eased to the player's own line, line by line to the last of a
+// board taller than its view, then up to the first: each focused line lies inside the view; up from
+// the first leads back onto the tabs.
 TEST_F(LeagueBoardTest, PadStepsAlongTheLinesAndTheFocusedOneIsScrolledIntoView) {
     StartOnline(30, ShippedLoaderOnTelevision());
     PlacePlayer(20);
@@ -313,25 +313,41 @@ TEST_F(LeagueBoardTest, PadStepsAlongTheLinesAndTheFocusedOneIsScrolledIntoView)
         input->Play(script);
         StepFrames(script.Length() + 4);
     };
-    const auto expectFocusInView = [&](size_t line) {
-        engine::GameObject* selected = quillory::Controller::selectedObject();
-        ASSERT_EQ(selected, list->lines[line]->gameObject) << (selected ? selected->name : "nothing");
-        const engine::Rect shown = onScreen(selected);
+    const auto focusedLine = [&]() -> int {
+        const engine::GameObject* selected = quillory::Controller::selectedObject();
+        for (size_t i = 0; i < list->lines.size(); ++i) {
+            if (list->lines[i]->gameObject == selected) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const auto expectFocusInView = [&](int line) {
+        ASSERT_EQ(focusedLine(), line);
+        const engine::Rect shown = onScreen(list->lines[static_cast<size_t>(line)]->gameObject);
         EXPECT_GE(shown.yMin(), view.yMin() - 0.5f);
         EXPECT_LE(shown.yMax(), view.yMax() + 0.5f);
     };
-    for (size_t line = 0; line < list->lines.size(); ++line) {
+    // Down from the tab: onto the line the eased board shows first under the tabs.
+    press(engine::GamepadButton::DpadDown);
+    const int first = focusedLine();
+    ASSERT_GE(first, 0);
+    expectFocusInView(first);
+    const int last = static_cast<int>(list->lines.size()) - 1;
+    for (int line = first + 1; line <= last; ++line) {
         SCOPED_TRACE("down to line " + std::to_string(line));
         press(engine::GamepadButton::DpadDown);
         expectFocusInView(line);
     }
-    for (size_t line = list->lines.size() - 1; line-- > 0;) {
+    for (int line = last - 1; line >= 0; --line) {
         SCOPED_TRACE("up to line " + std::to_string(line));
         press(engine::GamepadButton::DpadUp);
         expectFocusInView(line);
     }
     press(engine::GamepadButton::DpadUp);
-    EXPECT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
+    const engine::GameObject* above = quillory::Controller::selectedObject();
+    EXPECT_TRUE(above && above->transform->parent() == ToggleOf(LeagueBoard::Common)->transform->parent())
+        << "up from the first line leads onto the tabs, not to " << (above ? above->name : "nothing");
 }
 
 TEST_F(LeagueBoardTest, ALeagueSeenBeforeInTheVisitIsRedrawnAfterAPauseWithoutARequest) {

@@ -625,8 +625,9 @@ TEST_F(StoreCarsTest, PadStepsMoveBetweenCardsAndUpFromTheBarReturnsToTheCard) {
     EXPECT_EQ(quillory::Controller::selectedObject(), CardOf(1)->skinButton->gameObject);
 }
 
-// In skin mode on the pad, the outline of the skin slot the pad is on is the one that blinks, once the
-// focus has stayed four seconds; the other slots' highlights stay off.
+// In skin mode on the pad, a step along the skin strip keeps the focus on it, and the outline of the
+// skin slot the pad is on is the one that blinks, once the focus has stayed four seconds; the other
+// slots' highlights stay off.
 TEST_F(StoreCarsTest, TheSkinSlotThePadIsOnBlinksItsOutlineAfterFourSeconds) {
     StartMenu(true);
     ConnectPad();
@@ -646,8 +647,12 @@ TEST_F(StoreCarsTest, TheSkinSlotThePadIsOnBlinksItsOutlineAfterFourSeconds) {
     StepFrames(60);
     ASSERT_TRUE(store->IsSkinMode());
     ASSERT_EQ(quillory::Controller::selectedObject(), card->skinScrollRectCenter->selectable->gameObject);
+    // A step along the strip shows the next skin and keeps the pad on the strip.
+    const int centred = card->skinScrollRectCenter->currentCenteredIndex;
     PadPress(engine::GamepadButton::DpadRight);
     StepFrames(60);
+    EXPECT_EQ(card->skinScrollRectCenter->currentCenteredIndex, centred + 1);
+    EXPECT_EQ(quillory::Controller::selectedObject(), card->skinScrollRectCenter->selectable->gameObject);
     int lit = -1;
     for (size_t i = 0; i < card->skinOutlines.size(); ++i) {
         const bool shown = Shows(card->skinOutlines[i]);
