@@ -708,17 +708,32 @@ std::string MenuWalk::AwaitBoard(const MenuWalkRow& row, const std::string& labe
         return screen->selectedLeaderboard == want && list->isLoaded && !list->lines.empty() &&
                !strip->tierRewards.empty();
     };
+    // The lines are drawn when the answer comes: those frames belong to the switch a player sees, so
+    // their time (the waits for the service left out) and allocations join the arrival's figures.
+    double frameMs = 0;
+    double slowestMs = 0;
+    uint64_t allocated = 0;
     for (int i = 0; i < kServiceFrames && !loaded(); ++i) {
         std::this_thread::sleep_for(kServiceWait);
+        const uint64_t before = allocations ? allocations() : 0;
+        const Clock::time_point start = Clock::now();
         Step();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        allocated += allocations ? allocations() - before : 0;
+        frameMs += ms;
+        slowestMs = std::max(slowestMs, ms);
     }
     if (!loaded()) {
         return fmt::format("{}: the {} board did not show its lines and tiers (lines {}, tiers {})", label,
                            MenuWalkLeagueName(row.league), list->lines.size(), strip->tierRewards.size());
     }
     if (!arrivals.empty()) {
-        arrivals.back().league = row.league;
-        arrivals.back().boardLines = static_cast<int>(list->lines.size());
+        MenuArrival& seen = arrivals.back();
+        seen.league = row.league;
+        seen.boardLines = static_cast<int>(list->lines.size());
+        seen.milliseconds += frameMs;
+        seen.slowestFrameMs = std::max(seen.slowestFrameMs, slowestMs);
+        seen.allocations += allocated;
     }
     return {};
 }
