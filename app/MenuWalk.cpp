@@ -218,8 +218,11 @@ MenuWalk::MenuWalk(engine::Engine& engine, engine::InputSystem& devices, MenuWal
     : engine(engine), devices(devices), input(input), allocations(allocations) {}
 
 void MenuWalk::Step() {
+    const Clock::time_point start = Clock::now();
     engine.Step();
     ++scriptFrame;
+    slowestStepMs =
+        std::max(slowestStepMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }
 
 void MenuWalk::PressPad(engine::GamepadButton button) {
@@ -397,9 +400,18 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
                            popups && popups->IsShowingPopUp() ? ", a popup showing" : "");
     }
     seen.screen = menu->CurrentScreen;
-    // A screen's opening may hold input (the car store's badge animation centres its card first); the
-    // focus is what a player finds once the screen takes input.
+    // A screen's opening may hold input (the car store's badge animation centres its card first, a
+    // board fades its league in and draws its lines); the focus is what a player finds once the screen
+    // takes input, and those frames count with the switch.
+    const uint64_t waitAllocationsBefore = allocations ? allocations() : 0;
+    const int waitFramesBefore = scriptFrame;
+    const Clock::time_point waitStart = Clock::now();
+    slowestStepMs = 0;
     WaitForInput();
+    seen.milliseconds += std::chrono::duration<double, std::milli>(Clock::now() - waitStart).count();
+    seen.slowestFrameMs = std::max(seen.slowestFrameMs, slowestStepMs);
+    seen.allocations += allocations ? allocations() - waitAllocationsBefore : 0;
+    seen.frames += scriptFrame - waitFramesBefore;
     seen.focus = Focus();
     seen.barShown = menu->uiMainBar && menu->uiMainBar->visibility();
     seen.stack = menu->screensStack;
@@ -705,8 +717,8 @@ std::string MenuWalk::AwaitBoard(const MenuWalkRow& row, const std::string& labe
                              : row.league == MenuWalkLeague::Legendary ? LeagueBoard::Legendary
                                                                        : LeagueBoard::Common;
     const auto loaded = [&] {
-        return screen->selectedLeaderboard == want && list->isLoaded && !list->lines.empty() &&
-               !strip->tierRewards.empty();
+        return screen->selectedLeaderboard == want && list->ShownLeague() == want && list->isLoaded &&
+               !list->lines.empty() && !strip->tierRewards.empty();
     };
     // The lines are drawn when the answer comes: those frames belong to the switch a player sees, so
     // their time (the waits for the service left out) and allocations join the arrival's figures.

@@ -148,6 +148,8 @@ private:
     MenuWalkInput input;
     uint64_t (*allocations)();
     int scriptFrame = 0;
+    // The slowest frame Step ran since it was last reset.
+    double slowestStepMs = 0;
     std::string keptPopup;
     int taps = 0;
     std::vector<std::string> closedPopups;
