@@ -20,6 +20,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/ui/UiLoader.h"
 #include "game/ui/game/GUIGame.h"
+#include "tools/webservice/WebService.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <sys/resource.h>
@@ -380,7 +382,24 @@ int RunBenchmark(const CommandLine& options, const std::string& program) {
     return status;
 }
 
-int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
+int RunMenuBenchmark(const CommandLine& given, const std::string& program) {
+    // The league rows need the league service: the one given, else the local one in this process,
+    // seeded with made-up players, so the run is self-contained.
+    CommandLine options = given;
+    std::unique_ptr<webservice::WebService> service;
+    const char* originVariable = std::getenv("QUILLORY_SERVICE_ORIGIN");
+    if (!options.serviceOrigin && !(originVariable && *originVariable)) {
+        service = std::make_unique<webservice::WebService>();
+        if (!service->Start()) {
+            std::fprintf(stderr, "%s: --benchmark --menus: the local league service did not start: %s\n",
+                         program.c_str(), service->Error().c_str());
+            return 1;
+        }
+        service->WithLeague([&](webservice::LeagueService& league) {
+            league.AddDemoPlayers(MENU_BENCHMARK_DEMO_PLAYERS, service->Now());
+        });
+        options.serviceOrigin = service->Origin();
+    }
     GameHost host(options, program, BenchmarkHostRules(options));
     if (!host.ok()) {
         return host.exitStatus();
@@ -437,6 +456,10 @@ int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
         screens.push_back(ScreenName(arrival.screen));
         nlohmann::ordered_json j;
         j["to"] = ScreenName(arrival.screen);
+        if (arrival.league != MenuWalkLeague::None) {
+            j["league"] = MenuWalkLeagueName(arrival.league);
+            j["boardLines"] = arrival.boardLines;
+        }
         j["frames"] = arrival.frames;
         j["ms"] = Rounded(arrival.milliseconds);
         j["slowestFrameMs"] = Rounded(arrival.slowestFrameMs);
@@ -447,6 +470,9 @@ int RunMenuBenchmark(const CommandLine& options, const std::string& program) {
     for (const MenuSteadyFrames& frames : walk.Steady()) {
         nlohmann::ordered_json j;
         j["screen"] = ScreenName(frames.screen);
+        if (frames.league != MenuWalkLeague::None) {
+            j["league"] = MenuWalkLeagueName(frames.league);
+        }
         j["p50Micros"] = Rounded(frames.p50Micros);
         j["p99Micros"] = Rounded(frames.p99Micros);
         j["allocationsPerFrame"] = Rounded(frames.allocationsPerFrame);

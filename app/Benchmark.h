@@ -22,9 +22,14 @@ namespace quillory {
 // times.
 int RunBenchmark(const CommandLine& options, const std::string& program);
 
+// The made-up players the menu benchmark's own league service puts on every board.
+constexpr int MENU_BENCHMARK_DEMO_PLAYERS = 31;
+
 // quillory --benchmark --menus: from a started game (a first run's tutorial round passed over as a
 // finished one), walks every built menu screen and back by pad through the input system, as
-// MenuWalk does (the car store's cards and a skin on the way), then buys the cheapest car the
+// MenuWalk does (the car store's cards and a skin on the way, the league hub and each league's
+// board against --service-origin, else against the local league service started in the run and
+// seeded with MENU_BENCHMARK_DEMO_PLAYERS made-up players), then buys the cheapest car the
 // wallet can pay for, topping the wallet up to its price first if it is short. It prints one JSON
 // line: the screens in the order reached, each switch's frames, milliseconds, slowest frame and
 // allocations, each screen's steady frame time (p50, p99) and allocations per frame, the controls

@@ -1,6 +1,7 @@
 #include "app/MenuWalk.h"
 
 #include "app/Game.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -10,10 +11,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/menu/UiLeaderboardController.h"
 #include "game/menu/UiManagerMenu.h"
+#include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/menu/UiScreenStoreCars.h"
 #include "game/menu/UiStoreItemCar.h"
+#include "game/menu/UiTierRewardController.h"
 #include "game/modes/GameController.h"
+#include "game/online/LoginInfo.h"
+#include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/Tutorial.h"
@@ -27,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <fmt/format.h>
+#include <thread>
 
 namespace quillory {
 
@@ -49,6 +56,12 @@ constexpr int kSteadyAfterFrames = 120;
 constexpr int kTourFrames = 60;
 // The car store's cards on a fresh start, one per car of the car table.
 constexpr int kStoreCards = 12;
+// Frames a popup the way in goes through takes to show, and to fade in before it takes a press.
+constexpr int kPopupFrames = 60;
+// Frames the walk gives the league service's answers (the login, a board), each with a short wait
+// for the service's threads: about ten seconds in all.
+constexpr int kServiceFrames = 3000;
+constexpr auto kServiceWait = std::chrono::milliseconds(3);
 
 UiManagerMenu* Menu() {
     return UiManagerMenu::Instance();
@@ -72,6 +85,20 @@ std::vector<Pad> Joined(std::initializer_list<std::vector<Pad>> parts) {
 }
 
 } // namespace
+
+const char* MenuWalkLeagueName(MenuWalkLeague league) {
+    switch (league) {
+    case MenuWalkLeague::Common:
+        return "Common";
+    case MenuWalkLeague::Special:
+        return "Special";
+    case MenuWalkLeague::Legendary:
+        return "Legendary";
+    case MenuWalkLeague::None:
+        break;
+    }
+    return "";
+}
 
 const std::vector<MenuWalkRow>& MenuWalkRows() {
     // The pad routes start from each screen's default focus; taps name controls under MenuCanvas.
@@ -136,25 +163,52 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
          .tapOnward = "MenuCanvas/MainBar/Home",
          .focus = "Battery",
          .barShown = true},
-        // The league screens are being built; their rows wait (built = false) until their default focus
-        // and the controls named here are confirmed on the screens.
+        // The league hub is reached as a player reaches it: out of batteries, the pre-round screen's
+        // Play raises the out-of-batteries popup, whose multiplayer button opens the hub. Its back
+        // leads to the main menu and empties the stack.
         {.screen = Screens::MpMain,
          .from = Screens::MainMenu,
-         .pad = {Pad::DpadDown, Pad::DpadRight, Pad::South},
-         .taps = {"MenuCanvas/MainMenu/Leaderboard"},
+         .pad = {Pad::South, Pad::South, Pad::DpadDown, Pad::South},
+         .taps = {"MenuCanvas/MainMenu/Play", "MenuCanvas/Lobby/Play",
+                  "PopupCanvas/EnergyRefillPopup/Panel/Multiplayer"},
          .tapBack = "MenuCanvas/MainBar/Home",
          .focus = "Play",
          .barShown = true,
-         .built = false},
+         .through = Screens::Lobby,
+         .popup = "EnergyRefillPopup",
+         .spentBatteries = true,
+         .online = true},
+        // Each league's board from the hub: the two mini boards open theirs, the legendary one is the
+        // board screen's third tab. The board's focus is its league's tab (Next shows only when the
+        // board was not opened from the hub). The top bar's Back switches forward to the hub.
         {.screen = Screens::MpLeaderboard,
          .from = Screens::MpMain,
-         .pad = {Pad::DpadDown, Pad::South},
-         .taps = {"MenuCanvas/MpMain/Boards"},
+         .pad = {Pad::DpadUp, Pad::DpadLeft, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Common"},
          .tapBack = "MenuCanvas/MainBar/Back",
-         .tapBackPops = true,
-         .focus = "Back",
+         .focus = "TabCommon",
          .barShown = true,
-         .built = false},
+         .online = true,
+         .league = MenuWalkLeague::Common},
+        {.screen = Screens::MpLeaderboard,
+         .from = Screens::MpMain,
+         .pad = {Pad::DpadUp, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Special"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .focus = "TabSpecial",
+         .barShown = true,
+         .online = true,
+         .league = MenuWalkLeague::Special},
+        {.screen = Screens::MpLeaderboard,
+         .from = Screens::MpMain,
+         .pad = {Pad::DpadUp, Pad::South, Pad::DpadRight, Pad::South},
+         .taps = {"MenuCanvas/MpMain/Tabs/Leaderboards/Special",
+                  "MenuCanvas/MpLeaderboard/Tabs/TabLegendary"},
+         .tapBack = "MenuCanvas/MainBar/Back",
+         .focus = "TabLegendary",
+         .barShown = true,
+         .online = true,
+         .league = MenuWalkLeague::Legendary},
     };
     return rows;
 }
@@ -164,8 +218,11 @@ MenuWalk::MenuWalk(engine::Engine& engine, engine::InputSystem& devices, MenuWal
     : engine(engine), devices(devices), input(input), allocations(allocations) {}
 
 void MenuWalk::Step() {
+    const Clock::time_point start = Clock::now();
     engine.Step();
     ++scriptFrame;
+    slowestStepMs =
+        std::max(slowestStepMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }
 
 void MenuWalk::PressPad(engine::GamepadButton button) {
@@ -208,6 +265,14 @@ void MenuWalk::WaitForInput() {
         const UiManagerMenu* menu = Menu();
         const PopupManager* popups = PopupManager::Instance();
         if (popups && popups->IsShowingPopUp()) {
+            const PopupTemplate* shown = popups->GetActualPopup();
+            if (shown && !keptPopup.empty() && shown->gameObject->name == keptPopup) {
+                // Its fade-in, before it takes a press.
+                for (int k = 0; k < kPopupFrames; ++k) {
+                    Step();
+                }
+                return;
+            }
             ClosePopup();
             continue;
         }
@@ -335,9 +400,18 @@ std::string MenuWalk::Arrive(Screens expected, const std::string& focus, bool ba
                            popups && popups->IsShowingPopUp() ? ", a popup showing" : "");
     }
     seen.screen = menu->CurrentScreen;
-    // A screen's opening may hold input (the car store's badge animation centres its card first); the
-    // focus is what a player finds once the screen takes input.
+    // A screen's opening may hold input (the car store's badge animation centres its card first, a
+    // board fades its league in and draws its lines); the focus is what a player finds once the screen
+    // takes input, and those frames count with the switch.
+    const uint64_t waitAllocationsBefore = allocations ? allocations() : 0;
+    const int waitFramesBefore = scriptFrame;
+    const Clock::time_point waitStart = Clock::now();
+    slowestStepMs = 0;
     WaitForInput();
+    seen.milliseconds += std::chrono::duration<double, std::milli>(Clock::now() - waitStart).count();
+    seen.slowestFrameMs = std::max(seen.slowestFrameMs, slowestStepMs);
+    seen.allocations += allocations ? allocations() - waitAllocationsBefore : 0;
+    seen.frames += scriptFrame - waitFramesBefore;
     seen.focus = Focus();
     seen.barShown = menu->uiMainBar && menu->uiMainBar->visibility();
     seen.stack = menu->screensStack;
@@ -419,9 +493,10 @@ std::string MenuWalk::Tour(const MenuWalkRow& row) {
     return {};
 }
 
-void MenuWalk::MeasureSteady(Screens screen) {
+void MenuWalk::MeasureSteady(Screens screen, MenuWalkLeague league) {
     MenuSteadyFrames figures;
     figures.screen = screen;
+    figures.league = league;
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(steadyFrames));
     // The screen's own openings (count-ups, the carousel's glide, fades of its parts) run out first.
@@ -467,11 +542,32 @@ void MenuWalk::EndInput() {
 std::string MenuWalk::Visit(size_t index) {
     const std::vector<MenuWalkRow>& rows = MenuWalkRows();
     const MenuWalkRow& row = rows[index];
-    const std::string label = std::string("to ") + ScreenName(row.screen);
+    const std::string shown =
+        row.league == MenuWalkLeague::None
+            ? std::string(ScreenName(row.screen))
+            : fmt::format("{} ({})", ScreenName(row.screen), MenuWalkLeagueName(row.league));
+    const std::string label = "to " + shown;
     if (current != row.from) {
         return fmt::format("{}: the row opens it from {}, but the walk is on {}", label, ScreenName(row.from),
                            ScreenName(current));
     }
+    if (row.online) {
+        if (std::string why = AwaitOnline(label); !why.empty()) {
+            return why;
+        }
+    }
+    GameSettings* hub = GameSettings::Instance();
+    const int batteries = hub ? static_cast<int>(hub->data.battery) : 0;
+    const engine::DateTime refill = hub ? hub->data.batteryRefillTime : engine::DateTime();
+    if (row.spentBatteries && hub) {
+        // The next battery far off, so none comes back on the way.
+        hub->data.battery = 0;
+        hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
+        if (UiManagerMenu* menu = Menu(); menu && menu->uiMainBar) {
+            menu->uiMainBar->UpdateBattery();
+        }
+    }
+    keptPopup = row.popup;
     if (input == MenuWalkInput::Pad) {
         for (size_t i = 0; i < row.pad.size(); ++i) {
             WaitForInput();
@@ -480,6 +576,7 @@ std::string MenuWalk::Visit(size_t index) {
             }
             PressPad(row.pad[i]);
             if (i + 1 < row.pad.size()) {
+                AwaitKeptPopup();
                 PassThrough();
             }
         }
@@ -490,19 +587,30 @@ std::string MenuWalk::Visit(size_t index) {
                 BeginInput();
             }
             if (std::string why = Tap(row.taps[i]); !why.empty()) {
+                keptPopup.clear();
                 return label + ": " + why;
             }
             if (i + 1 < row.taps.size()) {
+                AwaitKeptPopup();
                 PassThrough();
             }
         }
     }
+    keptPopup.clear();
     EndInput();
+    if (row.through != Screens::None) {
+        ModelForward(row.through);
+    }
     ModelForward(row.screen);
     if (std::string why = Arrive(row.screen, row.focus, row.barShown, label); !why.empty()) {
         return why;
     }
-    MeasureSteady(row.screen);
+    if (row.league != MenuWalkLeague::None) {
+        if (std::string why = AwaitBoard(row, label); !why.empty()) {
+            return why;
+        }
+    }
+    MeasureSteady(row.screen, row.league);
     if (input == MenuWalkInput::Pad) {
         if (std::string why = Tour(row); !why.empty()) {
             return label + ": " + why;
@@ -515,7 +623,7 @@ std::string MenuWalk::Visit(size_t index) {
             }
         }
     }
-    const std::string backLabel = std::string("back from ") + ScreenName(row.screen);
+    const std::string backLabel = "back from " + shown;
     WaitForInput();
     BeginInput();
     Screens target = row.from;
@@ -557,7 +665,89 @@ std::string MenuWalk::Visit(size_t index) {
             barShown = parent.barShown;
         }
     }
-    return Arrive(row.from, focus, barShown, backLabel);
+    std::string why = Arrive(row.from, focus, barShown, backLabel);
+    if (row.spentBatteries && hub) {
+        hub->data.battery = batteries;
+        hub->data.batteryRefillTime = refill;
+        if (UiManagerMenu* menu = Menu(); menu && menu->uiMainBar) {
+            menu->uiMainBar->UpdateBattery();
+        }
+    }
+    return why;
+}
+
+// A player presses on in a popup the way in raises once it shows.
+void MenuWalk::AwaitKeptPopup() {
+    for (int i = 0; !keptPopup.empty() && i < kPopupFrames; ++i) {
+        const PopupManager* popups = PopupManager::Instance();
+        const PopupTemplate* shown = popups && popups->IsShowingPopUp() ? popups->GetActualPopup() : nullptr;
+        if (shown && shown->gameObject->name == keptPopup) {
+            return;
+        }
+        Step();
+    }
+}
+
+// The league rows need the game logged in with the league settings loaded, as the hub's way in does
+// (the out-of-batteries popup shows "no internet" otherwise).
+std::string MenuWalk::AwaitOnline(const std::string& label) {
+    const auto online = [] {
+        const LoginInfo* login = LoginInfo::getInstance();
+        const MultiplayerData* data = MultiplayerData::Instance();
+        return login && login->IsPlayerLoggedIn() && data && data->multiplayerSettingsLoaded();
+    };
+    for (int i = 0; i < kServiceFrames && !online(); ++i) {
+        std::this_thread::sleep_for(kServiceWait);
+        Step();
+    }
+    return online() ? std::string() : label + ": the game is not logged in to the league service";
+}
+
+// A board arrives with its league selected, its lines drawn and its tier strip built.
+std::string MenuWalk::AwaitBoard(const MenuWalkRow& row, const std::string& label) {
+    UiManagerMenu* menu = Menu();
+    const auto* screen =
+        dynamic_cast<const UiScreenMpLeaderboard*>(menu ? menu->ScreenFor(Screens::MpLeaderboard) : nullptr);
+    const UiLeaderboardController* list = screen ? screen->leaderboardController.Get() : nullptr;
+    const UiTierRewardController* strip = screen ? screen->tierRewardController.Get() : nullptr;
+    if (!list || !strip) {
+        return label + ": the board screen has no board";
+    }
+    const LeagueBoard want = row.league == MenuWalkLeague::Special     ? LeagueBoard::Special
+                             : row.league == MenuWalkLeague::Legendary ? LeagueBoard::Legendary
+                                                                       : LeagueBoard::Common;
+    const auto loaded = [&] {
+        return screen->selectedLeaderboard == want && list->ShownLeague() == want && list->isLoaded &&
+               !list->lines.empty() && !strip->tierRewards.empty();
+    };
+    // The lines are drawn when the answer comes: those frames belong to the switch a player sees, so
+    // their time (the waits for the service left out) and allocations join the arrival's figures.
+    double frameMs = 0;
+    double slowestMs = 0;
+    uint64_t allocated = 0;
+    for (int i = 0; i < kServiceFrames && !loaded(); ++i) {
+        std::this_thread::sleep_for(kServiceWait);
+        const uint64_t before = allocations ? allocations() : 0;
+        const Clock::time_point start = Clock::now();
+        Step();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        allocated += allocations ? allocations() - before : 0;
+        frameMs += ms;
+        slowestMs = std::max(slowestMs, ms);
+    }
+    if (!loaded()) {
+        return fmt::format("{}: the {} board did not show its lines and tiers (lines {}, tiers {})", label,
+                           MenuWalkLeagueName(row.league), list->lines.size(), strip->tierRewards.size());
+    }
+    if (!arrivals.empty()) {
+        MenuArrival& seen = arrivals.back();
+        seen.league = row.league;
+        seen.boardLines = static_cast<int>(list->lines.size());
+        seen.milliseconds += frameMs;
+        seen.slowestFrameMs = std::max(seen.slowestFrameMs, slowestMs);
+        seen.allocations += allocated;
+    }
+    return {};
 }
 
 std::string MenuWalk::Run() {

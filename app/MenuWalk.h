@@ -15,6 +15,11 @@ class InputSystem;
 
 namespace quillory {
 
+// The league a board row shows on arrival.
+enum class MenuWalkLeague { None, Common, Special, Legendary };
+
+const char* MenuWalkLeagueName(MenuWalkLeague league);
+
 // One menu screen of the walk: how a player reaches it from the screen it is opened from, what
 // shows on arrival, and how a pointer leads back. The walk visits the rows depth first: a row's
 // children (the rows opened from its screen) come after it, and every visit ends with a way back.
@@ -23,8 +28,9 @@ struct MenuWalkRow {
     Screens from;
     // Pad buttons pressed from the default focus of `from`; the last one opens the screen.
     std::vector<engine::GamepadButton> pad;
-    // The controls a pointer taps in turn from `from` (paths from the menu canvas); the last one opens
-    // the screen, each earlier one a screen on the way.
+    // The controls a pointer taps in turn from `from` (paths from the menu canvas, or from the popup
+    // canvas in the row's `popup`); the last one opens the screen, each earlier one a screen or the
+    // popup on the way.
     std::vector<std::string> taps;
     // The control a pointer taps to leave again, and whether it acts as a back press (popping the
     // stack) or switches forward to `from`.
@@ -39,6 +45,17 @@ struct MenuWalkRow {
     bool barShown = false;
     // False for a screen whose slot is still empty on this branch; the walk skips the row.
     bool built = true;
+    // A screen the way in passes on its way (it enters the back stack as the screen left for the next).
+    Screens through = Screens::None;
+    // A popup the way in goes through: the walk leaves it up and presses or taps on in it.
+    std::string popup;
+    // The way in needs spent batteries (the out-of-batteries popup leads to the league hub): the walk
+    // empties them first and fills them again once the row is left.
+    bool spentBatteries = false;
+    // The row needs the game logged in to the league service with its settings loaded.
+    bool online = false;
+    // A board row: the league it shows, loaded with at least one line, on arrival.
+    MenuWalkLeague league = MenuWalkLeague::None;
     // A pad player's look around the screen on arrival, before the rows opened from it: presses that
     // change something and change it back, ending on the default focus again.
     std::vector<engine::GamepadButton> tour;
@@ -55,6 +72,8 @@ struct MenuArrival {
     std::string focus; // the selected control's name; empty when none
     bool barShown = false;
     std::vector<Screens> stack;
+    MenuWalkLeague league = MenuWalkLeague::None;
+    int boardLines = 0;
     int frames = 0;            // from the input to the arrival, the show clips included
     double milliseconds = 0;   // those frames' time
     double slowestFrameMs = 0; // the slowest of them
@@ -64,6 +83,7 @@ struct MenuArrival {
 // A screen left alone: its steady frames' time and allocations.
 struct MenuSteadyFrames {
     Screens screen = Screens::None;
+    MenuWalkLeague league = MenuWalkLeague::None;
     double p50Micros = 0;
     double p99Micros = 0;
     double allocationsPerFrame = 0;
@@ -115,7 +135,10 @@ private:
     void ClosePopup();
     void BeginInput();
     void EndInput();
-    void MeasureSteady(Screens screen);
+    void MeasureSteady(Screens screen, MenuWalkLeague league = MenuWalkLeague::None);
+    std::string AwaitOnline(const std::string& label);
+    std::string AwaitBoard(const MenuWalkRow& row, const std::string& label);
+    void AwaitKeptPopup();
     // The hub's stack rules, for what each arrival should leave on the stack.
     void ModelForward(Screens target);
     Screens ModelBack();
@@ -125,6 +148,9 @@ private:
     MenuWalkInput input;
     uint64_t (*allocations)();
     int scriptFrame = 0;
+    // The slowest frame Step ran since it was last reset.
+    double slowestStepMs = 0;
+    std::string keptPopup;
     int taps = 0;
     std::vector<std::string> closedPopups;
     std::vector<std::string> tourPresses;

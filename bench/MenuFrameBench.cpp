@@ -3,8 +3,10 @@
 // what is left is the cost of one idle frame: its time ("fps") and its heap allocations
 // ("allocs/frame"). Then the shipped menu scene alone: a steady frame of each of its screens and
 // the frames of a switch between them, with their allocations. Last the real menu of a started
-// game walked by pad as `quillory --benchmark --menus` walks it: every screen's steady frame and
-// every switch's slowest frame and allocations.
+// game walked by pad as `quillory --benchmark --menus` walks it, the league hub and boards against
+// the local league service: every screen's steady frame and every switch's slowest frame and
+// allocations.
+#include "app/Benchmark.h"
 #include "app/Game.h"
 #include "app/GameHost.h"
 #include "app/MenuWalk.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/menu/UiManagerMenu.h"
 #include "tests/support/allocations/HeapAllocations.h"
+#include "tools/webservice/WebService.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,19 +170,37 @@ void BM_MenuSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The menu walk from a fresh start: per screen its steady frame (p50, p99, in µs) and allocations per
-// frame, per switch to a screen its slowest frame (ms) and its allocations (the most of its visits),
-// as counters named after the screen.
+// The menu walk from a fresh start, online against the local league service in this process seeded
+// as the menu benchmark seeds it (31 made-up players: boards of 31 lines, each with its tier strip):
+// per screen its steady frame (p50, p99, in µs) and allocations per frame, per switch to a screen
+// its slowest frame (ms) and its allocations (the most of its visits), as counters named after the
+// screen (a board's with its league). The car store's steady frame is that of its 12 cards.
+std::string ScreenLabel(quillory::Screens screen, quillory::MenuWalkLeague league) {
+    std::string name = quillory::ScreenName(screen);
+    if (league != quillory::MenuWalkLeague::None) {
+        name = name + " " + quillory::MenuWalkLeagueName(league);
+    }
+    return name;
+}
+
 void BM_MenuWalk(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     for (auto _ : state) {
+        quillory::webservice::WebService service;
+        if (!service.Start()) {
+            state.SkipWithError("the local league service did not start");
+            break;
+        }
+        service.WithLeague([&](quillory::webservice::LeagueService& league) {
+            league.AddDemoPlayers(quillory::MENU_BENCHMARK_DEMO_PLAYERS, service.Now());
+        });
         std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillory-menu-walk-bench";
         std::filesystem::remove_all(dir);
         quillory::CommandLine options;
         options.headless = true;
         options.dataDir = dir.string();
+        options.serviceOrigin = service.Origin();
         quillory::HostRules rules;
-        rules.online = false;
         quillory::GameHost host(options, "bench_menu_frame", rules);
         if (!host.ok()) {
             state.SkipWithError("the game did not start");
@@ -200,7 +221,7 @@ void BM_MenuWalk(benchmark::State& state) {
         }
         double slowest = 0.0;
         for (const quillory::MenuArrival& arrival : walk.Arrivals()) {
-            const std::string name = std::string("to ") + quillory::ScreenName(arrival.screen);
+            const std::string name = std::string("to ") + ScreenLabel(arrival.screen, arrival.league);
             state.counters[name + " slowest ms"] =
                 std::max(state.counters[name + " slowest ms"].value, arrival.slowestFrameMs);
             state.counters[name + " allocs"] =
@@ -208,7 +229,7 @@ void BM_MenuWalk(benchmark::State& state) {
             slowest = std::max(slowest, arrival.slowestFrameMs);
         }
         for (const quillory::MenuSteadyFrames& frames : walk.Steady()) {
-            const std::string name = quillory::ScreenName(frames.screen);
+            const std::string name = ScreenLabel(frames.screen, frames.league);
             state.counters[name + " p50 us"] = frames.p50Micros;
             state.counters[name + " p99 us"] = frames.p99Micros;
             state.counters[name + " allocs/frame"] = frames.allocationsPerFrame;

@@ -14,6 +14,8 @@
 #include "game/online/MultiplayerData.h"
 #include "game/settings/CarPreferences.h"
 #include "game/settings/GameSettings.h"
+#include "game/ui/Controller.h"
+#include "game/ui/UiScrollIntoView.h"
 #include "game/ui/UiScrollRectSnap.h"
 #include "game/utility/Functions.h"
 
@@ -364,15 +366,39 @@ void UiLeaderboardController::SizeContent() {
 }
 
 void UiLeaderboardController::Update() {
-    if (!shouldSetGrid) {
+    engine::ui::RectTransform* area = viewport.Get();
+    if (shouldSetGrid) {
+        engine::ui::GridLayoutGroup* grid = contentGrid.Get();
+        if (area && grid && area->rect().width > 0.0f) {
+            grid->cellSize = {area->rect().width, ROW_HEIGHT};
+            shouldSetGrid = false;
+        }
+    }
+    ScrollToFocusedLine();
+}
+
+// A pad stepping the focus along the lines brings the focused one into view; the ease to the own
+// line gives way once the player moves the focus onto a line.
+void UiLeaderboardController::ScrollToFocusedLine() {
+    engine::GameObject* selected = Controller::selectedObject();
+    engine::GameObject* list = content.Get();
+    const engine::ui::RectTransform* area = viewport.Get();
+    if (!selected || !list || !area || selected->transform->parent() != list->transform) {
+        focusedLine = nullptr;
         return;
     }
-    engine::ui::RectTransform* area = viewport.Get();
-    engine::ui::GridLayoutGroup* grid = contentGrid.Get();
-    if (area && grid && area->rect().width > 0.0f) {
-        grid->cellSize = {area->rect().width, ROW_HEIGHT};
-        shouldSetGrid = false;
+    auto* listRect = list->GetComponent<engine::ui::RectTransform>();
+    const auto* lineRect = selected->GetComponent<engine::ui::RectTransform>();
+    if (!listRect || !lineRect) {
+        return;
     }
+    if (focusedLine.Get() != selected) {
+        focusedLine = selected;
+        if (UiScrollRectSnap* snap = scrollRectSnap.Get()) {
+            snap->Stop();
+        }
+    }
+    ScrollIntoViewVertically(*area, *listRect, *lineRect);
 }
 
 } // namespace quillory

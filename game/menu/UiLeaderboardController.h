@@ -110,6 +110,7 @@ private:
     void SetLeaderboardLine(UiLeaderboardLine& row, const Line& line, bool isMe, int progress) const;
     void SetCrown(UiLeaderboardLine& row, int playerId) const;
     void SizeContent();
+    void ScrollToFocusedLine();
     static int PlayerId();
     static int Progress(LeagueBoard league);
 
@@ -117,6 +118,8 @@ private:
     std::optional<LeagueBoard> shownLeague;
     unsigned token = 0;
     engine::Coroutine cachedDraw;
+    // The line the focus was last seen on, so the ease to the own line is stopped once, not every frame.
+    engine::Ref<engine::GameObject> focusedLine;
 };
 
 } // namespace quillory

@@ -1,4 +1,6 @@
 // The whole-round benchmark, run through the real binary.
+#include "app/Benchmark.h"
+
 #include "engine/storage/SettingsStore.h"
 #include "game/settings/SaveRecordStore.h"
 #include "tests/support/TempDir.h"
@@ -266,10 +268,13 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
     const nlohmann::json& figures = run.figures;
     ASSERT_TRUE(figures.is_object()) << run.output;
     EXPECT_EQ(figures["walk"], "menus");
-    // The walk's screens, then the car store once more for the purchase.
+    // The walk's screens (the league hub, then each league's board and back), then the car store once
+    // more for the purchase.
     const std::vector<std::string> order = {
-        "Options",  "MainMenu",  "Lobby",    "Achievements", "Lobby",    "MainMenu",  "StoreCars",
-        "MainMenu", "StoreMaps", "MainMenu", "StoreBattery", "MainMenu", "StoreCars", "MainMenu"};
+        "Options",   "MainMenu",      "Lobby",     "Achievements",  "Lobby",        "MainMenu",
+        "StoreCars", "MainMenu",      "StoreMaps", "MainMenu",      "StoreBattery", "MainMenu",
+        "MpMain",    "MpLeaderboard", "MpMain",    "MpLeaderboard", "MpMain",       "MpLeaderboard",
+        "MpMain",    "MainMenu",      "StoreCars", "MainMenu"};
     EXPECT_EQ(figures["screens"].get<std::vector<std::string>>(), order);
     ASSERT_EQ(figures["switches"].size(), order.size());
     EXPECT_TRUE(figures["allocationsCounted"].get<bool>());
@@ -289,7 +294,17 @@ TEST(Benchmark, TheMenuWalkReachesEveryScreenAndGivesItsFigures) {
         EXPECT_GE(screen["allocationsPerFrame"].get<double>(), 0.0);
     }
     EXPECT_EQ(measured, (std::vector<std::string>{"MainMenu", "Options", "Lobby", "Achievements", "StoreCars",
-                                                  "StoreMaps", "StoreBattery"}));
+                                                  "StoreMaps", "StoreBattery", "MpMain", "MpLeaderboard",
+                                                  "MpLeaderboard", "MpLeaderboard"}));
+    // The boards, each of its own league, with the run's own service's made-up players.
+    std::vector<std::string> boards;
+    for (const auto& step : figures["switches"]) {
+        if (step.contains("league")) {
+            boards.push_back(step["league"]);
+            EXPECT_EQ(step["boardLines"].get<int>(), quillory::MENU_BENCHMARK_DEMO_PLAYERS);
+        }
+    }
+    EXPECT_EQ(boards, (std::vector<std::string>{"Common", "Special", "Legendary"}));
     // A first run meets its daily bonus on arrival; it is claimed before the wallet is read.
     EXPECT_EQ(figures["popupsClosed"], nlohmann::json::array({"DailyBonusPopup"}));
     // The options' tour switched the zoom off and on; the car store's opened the skin mode on the bought

@@ -1,13 +1,21 @@
-// The menu walked as a player walks it, from a fresh start of the game in a data folder of its own:
-// every screen of the walk's table and back, once by pad only and once by taps and clicks only. Each
-// arrival is checked by the walk (screen, focus, top bar, back stack); here the walk must end
-// without a complaint and the log without an error.
+// The menu walked as a player walks it, from a fresh start of the game in a data folder of its own,
+// online against the local league service in this process (seeded with made-up players): every
+// screen of the walk's table and back, the league hub and its three boards included, once by pad only
+// and once by taps and clicks only. Each arrival is checked by the walk (screen, focus, top bar, back
+// stack, a board's league and lines); here the walk must end without a complaint and the log without
+// an error.
 #include "app/MenuWalk.h"
 
 #include "app/GameHost.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/NativePlugin.h"
+#include "game/online/AndroidPlugin.h"
+#include "game/online/InternetConnectionStatus.h"
+#include "game/online/ServiceAddresses.h"
+#include "game/online/WebAccount.h"
 #include "tests/support/TempDir.h"
+#include "tools/webservice/WebService.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +29,9 @@ namespace {
 
 using quillory::Screens;
 
+// The board rows' made-up players: every board shows that many lines, drawn whole.
+constexpr int kDemoPlayers = 31;
+
 struct Walked {
     std::string error;
     std::vector<quillory::MenuArrival> arrivals;
@@ -28,13 +39,33 @@ struct Walked {
 };
 
 Walked Walk(quillory::MenuWalkInput input) {
+    Walked walked;
+    quillory::webservice::WebService service;
+    EXPECT_TRUE(service.Start()) << service.Error();
+    if (!service.Error().empty()) {
+        return walked;
+    }
+    service.WithLeague([&](quillory::webservice::LeagueService& league) {
+        league.AddDemoPlayers(kDemoPlayers, service.Now());
+    });
+    // A fresh process's view of the services, whatever a walk before this one left; the network is
+    // there, as on a player's machine.
+    quillory::WebAccount::WebAccount::serverURL.clear();
+    quillory::WebAccount::WebAccount::_serverTimeOffset = engine::TimeSpan();
+    quillory::WebAccount::WebAccount::_isServerTimeSynced = false;
+    quillory::WebAccount::WebAccount::ResetPushState();
+    quillory::InternetConnectionStatus::ResetState();
+    quillory::AndroidPlugin::ForgetNativeClass();
+    engine::DesktopReachability reachability;
+    reachability.Pin(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    engine::Reachability* previousReachability = engine::Reachability::Install(&reachability);
+
     testing_support::TempDir data;
     quillory::CommandLine options;
     options.headless = true;
     options.dataDir = data.Path().string();
+    options.serviceOrigin = service.Origin();
     quillory::HostRules rules;
-    rules.online = false;
-    Walked walked;
     engine::LogCapture log;
     {
         quillory::GameHost host(options, "test_menu_walk", rules);
@@ -51,6 +82,9 @@ Walked Walk(quillory::MenuWalkInput input) {
         }
         host.Shutdown();
     }
+    quillory::ServiceAddresses::SetOriginOverride(std::nullopt);
+    engine::Reachability::Install(previousReachability);
+    quillory::InternetConnectionStatus::ResetState();
     for (const auto& line : log.Lines()) {
         if (line.level == engine::Log::Level::Error) {
             walked.logErrors.push_back(line.text);
@@ -81,7 +115,24 @@ TEST_P(MenuWalkTest, EveryScreenIsReachedAndLeftAsTheHubsRulesSay) {
     }
     EXPECT_EQ(reached, BuiltScreens());
     // Each row is one arrival there and one on the way back.
-    EXPECT_EQ(walked.arrivals.size(), 2 * (BuiltScreens().size() - 1));
+    size_t builtRows = 0;
+    std::vector<quillory::MenuWalkLeague> leagues;
+    for (const quillory::MenuWalkRow& row : quillory::MenuWalkRows()) {
+        builtRows += row.built ? 1 : 0;
+        if (row.built && row.league != quillory::MenuWalkLeague::None) {
+            leagues.push_back(row.league);
+        }
+    }
+    EXPECT_EQ(walked.arrivals.size(), 2 * builtRows);
+    // Every board row showed its own league's board, whole.
+    std::vector<quillory::MenuWalkLeague> boards;
+    for (const quillory::MenuArrival& arrival : walked.arrivals) {
+        if (arrival.league != quillory::MenuWalkLeague::None) {
+            boards.push_back(arrival.league);
+            EXPECT_EQ(arrival.boardLines, kDemoPlayers) << quillory::MenuWalkLeagueName(arrival.league);
+        }
+    }
+    EXPECT_EQ(boards, leagues);
     std::string errors;
     for (const std::string& line : walked.logErrors) {
         errors += "\n  " + line;
@@ -97,18 +148,23 @@ INSTANTIATE_TEST_SUITE_P(Inputs, MenuWalkTest,
                          });
 
 // The walk's table is sound: every row is opened from a screen the walk reaches before it (the main
-// menu or an earlier row), has a way in and out for both inputs, and no screen has two rows.
+// menu or an earlier row), has a way in and out for both inputs, and no screen (a board: no league)
+// has two rows. Taps are on the menu, or in the popup the row's way in goes through.
 TEST(MenuWalkTable, EveryRowIsReachableAndHasBothWays) {
     std::set<Screens> seen{Screens::MainMenu};
+    std::set<std::pair<Screens, quillory::MenuWalkLeague>> rows;
     for (const quillory::MenuWalkRow& row : quillory::MenuWalkRows()) {
-        SCOPED_TRACE(quillory::ScreenName(row.screen));
+        SCOPED_TRACE(std::string(quillory::ScreenName(row.screen)) + " " +
+                     quillory::MenuWalkLeagueName(row.league));
         EXPECT_TRUE(seen.count(row.from)) << "opened from a screen not reached before it";
-        EXPECT_FALSE(seen.count(row.screen)) << "a second row";
+        EXPECT_TRUE(rows.insert({row.screen, row.league}).second) << "a second row";
+        EXPECT_EQ(row.league != quillory::MenuWalkLeague::None, row.screen == Screens::MpLeaderboard);
         seen.insert(row.screen);
         EXPECT_FALSE(row.pad.empty());
         EXPECT_FALSE(row.taps.empty());
         for (const std::string& tap : row.taps) {
-            EXPECT_EQ(tap.rfind("MenuCanvas/", 0), 0u) << tap;
+            const bool inPopup = !row.popup.empty() && tap.rfind("PopupCanvas/" + row.popup + "/", 0) == 0;
+            EXPECT_TRUE(tap.rfind("MenuCanvas/", 0) == 0 || inPopup) << tap;
         }
         EXPECT_EQ(row.tapBack.rfind("MenuCanvas/", 0), 0u);
         if (row.via != Screens::None) {
@@ -119,7 +175,8 @@ TEST(MenuWalkTable, EveryRowIsReachableAndHasBothWays) {
 }
 
 // The checked-in input script plays the pad walk in a window (quillory --input-script): it is the
-// walk's own pad presses, so it cannot drift from the table.
+// walk's own pad presses, so it cannot drift from the table. A script cannot spend the batteries, so
+// it leaves out the rows whose way in needs them spent (the league hub and its boards).
 TEST(MenuWalkTable, TheInputScriptFileIsThePadWalk) {
     const std::filesystem::path file =
         std::filesystem::path(QUILLORY_ASSETS_DIR).parent_path() / "tests/app/MenuWalkPad.json";
@@ -135,7 +192,7 @@ TEST(MenuWalkTable, TheInputScriptFileIsThePadWalk) {
     // Depth first, as the walk visits: a row's presses, its tour, its children, then B.
     std::function<void(Screens)> visit = [&](Screens from) {
         for (const quillory::MenuWalkRow& row : quillory::MenuWalkRows()) {
-            if (row.built && row.from == from) {
+            if (row.built && !row.spentBatteries && row.from == from) {
                 walk.insert(walk.end(), row.pad.begin(), row.pad.end());
                 walk.insert(walk.end(), row.tour.begin(), row.tour.end());
                 visit(row.screen);

@@ -283,6 +283,73 @@ TEST_F(LeagueBoardTest, PadMovesAlongTheTabsAndAChoosesOne) {
     EXPECT_EQ(Text("League/Info/Name"), "LEGENDARY LEAGUE");
 }
 
+// Down from the tab onto the board eased to the player's own line, line by line to the last of a
+// board taller than its view, then up to the first: each focused line lies inside the view; up from
+// the first leads back onto the tabs.
+TEST_F(LeagueBoardTest, PadStepsAlongTheLinesAndTheFocusedOneIsScrolledIntoView) {
+    StartOnline(30, ShippedLoaderOnTelevision());
+    PlacePlayer(20);
+    OpenBoard(LeagueBoard::Common);
+    ASSERT_TRUE(AwaitBoard());
+    ASSERT_EQ(list->lines.size(), 31u);
+    engine::InputScript connect;
+    connect.PadConnect(0, 0);
+    input->Play(connect);
+    StepFrames(60);
+    quillory::Controller::SetSelectedObject(nullptr);
+    screen->SelectFocusOnScreen();
+    ASSERT_EQ(quillory::Controller::selectedObject(), ToggleOf(LeagueBoard::Common)->gameObject);
+
+    const auto onScreen = [&](const engine::GameObject* go) {
+        ui.Rebuild();
+        return go->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    };
+    const engine::Rect view = onScreen(list->viewport->gameObject);
+    ASSERT_LT(view.height, 31 * UiLeaderboardController::ROW_HEIGHT)
+        << "the board must be taller than its view";
+    const auto press = [&](engine::GamepadButton button) {
+        engine::InputScript script;
+        script.PadButtonDown(0, 0, button).PadButtonUp(2, 0, button);
+        input->Play(script);
+        StepFrames(script.Length() + 4);
+    };
+    const auto focusedLine = [&]() -> int {
+        const engine::GameObject* selected = quillory::Controller::selectedObject();
+        for (size_t i = 0; i < list->lines.size(); ++i) {
+            if (list->lines[i]->gameObject == selected) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const auto expectFocusInView = [&](int line) {
+        ASSERT_EQ(focusedLine(), line);
+        const engine::Rect shown = onScreen(list->lines[static_cast<size_t>(line)]->gameObject);
+        EXPECT_GE(shown.yMin(), view.yMin() - 0.5f);
+        EXPECT_LE(shown.yMax(), view.yMax() + 0.5f);
+    };
+    // Down from the tab: onto the line the eased board shows first under the tabs.
+    press(engine::GamepadButton::DpadDown);
+    const int first = focusedLine();
+    ASSERT_GE(first, 0);
+    expectFocusInView(first);
+    const int last = static_cast<int>(list->lines.size()) - 1;
+    for (int line = first + 1; line <= last; ++line) {
+        SCOPED_TRACE("down to line " + std::to_string(line));
+        press(engine::GamepadButton::DpadDown);
+        expectFocusInView(line);
+    }
+    for (int line = last - 1; line >= 0; --line) {
+        SCOPED_TRACE("up to line " + std::to_string(line));
+        press(engine::GamepadButton::DpadUp);
+        expectFocusInView(line);
+    }
+    press(engine::GamepadButton::DpadUp);
+    const engine::GameObject* above = quillory::Controller::selectedObject();
+    EXPECT_TRUE(above && above->transform->parent() == ToggleOf(LeagueBoard::Common)->transform->parent())
+        << "up from the first line leads onto the tabs, not to " << (above ? above->name : "nothing");
+}
+
 TEST_F(LeagueBoardTest, ALeagueSeenBeforeInTheVisitIsRedrawnAfterAPauseWithoutARequest) {
     StartOnline(20);
     OpenBoard(LeagueBoard::Special);

@@ -5,8 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
 #include "engine/text/Localization.h"
+#include "engine/ui/Image.h"
 #include "game/menu/UiSkinAnimator.h"
 #include "game/settings/LevelPreferences.h"
+#include "game/ui/UiNavigation.h"
 #include "game/ui/popups/PopupManager.h"
 #include "game/utility/Functions.h"
 #include "tests/game/menu/StoreFixture.h"
@@ -621,6 +623,51 @@ TEST_F(StoreCarsTest, PadStepsMoveBetweenCardsAndUpFromTheBarReturnsToTheCard) {
     StepFrames(2);
     PadPress(engine::GamepadButton::DpadUp);
     EXPECT_EQ(quillory::Controller::selectedObject(), CardOf(1)->skinButton->gameObject);
+}
+
+// In skin mode on the pad, a step along the skin strip keeps the focus on it, and the outline of the
+// skin slot the pad is on is the one that blinks, once the focus has stayed four seconds; the other
+// slots' highlights stay off.
+TEST_F(StoreCarsTest, TheSkinSlotThePadIsOnBlinksItsOutlineAfterFourSeconds) {
+    StartMenu(true);
+    ConnectPad();
+    OwnCars(3);
+    cars->SetSelectedCarIndex(0);
+    OpenStore();
+    ASSERT_EQ(CentredCar(), 0);
+    quillory::UiStoreItemCar* card = CardOf(0);
+    ASSERT_EQ(card->skinOutlinesBlink.size(), card->skinOutlines.size());
+    for (size_t i = 0; i < card->skinOutlines.size(); ++i) {
+        const quillory::UiFocusBlink* blink = card->skinOutlinesBlink[i].Get();
+        ASSERT_NE(blink, nullptr) << "slot " << i;
+        EXPECT_EQ(blink->transform->parent(), card->skinOutlines[i]->transform) << "slot " << i;
+    }
+    ASSERT_EQ(quillory::Controller::selectedObject(), card->skinButton->gameObject);
+    PadPress(engine::GamepadButton::South);
+    StepFrames(60);
+    ASSERT_TRUE(store->IsSkinMode());
+    ASSERT_EQ(quillory::Controller::selectedObject(), card->skinScrollRectCenter->selectable->gameObject);
+    // A step along the strip shows the next skin and keeps the pad on the strip.
+    const int centred = card->skinScrollRectCenter->currentCenteredIndex;
+    PadPress(engine::GamepadButton::DpadRight);
+    StepFrames(60);
+    EXPECT_EQ(card->skinScrollRectCenter->currentCenteredIndex, centred + 1);
+    EXPECT_EQ(quillory::Controller::selectedObject(), card->skinScrollRectCenter->selectable->gameObject);
+    int lit = -1;
+    for (size_t i = 0; i < card->skinOutlines.size(); ++i) {
+        const bool shown = Shows(card->skinOutlines[i]);
+        EXPECT_EQ(card->skinOutlinesBlink[i]->isExternalFocus, shown) << "slot " << i;
+        if (shown) {
+            EXPECT_EQ(lit, -1) << "a second lit slot " << i;
+            lit = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(lit, 0) << "no slot is lit for the pad";
+    const quillory::UiFocusBlink* blink = card->skinOutlinesBlink[static_cast<size_t>(lit)].Get();
+    EXPECT_EQ(blink->image->color.a, 0.0f) << "no blink before four seconds";
+    StepSeconds(quillory::UiFocusBlink::DELAY_TO_BLINK + 0.3f);
+    EXPECT_GT(blink->image->color.a, 0.0f);
+    EXPECT_GT(blink->transform->localScale().x, 1.0f);
 }
 
 TEST_F(StoreCarsTest, ABoughtCrazyCarHasNoSkinModeAndLeavesThePadOnTheCarousel) {

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -645,6 +646,43 @@ TEST_F(StoreScreensTest, APadStartsOnTheCoinOfferAndMovesToTheVideoWhenCoinsAreO
     StepFrames(2);
     EXPECT_TRUE(Live(VideoButton()));
     EXPECT_NE(quillory::Controller::selectedObject(), nullptr);
+}
+
+// Each store opens with the pad on its content (the selected map's card; the coin offer while a battery
+// can be bought), and the store bar's tabs stay in reach: down from there leads onto the bar.
+TEST_F(StoreScreensTest, EachStoreOpensOnItsContentAndThePadReachesItsTabBelow) {
+    StartMenu(ShippedLoaderOnTelevision());
+    ConnectPad();
+    SetMaps({LevelState::bought, LevelState::bought, LevelState::bought});
+    levels->SetSelectedLevelIndex(1);
+    SetBatteries(7, 8);
+    hub->data.coins = 5000;
+    SetVideoReady(false);
+    quillory::UiStoreBar* bar = menu->uiStoreBar.Get();
+    ASSERT_NE(bar, nullptr);
+    const auto onBar = [&] {
+        const engine::GameObject* at = quillory::Controller::selectedObject();
+        return at && at->transform->IsChildOf(bar->transform);
+    };
+    struct Case {
+        Screens screen;
+        std::function<engine::GameObject*()> content;
+    };
+    const Case cases[] = {
+        {Screens::StoreMaps, [&] { return Card(1)->gameObject; }},
+        {Screens::StoreBattery, [&] { return CoinButton()->gameObject; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(quillory::ScreenName(c.screen));
+        ASSERT_TRUE(SwitchTo(c.screen));
+        EXPECT_EQ(quillory::Controller::selectedObject(), c.content())
+            << NameOf(quillory::Controller::selectedObject());
+        for (int press = 0; press < 12 && !onBar(); ++press) {
+            PadPress(engine::GamepadButton::DpadDown);
+        }
+        EXPECT_TRUE(onBar()) << NameOf(quillory::Controller::selectedObject());
+        EXPECT_EQ(menu->CurrentScreen, c.screen) << "stepping onto the bar opens nothing";
+    }
 }
 
 } // namespace
