@@ -242,11 +242,6 @@ protected:
 };
 
 TEST_P(AchievementsNewsScreenshotTest, TheUpgradeListShowsItsRowsTitleAndBackButton) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under CTest the leak checker's thread walk crashes at this program's exit after this case
-    // (inside the GL driver's thread storage, whatever the case asserts); the dev build runs it.
-    GTEST_SKIP() << "not under the address sanitizer";
-#endif
     GameObject* placed = PlaceOnMenuCanvas("MenuAchievements");
     ASSERT_NE(placed, nullptr);
     auto* screen = placed->GetComponent<quillory::UiScreenAchievements>();
