@@ -59,8 +59,9 @@ protected:
         engine::Localization::SetCurrentLanguage("English");
     }
 
-    // The lobby's carrier with its players, the team map, the HUD over it, and the cars on their
-    // spawns with their name tags, framed by the match camera as the match would.
+    // The lobby's carrier with its players (pads, so no tutorial waits), the team map, the HUD over
+    // it, and the match seating the cars on their spawns with their name tags, counting down and
+    // running, framed by its own camera.
     void EnterMatch() {
         // Made here, not loaded: the shipped assets hold the real start-up scene.
         GameObject* keep = GameObject::Create("Managers");
@@ -68,80 +69,40 @@ protected:
         engine::Object::DontDestroyOnLoad(keep);
         keep->AddComponent<quillory::GameSettings>();
         keep->AddComponent<quillory::MultiplayerData>();
-        keep->AddComponent<quillory::LocalMultiplayerSettings>();
+        auto* carrier = keep->AddComponent<quillory::LocalMultiplayerSettings>();
         StepFrames(1);
+        carrier->SetControllerMode(quillory::ControllerMode::Gamepad);
         std::vector<engine::Ref<quillory::LocalPlayer>> seated;
         for (int i = 0; i < players; ++i) {
-            GameObject* p = GameObject::Create("Player" + std::to_string(i + 1));
-            engine::Object::DontDestroyOnLoad(p);
-            seated.emplace_back(p->AddComponent<quillory::LocalPlayer>());
+            // The per-player object as the lobby makes it, with its own input and index.
+            GameObject* p = engine::Object::Instantiate("LocalPlayer");
+            ASSERT_NE(p, nullptr);
+            auto* player = p->GetComponent<quillory::LocalPlayer>();
+            ASSERT_NE(player, nullptr);
+            player->SetTeamID(i % 2);
+            player->playerColor = kColours[i];
+            seated.emplace_back(player);
         }
-        quillory::LocalMultiplayerSettings::Instance()->SetLocalPlayers(seated);
+        carrier->SetLocalPlayers(seated);
         ASSERT_TRUE(LoadScene("MP_01"));
         StepFrames(1);
         ASSERT_TRUE(LoadScene("MPLocalGameGUI", engine::LoadSceneMode::Additive));
         StepFrames(2);
         gui = MPLocalGameGui::Instance();
         ASSERT_NE(gui, nullptr);
-        quillory::MultiplayerData* data = quillory::MultiplayerData::Instance();
-        engine::Vector3 centre;
-        for (int i = 0; i < 4; ++i) {
-            data->players[static_cast<size_t>(i)].playerID = i < players ? i : -1;
-            data->players[static_cast<size_t>(i)].color = kColours[i];
-        }
-        for (int i = 0; i < players; ++i) {
-            engine::Transform* spawn = quillory::FindTeamSpawn(i + 1);
-            ASSERT_NE(spawn, nullptr) << i;
-            GameObject* car = engine::Object::Instantiate("Carb_Petite_01");
-            ASSERT_NE(car, nullptr);
-            car->transform->SetPosition(spawn->position());
-            car->transform->SetRotation(spawn->rotation());
-            car->GetComponent<quillory::Car>()->SetNickname("P" + std::to_string(i + 1), kColours[i]);
-            cars.push_back(car);
-            centre = centre + spawn->position() / static_cast<float>(players);
-        }
-        StepFrames(2);
-        engine::Camera* camera = engine::Camera::main();
-        ASSERT_NE(camera, nullptr);
-        camera->transform->SetPosition(centre + engine::Vector3(-80, 80, 80));
-        // The match's camera work is the match's: here the camera is placed by hand.
-        if (auto* follow = camera->gameObject->GetComponent<quillory::CarCamera>()) {
-            follow->enabled = false;
-        }
-        // As the match's zoom does: out until every car stands inside the middle of the view.
-        for (camera->orthographicSize = 20; camera->orthographicSize < 80; camera->orthographicSize += 1) {
-            bool inside = true;
-            for (GameObject* car : cars) {
-                const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
-                inside = inside && v.x > 0.15f && v.x < 0.85f && v.y > 0.2f && v.y < 0.8f;
-            }
-            if (inside) {
-                break;
+        ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::IsRunning(); }, 8 * 60))
+            << "the match never started";
+        auto* match = quillory::LocalMultiplayerController::Instance();
+        ASSERT_NE(match, nullptr);
+        for (const auto& seat : match->playersInfo) {
+            if (quillory::Car* car = seat.carScript.Get()) {
+                cars.push_back(car->gameObject);
             }
         }
-        // The zoom's offset from the match's resting size, which the name tags grow with.
-        const float offset = (camera->orthographicSize - 20) / 30;
-        for (int frame = 0; frame < 40; ++frame) {
-            gui->SetNicknamesDynamicScaleOffset(offset);
-        }
-        gui->InitKeyboardTutorial();
-        for (int i = 0; i < players; ++i) {
-            auto* marker = gui->healthIndicatorImages[static_cast<size_t>(i)].Get();
-            marker->enabled = true;
-            marker->color = kColours[i];
-            auto* slider = gui->fuelSliders[static_cast<size_t>(i)].Get();
-            slider->gameObject->GetComponent<engine::ui::Image>()->color = kColours[i];
-            slider->gameObject->SetActive(true);
-        }
-        quillory::GameStateManager::gameStarted = true;
+        ASSERT_EQ(static_cast<int>(cars.size()), players);
+        // Play a moment: the camera settles over the cars and the fuel sliders follow the tanks.
+        StepFrames(40);
         gui->SetPaint(62.4f);
-        gui->ActualizeGameTimerText(227);
-        for (int frame = 0; frame < 40; ++frame) {
-            for (int i = 0; i < players; ++i) {
-                gui->SetFuel(0.9f - 0.2f * i, i);
-            }
-            StepFrames(1);
-        }
         gui->SetHealth(0.7f, 0);
         if (players > 2) {
             gui->SetHealth(0.4f, 3);

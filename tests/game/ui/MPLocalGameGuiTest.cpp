@@ -23,6 +23,7 @@
 #include "game/online/MultiplayerData.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/Controller.h"
 #include "game/ui/PadController.h"
 #include "game/ui/game/HudNumberTexts.h"
@@ -609,7 +610,13 @@ TEST(HudNumberFormats, RoundHalvesAwayFromZeroWithAPointDecimal) {
 }
 
 TEST_F(MPLocalGameGuiTest, ARunningHudFrameAllocatesNothing) {
+    quillory::LocalMultiplayerSettings* carrier = nullptr;
     Enter();
+    carrier = quillory::LocalMultiplayerSettings::Instance();
+    ASSERT_NE(carrier, nullptr);
+    // Pads: no tutorial to wait behind; the match sets up and counts down, and then it runs.
+    carrier->SetControllerMode(quillory::ControllerMode::Gamepad);
+    ASSERT_TRUE(StepUntil([] { return GameStateManager::IsRunning(); }, 6 * 60));
     Seat({0, 1, 2, 3});
     gui->InitKeyboardTutorial();
     Run();
@@ -636,20 +643,16 @@ TEST_F(MPLocalGameGuiTest, ARunningHudFrameAllocatesNothing) {
     }
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
 
-    // Whole frames of the running match between two changes of the shares and the clock, with the
-    // HUD's reports as the cars and the match make them every frame.
-    gui->SetPaint(51.0f);
-    gui->ActualizeGameTimerText(time);
-    StepFrames(2);
+    // Whole frames of the running match, whose controller drives the clock and the shares, with
+    // the cars' reports every frame; measured inside one second of the clock.
+    const float secondsLeft = controller->gameTimer;
+    StepUntil([&] { return controller->gameTimer < std::floor(secondsLeft) - 0.05f; }, 90);
     const uint64_t framesBefore = testing_support::HeapAllocations();
     for (int frame = 0; frame < 30; ++frame) {
         for (int p = 0; p < 4; ++p) {
             gui->SetFuel(fuel, p);
             gui->SetHealth(0.5f, p);
         }
-        gui->SetPaint(51.0f);
-        gui->ActualizeGameTimerText(time);
-        gui->SetNicknamesDynamicScaleOffset(2.0f);
         StepFrames(1);
     }
     EXPECT_EQ(testing_support::HeapAllocations() - framesBefore, 0u);
