@@ -25,6 +25,7 @@
 #include "game/ui/OverscanManager.h"
 #include "game/utility/TextureTiling.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -286,6 +287,30 @@ TEST_F(MPGameGuiTest, TheMatchLearnsTheInterfacesGamepadModeFromTheHud) {
         EXPECT_EQ(gui->GamepadModeEnabled(), gamepadMode) << profile;
         EXPECT_EQ(gui->GamepadModeEnabled(), quillory::Controller::IsEnabled()) << profile;
     }
+}
+
+TEST_F(MPGameGuiTest, ARunningHudFrameAllocatesNothing) {
+    UpToInit();
+    gui->SetHealth(0.5f, 0);
+    gui->SetFuel(0.5f, 0);
+    gui->ActualizeGameTimerText(200);
+    StepFrames(2);
+    quillory::EventTable table;
+    table.Set("team1Percent", 0.0f);
+    table.Set("team2Percent", 0.0f);
+    const uint64_t before = testing_support::HeapAllocations();
+    for (int frame = 0; frame < 30; ++frame) {
+        // The shares move every frame, the car's reports come in and the clock counts down.
+        table.Set("team1Percent", static_cast<float>(40 + frame % 20));
+        table.Set("team2Percent", static_cast<float>(60 - frame % 20));
+        controller->EventHandler(static_cast<uint8_t>(EventCode::RequestTotalPercentCompleted), table,
+                                 room.MasterPlayerNumber());
+        gui->SetFuel(0.2f + 0.01f * static_cast<float>(frame), 0);
+        gui->SetHealth(1.0f - 0.02f * static_cast<float>(frame), 0);
+        gui->ActualizeGameTimerText(200 - frame);
+        gui->Update();
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
 }
 
 // On a television the match's main camera is fitted to the safe area when the HUD starts.
