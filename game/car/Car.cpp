@@ -25,6 +25,7 @@
 #include "game/car/ITankTarget.h"
 #include "game/core/GameControllerManager.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/IOnlineGameGui.h"
 #include "game/core/ITeamGameGui.h"
 #include "game/paint/MaskCamera.h"
 #include "game/settings/CarPreferences.h"
@@ -279,8 +280,26 @@ void Car::Start() {
     currentFuel = fuelCapacity;
 }
 
+namespace {
+
+// The local team match's HUD names the cars when it is there; the online match's otherwise.
+ITeamGameGui* NameTagHud() {
+    ITeamGameGui* current = ITeamGameGui::Current();
+    if (current && !dynamic_cast<IOnlineGameGui*>(current)) {
+        return current;
+    }
+    for (ITeamGameGui* hud : engine::Object::FindObjectsOfType<ITeamGameGui>()) {
+        if (!dynamic_cast<IOnlineGameGui*>(hud)) {
+            return hud;
+        }
+    }
+    return current;
+}
+
+} // namespace
+
 void Car::AskForNameTag() {
-    ITeamGameGui* gui = ITeamGameGui::Current();
+    ITeamGameGui* gui = NameTagHud();
     if (!gui) {
         return;
     }

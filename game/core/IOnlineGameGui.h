@@ -10,6 +10,9 @@ class IOnlineGameGui : public ITeamGameGui {
 public:
     // The fuel icon's blink for a low tank, stopped again by StopFuelWarningCheck.
     virtual void StartFuelWarningCheck() = 0;
+    // Whether the interface is in gamepad mode, so that the pads steer this device's car; the
+    // interface floor knows, the controller's does not. A HUD that cannot tell offers no pads.
+    virtual bool GamepadModeEnabled() { return false; }
 
     static IOnlineGameGui* Current() { return dynamic_cast<IOnlineGameGui*>(GuiManager::Gui()); }
 };

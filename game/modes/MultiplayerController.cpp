@@ -19,6 +19,7 @@
 #include "game/car/InputManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IOnlineGameGui.h"
+#include "game/core/ISceneLoader.h"
 #include "game/fx/MPLoading.h"
 #include "game/modes/MultiplayerSettings.h"
 #include "game/online/IRoomService.h"
@@ -322,7 +323,9 @@ void MultiplayerController::Update() {
     }
     if (Car* car = LocalCar()) {
         InputManager::TouchController(car);
-        if (InputManager::PadInputEnabled()) {
+        // The interface's gamepad mode, which only the HUD's floor can tell.
+        IOnlineGameGui* gui = Gui();
+        if (gui && gui->GamepadModeEnabled()) {
             InputManager::PadController(car);
         }
     }
@@ -876,7 +879,11 @@ engine::Routine MultiplayerController::IE_SnapAndQuit() {
     }
     co_await engine::NextFrame{};
     GameStateManager::ResetStatesToDefault();
-    OnMenuWanted.Invoke(Screens::MpAfter);
+    if (ISceneLoader* loader = SceneLoaderManager::Loader()) {
+        loader->LoadMenu(Screens::MpAfter);
+    } else {
+        engine::Log::Error("MultiplayerController: no scene loader; the match cannot open the results");
+    }
 }
 
 } // namespace quillory

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Vector2.h"
@@ -79,10 +78,6 @@ public:
     float endGameEarlyTimer = 0.0f;
     bool alreadyStoppingGame = false;
     LevelSettings level;
-
-    // The match is over: the menu should open on that screen (the results, MpAfter). The scene
-    // switcher lives on a higher floor.
-    static inline engine::Event<Screens> OnMenuWanted;
 
     void Awake() override;
     void OnEnable() override;

@@ -16,6 +16,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/Controller.h"
+#include "game/ui/OverscanCamera.h"
 #include "game/ui/PadController.h"
 #include "game/ui/game/UiRevivePanel.h"
 #include "game/utility/FollowTransform.h"
@@ -149,6 +150,7 @@ void MPLocalGameGui::OnPauseMessage(LocalPlayer& player) {
 
 void MPLocalGameGui::Start() {
     photo.Start();
+    OverscanCamera::FitMainCamera();
     if (LocalMultiplayerController* match = Match()) {
         match->SetGUIInitialized(true);
     } else {

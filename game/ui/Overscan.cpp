@@ -126,6 +126,21 @@ void OverscanCamera::Start() {
     Refresh();
 }
 
+OverscanCamera* OverscanCamera::FitMainCamera() {
+    const OverscanManager* manager = OverscanManager::Instance();
+    engine::Camera* main = engine::Camera::main();
+    if (!manager || !manager->isEnabled() || !main) {
+        return nullptr;
+    }
+    OverscanCamera* adapter = main->gameObject->GetComponent<OverscanCamera>();
+    if (!adapter) {
+        adapter = main->gameObject->AddComponent<OverscanCamera>();
+    }
+    adapter->camera = main;
+    adapter->Refresh();
+    return adapter;
+}
+
 void OverscanCamera::Refresh() {
     OverscanManager* manager = OverscanManager::Instance();
     engine::Camera* cam = camera.Get();

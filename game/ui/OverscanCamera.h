@@ -20,6 +20,11 @@ public:
     void Refresh();
     void Start() override;
 
+    // A team match's start: when calibration is on, the main camera gets an adapter (or keeps the
+    // one it has) fitted at once. Answers the adapter; none when calibration is off or there is no
+    // main camera.
+    static OverscanCamera* FitMainCamera();
+
     static void Describe(engine::FieldList<OverscanCamera>& f);
 };
 

@@ -11,6 +11,7 @@
 #include "game/car/Car.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/IOnlineGameGui.h"
+#include "game/core/ISceneLoader.h"
 #include "game/modes/MPLevelSelection.h"
 #include "game/online/IRoomService.h"
 #include "game/online/LoopbackRoomService.h"
@@ -97,6 +98,19 @@ private:
 };
 ENGINE_COMPONENT(RecordingOnlineGui);
 
+// The scene switcher as the match sees it: it writes down each menu asked for.
+class RecordingSceneLoader : public engine::Component, public quillory::ISceneLoader {
+public:
+    std::vector<quillory::Screens>* menus = nullptr;
+    quillory::SceneType LoadedScene() const override { return quillory::SceneType::Game; }
+    void LoadMenu(quillory::Screens screen) override {
+        if (menus) {
+            menus->push_back(screen);
+        }
+    }
+};
+ENGINE_COMPONENT(RecordingSceneLoader);
+
 std::string MusicTable() {
     nlohmann::json rows = nlohmann::json::array();
     for (int i = 0; i < MusicManager::SOUND_TYPE_COUNT; ++i) {
@@ -138,13 +152,10 @@ protected:
         previousRoom = quillory::IRoomService::Install(&room);
         GameStateManager::ResetStatesToDefault();
         engine::AudioPlayLog::Clear();
-        menuWanted =
-            MultiplayerController::OnMenuWanted.Add([this](quillory::Screens s) { menu.push_back(s); });
         WriteTemplate("OnlineCar",
                       R"({"objects": [{"name": "OnlineCar", "components": [{"type": "Car"}]}]})");
     }
     ~MultiplayerControllerTest() override {
-        MultiplayerController::OnMenuWanted.Remove(menuWanted);
         quillory::IRoomService::Install(previousRoom);
         GameStateManager::ResetStatesToDefault();
     }
@@ -175,6 +186,7 @@ protected:
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         data = MultiplayerData::Instance();
         ASSERT_NE(data, nullptr);
+        engine::GameObject::Create("SceneLoader")->AddComponent<RecordingSceneLoader>()->menus = &menu;
         StepFrames(1);
     }
 
@@ -213,7 +225,6 @@ protected:
     int mate = 0;
     int rival = 0;
     std::vector<quillory::Screens> menu;
-    int menuWanted = 0;
     engine::LogCapture log;
 };
 

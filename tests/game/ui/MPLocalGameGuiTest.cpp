@@ -9,6 +9,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -25,6 +26,9 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/Controller.h"
+#include "game/ui/MPGameGui.h"
+#include "game/ui/OverscanCamera.h"
+#include "game/ui/OverscanManager.h"
 #include "game/ui/PadController.h"
 #include "game/ui/game/HudNumberTexts.h"
 #include "game/ui/game/UiRevivePanel.h"
@@ -526,6 +530,60 @@ TEST_F(MPLocalGameGuiTest, ACarStartingInTheTeamMatchTakesANameTagInItsColour) {
         EXPECT_EQ(text->color, engine::Color(0.2f, 0.8f, 1, 1));
     }
     EXPECT_GT(tag->transform->position().y, object->transform->position().y + 1.8f);
+}
+
+// A car in a team match asks the local match's HUD for its tag whenever it is there, even when
+// the online HUD registered itself after it.
+TEST_F(MPLocalGameGuiTest, ACarPrefersTheLocalHudsNameTagsToTheOnlineHuds) {
+    Enter();
+    auto* online = GameObject::Create("MPGameGUI")->AddComponent<quillory::MPGameGui>();
+    GameObject* onlineTag = GameObject::Create("OnlineNick");
+    online->nicknamesGO.emplace_back(onlineTag);
+    StepFrames(1);
+    ASSERT_EQ(quillory::GuiManager::Gui(), online);
+    GameObject* object = engine::Object::Instantiate("Carb_Petite_01");
+    ASSERT_NE(object, nullptr);
+    object->GetComponent<quillory::Car>()->SetNickname("P2", engine::Color(0.6f, 0.6f, 0.6f, 1));
+    StepFrames(2);
+    GameObject* tag = GameObject::Find("Nicknames/Nick1");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->activeSelf());
+    EXPECT_EQ(onlineTag->transform->parent(), nullptr) << "the online HUD's tag stays free";
+
+    // With the local HUD gone the online one names the next car.
+    engine::Object::Destroy(GameObject::Find(kRoot));
+    StepFrames(1);
+    GameObject* second = engine::Object::Instantiate("Carb_Petite_01");
+    ASSERT_NE(second, nullptr);
+    second->GetComponent<quillory::Car>()->SetNickname("P3", engine::Color(0.2f, 0.8f, 1, 1));
+    StepFrames(2);
+    EXPECT_EQ(onlineTag->transform->parent(), second->transform);
+}
+
+// On a television the shared match camera gets its safe-area adapter when the HUD starts.
+TEST_F(MPLocalGameGuiTest, OnATelevisionTheMatchCameraFitsTheSafeAreaWhenTheHudStarts) {
+    ASSERT_TRUE(LoadSceneJson("Television", R"({"objects": [
+        {"name": "BuildPreferences", "keepAlive": true,
+         "components": [{"type": "BuildPreferences", "overScan": true}]},
+        {"name": "OverscanManager", "keepAlive": true, "components": [{"type": "OverscanManager"}]},
+        {"name": "Main Camera", "tag": "MainCamera", "keepAlive": true, "components": [{"type": "Camera"}]}]})"));
+    StepFrames(1);
+    Enter();
+    engine::Camera* main = engine::Camera::main();
+    ASSERT_NE(main, nullptr);
+    auto* adapter = main->gameObject->GetComponent<quillory::OverscanCamera>();
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->GetCamera(), main);
+    // It fits the match camera to the area each time it refreshes.
+    quillory::OverscanManager* safeArea = quillory::OverscanManager::Instance();
+    ASSERT_NE(safeArea, nullptr);
+    safeArea->percentWidth = 0.9f;
+    safeArea->percentHeight = 0.8f;
+    adapter->Refresh();
+    EXPECT_NEAR(main->rect.x, 0.05f, 1e-5f);
+    EXPECT_NEAR(main->rect.y, 0.1f, 1e-5f);
+    EXPECT_NEAR(main->rect.width, 0.9f, 1e-5f);
+    EXPECT_NEAR(main->rect.height, 0.8f, 1e-5f);
 }
 
 TEST_F(MPLocalGameGuiTest, TheRevivePanelOpensHalvesQueuesNotificationsAndChargesNothingWithoutARevive) {
