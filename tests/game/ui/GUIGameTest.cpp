@@ -200,6 +200,7 @@ TEST_F(GUIGameTest, ThePhotosPictureIsMadeOnlyWhenTheRoundKeepsIt) {
     EXPECT_TRUE(gui->photo.snapTexture.Empty());
     gui->UpdatePaint(100.0f);
     ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
     EXPECT_FALSE(gui->photo.snapTexture.Empty());
 }
 
