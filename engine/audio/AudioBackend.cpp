@@ -213,7 +213,11 @@ ALuint AudioBackend::BufferFor(const AudioClip& clip) {
     if (auto it = buffers.find(data.id); it != buffers.end()) {
         return it->second.id;
     }
-    size_t bytes = data.samples.size() * sizeof(int16_t);
+    const std::vector<int16_t>& samples = data.Decoded();
+    if (samples.empty()) {
+        return 0;
+    }
+    size_t bytes = samples.size() * sizeof(int16_t);
     if (bytes > static_cast<size_t>(INT_MAX)) {
         Log::Error("Audio: clip '{}' is too long to play", data.name);
         return 0;
@@ -221,7 +225,7 @@ ALuint AudioBackend::BufferFor(const AudioClip& clip) {
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
-    alBufferData(id, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, data.samples.data(),
+    alBufferData(id, data.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                  static_cast<ALsizei>(bytes), data.sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &id);
@@ -229,6 +233,8 @@ ALuint AudioBackend::BufferFor(const AudioClip& clip) {
         return 0;
     }
     buffers.emplace(data.id, CachedBuffer{id, clip.data});
+    // The device keeps its own copy; a reopened device reads the file again.
+    data.Release();
     return id;
 }
 

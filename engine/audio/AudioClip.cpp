@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -59,6 +61,7 @@ AudioClipResult AudioClip::FromPcm(std::string name, int sampleRate, int channel
     data->name = std::move(name);
     data->sampleRate = sampleRate;
     data->channels = channels;
+    data->frames = static_cast<int64_t>(samples.size()) / channels;
     data->samples = std::move(samples);
     result.clip.data = std::move(data);
     return result;
@@ -125,7 +128,31 @@ AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
     }
     // Grown by doubling: a clip is held for as long as it may play, so it keeps no spare room.
     samples.shrink_to_fit();
-    return FromPcm(path.stem().string(), info.samplerate, info.channels, std::move(samples));
+    result = FromPcm(path.stem().string(), info.samplerate, info.channels, std::move(samples));
+    if (result) {
+        std::const_pointer_cast<Data>(result.clip.data)->source = path;
+    }
+    return result;
+}
+
+const std::vector<int16_t>& AudioClip::Data::Decoded() const {
+    if (samples.empty() && !source.empty()) {
+        AudioClipResult again = Load(source);
+        // The file changed under us: a clip keeps its shape, so only the same one is taken.
+        if (again && again.clip.data->channels == channels && again.clip.data->frames == frames) {
+            samples = std::move(again.clip.data->samples);
+        } else {
+            Log::Error("Audio: clip '{}' could not be read again from '{}': {}", name, source.string(),
+                       again ? "the file changed" : again.error);
+        }
+    }
+    return samples;
+}
+
+void AudioClip::Data::Release() const {
+    if (!source.empty()) {
+        std::vector<int16_t>().swap(samples);
+    }
 }
 
 const std::string& AudioClip::Name() const {
@@ -142,7 +169,7 @@ int AudioClip::Channels() const {
 }
 
 int64_t AudioClip::Frames() const {
-    return data ? static_cast<int64_t>(data->samples.size()) / data->channels : 0;
+    return data ? data->frames : 0;
 }
 
 float AudioClip::Length() const {
@@ -150,7 +177,11 @@ float AudioClip::Length() const {
 }
 
 std::span<const int16_t> AudioClip::Samples() const {
-    return data ? std::span<const int16_t>(data->samples) : std::span<const int16_t>();
+    return data ? std::span<const int16_t>(data->Decoded()) : std::span<const int16_t>();
+}
+
+size_t AudioClip::ResidentBytes() const {
+    return data ? data->samples.capacity() * sizeof(int16_t) : 0;
 }
 
 } // namespace engine

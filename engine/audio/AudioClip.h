@@ -11,8 +11,9 @@ namespace engine {
 
 struct AudioClipResult;
 
-// A decoded sound held in memory as interleaved 16-bit samples (mono or stereo).
-// Copies share the samples; a default-constructed clip is "no clip".
+// A decoded sound as interleaved 16-bit samples (mono or stereo). Copies share the samples; a
+// default-constructed clip is "no clip". A clip read from a file gives its samples up once the
+// audio device holds its own copy, keeping its shape; Samples() reads the file again if asked.
 class AudioClip {
 public:
     AudioClip() = default;
@@ -36,6 +37,8 @@ public:
     // Length in seconds.
     float Length() const;
     std::span<const int16_t> Samples() const;
+    // Bytes of samples held in memory now (none once a file's clip is on the device).
+    size_t ResidentBytes() const;
 
     // Same samples (not merely equal ones).
     bool operator==(const AudioClip& other) const { return data == other.data; }
@@ -49,7 +52,15 @@ private:
         std::string name;
         int sampleRate = 0;
         int channels = 0;
-        std::vector<int16_t> samples;
+        int64_t frames = 0;
+        std::filesystem::path source; // the file decoded again when the samples are gone; empty: none
+        // Decoded on demand and released after upload; the clip's shape above never changes.
+        mutable std::vector<int16_t> samples;
+
+        // The samples, decoded from the source again when they were released.
+        const std::vector<int16_t>& Decoded() const;
+        // Gives the samples up when the source can bring them back.
+        void Release() const;
     };
     std::shared_ptr<const Data> data;
 };

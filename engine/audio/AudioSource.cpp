@@ -122,7 +122,7 @@ AudioSource::VoiceParams AudioSource::Params() const {
 }
 
 int64_t AudioSource::PlayingFrames() const {
-    return playing ? static_cast<int64_t>(playing->samples.size()) / playing->channels : 0;
+    return playing ? playing->frames : 0;
 }
 
 bool AudioSource::Halted() const {

@@ -173,7 +173,8 @@ std::optional<std::string> Validate(const City& c);
 void PlaceTraffic(City& c);
 void PlaceObstacles(City& c);
 std::optional<std::string> ValidateTraffic(const City& c);
-// Team maps only; an error when four free crossings cannot be found.
+// Team maps only; an error when four free crossings, or headings that keep their cars apart on
+// open streets, cannot be found.
 std::optional<std::string> PlaceTeamSpawns(City& c);
 
 // SceneWriter.cpp: the scene and the street graph file.

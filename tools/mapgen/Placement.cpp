@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mapgen {
@@ -738,11 +739,121 @@ bool TeamSpotFree(const City& c, double x, double z) {
     return true;
 }
 
+// A match starts every car at full throttle at once, so the four headings are chosen together:
+// each car drives straight for the first seconds without meeting another or a wall.
+constexpr double kTeamLookAhead = 3.0; // seconds
+constexpr double kTeamTopSpeed = 21;   // metres a second, the fastest car's top speed
+constexpr double kTeamMinRun = 20;     // metres of open street ahead at the least
+constexpr double kTeamMinGap = 7;      // metres between two cars' centres at the least
+constexpr double kTeamFarApart = 25;   // metres between two cars that count as far apart
+constexpr double kTeamRunClearance = 2.0;
+constexpr double kTeamPropRadius = 1.5; // a loose street prop's reach
+
+// Metres of open street ahead of (x, z) at this heading, up to the look-ahead's distance.
+double RunAhead(const City& c, double x, double z, int yaw) {
+    const double dx = std::sin(yaw * std::numbers::pi / 180.0);
+    const double dz = std::cos(yaw * std::numbers::pi / 180.0);
+    const double most = kTeamTopSpeed * kTeamLookAhead;
+    double run = 0;
+    while (run < most) {
+        const double px = x + dx * (run + 0.5);
+        const double pz = z + dz * (run + 0.5);
+        bool hit = Blocked(c, px, pz, kTeamRunClearance);
+        for (const City::Obstacle& o : c.obstacles) {
+            hit = hit || std::hypot(px - o.x, pz - o.z) < kTeamPropRadius + kTeamRunClearance;
+        }
+        if (hit) {
+            break;
+        }
+        run += 0.5;
+    }
+    return run;
+}
+
+// The closest two cars come while each drives straight at top speed and stops at its run's end.
+double ClosestApproach(const std::vector<City::TeamSpawn>& spawns, const std::vector<double>& runs) {
+    double closest = 1e18;
+    for (double t = 0; t <= kTeamLookAhead + 1e-9; t += 0.05) {
+        for (size_t i = 0; i < spawns.size(); ++i) {
+            for (size_t j = i + 1; j < spawns.size(); ++j) {
+                const auto at = [&](size_t k) {
+                    const double d = std::min(kTeamTopSpeed * t, runs[k]);
+                    const double yaw = spawns[k].yaw * std::numbers::pi / 180.0;
+                    return std::pair{spawns[k].x + std::sin(yaw) * d, spawns[k].z + std::cos(yaw) * d};
+                };
+                const auto [ax, az] = at(i);
+                const auto [bx, bz] = at(j);
+                closest = std::min(closest, std::hypot(ax - bx, az - bz));
+            }
+        }
+    }
+    return closest;
+}
+
+// Of every way to point the four cars along the axes where each has open street ahead and none
+// meets another, the one with the most cars that meet no wall in the look-ahead, then with the
+// cars kept farthest apart, then with the longest runs; an error when there is none.
+std::optional<std::string> AimTeamSpawns(City& c) {
+    const size_t n = c.teamSpawns.size();
+    const double full = kTeamTopSpeed * kTeamLookAhead;
+    std::vector<std::vector<double>> runs(n, std::vector<double>(4));
+    for (size_t i = 0; i < n; ++i) {
+        for (int h = 0; h < 4; ++h) {
+            runs[i][static_cast<size_t>(h)] = RunAhead(c, c.teamSpawns[i].x, c.teamSpawns[i].z, h * 90);
+        }
+    }
+    std::tuple<int, double, double> best{-1, 0.0, 0.0};
+    std::vector<double> bestYaws;
+    std::vector<City::TeamSpawn> trial = c.teamSpawns;
+    std::vector<double> trialRuns(n);
+    size_t combos = 1;
+    for (size_t i = 0; i < n; ++i) {
+        combos *= 4;
+    }
+    for (size_t code = 0; code < combos; ++code) {
+        int fullRuns = 0;
+        double total = 0;
+        bool open = true;
+        size_t rest = code;
+        for (size_t i = 0; i < n; ++i, rest /= 4) {
+            trial[i].yaw = static_cast<double>(rest % 4) * 90;
+            trialRuns[i] = runs[i][rest % 4];
+            open = open && trialRuns[i] >= kTeamMinRun;
+            fullRuns += trialRuns[i] >= full ? 1 : 0;
+            total += trialRuns[i];
+        }
+        if (!open) {
+            continue;
+        }
+        const double gap = ClosestApproach(trial, trialRuns);
+        if (gap < kTeamMinGap) {
+            continue;
+        }
+        // Past this the cars are apart enough; a rounded gap lets the runs decide between near ties.
+        const std::tuple<int, double, double> score{fullRuns, std::round(std::min(gap, kTeamFarApart)),
+                                                    total};
+        if (score > best) {
+            best = score;
+            bestYaws.clear();
+            for (const City::TeamSpawn& t : trial) {
+                bestYaws.push_back(t.yaw);
+            }
+        }
+    }
+    if (bestYaws.empty()) {
+        return std::string("no headings for the team spawns that keep the cars apart on open streets");
+    }
+    for (size_t i = 0; i < n; ++i) {
+        c.teamSpawns[i].yaw = bestYaws[i];
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The colour team (spawns 1 and 2) starts in the half of positive x, which the match paints for
 // it at the start, the grey team (3 and 4) in the other; each pair on the free crossings of the
-// grid nearest the middle of its half.
+// grid nearest the middle of its half, then all four aimed together.
 std::optional<std::string> PlaceTeamSpawns(City& c) {
     for (const double side : {1.0, -1.0}) {
         std::vector<std::pair<double, double>> crossings;
@@ -759,7 +870,7 @@ std::optional<std::string> PlaceTeamSpawns(City& c) {
         int placed = 0;
         for (const auto& [x, z] : crossings) {
             if (placed < 2 && TeamSpotFree(c, x, z)) {
-                c.teamSpawns.push_back({x, z, ClearestHeading(c, x, z)});
+                c.teamSpawns.push_back({x, z, 0});
                 ++placed;
             }
         }
@@ -768,7 +879,7 @@ std::optional<std::string> PlaceTeamSpawns(City& c) {
                    " team's spawns";
         }
     }
-    return std::nullopt;
+    return AimTeamSpawns(c);
 }
 
 } // namespace mapgen

@@ -14,8 +14,14 @@ void RoundPhoto::Describe(engine::FieldList<RoundPhoto>& f) {
     f.Field("snapCamera", &RoundPhoto::snapCamera);
 }
 
+namespace {
+
+// What is shared when no photo could be read back: a blank picture of the photo's size.
+constexpr int kBlankPhotoSize = 1024;
+
+} // namespace
+
 void RoundPhoto::Start() {
-    snapTexture = engine::Image(1024, 1024);
     if (engine::GameObject* frame = engine::GameObject::FindWithTag("SnapshotFrame")) {
         snapshotFrameGo = frame;
         frame->SetActive(false);
@@ -52,6 +58,10 @@ void RoundPhoto::Keep() {
             snapTexture = pixels;
         }
     }
+    // Made only now: a round that never ends holds no picture.
+    if (snapTexture.Empty()) {
+        snapTexture = engine::Image(kBlankPhotoSize, kBlankPhotoSize);
+    }
 }
 
 void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
@@ -64,7 +74,8 @@ void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
 }
 
 void RoundPhoto::Share() const {
-    Functions::SharePhoto(snapTexture);
+    Functions::SharePhoto(snapTexture.Empty() ? engine::Image(kBlankPhotoSize, kBlankPhotoSize)
+                                              : snapTexture);
 }
 
 } // namespace quillory

@@ -17,6 +17,7 @@ public:
 
     engine::Ref<engine::Camera> snapCamera;
 
+    // Empty until the photo is kept at the round's end.
     engine::Image snapTexture;
     engine::Ref<engine::GameObject> snapshotFrameGo;
     bool snapped = false;

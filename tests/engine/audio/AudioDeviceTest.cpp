@@ -4,8 +4,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "tests/engine/audio/LoopbackAudio.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -68,6 +72,69 @@ TEST_F(AudioDeviceTest, SourcesPlayAgainAfterReopening) {
         AudioDevice::Close();
         EXPECT_FALSE(source.isPlaying());
     }
+}
+
+// Writes a mono 16-bit WAV file holding one value throughout.
+void WriteConstantWav(const std::filesystem::path& path, short value, int frames) {
+    SF_INFO info{};
+    info.samplerate = audio_testing::kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::vector<short> pcm(static_cast<size_t>(frames), value);
+    sf_writef_short(file, pcm.data(), frames);
+    sf_close(file);
+}
+
+// The device holds its own copy of a played clip, so a clip read from a file lets its samples go
+// and keeps its shape; a reopened device, or a caller of Samples(), has the file read again. A clip
+// made in memory has nothing to read back and keeps them; a file changed meanwhile plays silence.
+TEST_F(AudioDeviceTest, AFileClipLeavesItsSamplesToTheDeviceAndReadsThemAgain) {
+    testing_support::TempDir dir;
+    const int frames = audio_testing::kRate / 2;
+    WriteConstantWav(dir.Path() / "Tone.wav", 8192, frames);
+    engine::AudioSource source;
+    source.clip = engine::AudioClip::Load(dir.Path() / "Tone.wav").clip;
+    ASSERT_TRUE(source.clip);
+    EXPECT_EQ(source.clip.ResidentBytes(), static_cast<size_t>(frames) * sizeof(int16_t));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first upload" : "reopened device");
+        ASSERT_TRUE(AudioDevice::Open(Loopback()));
+        source.Play();
+        EXPECT_EQ(source.clip.ResidentBytes(), 0u);
+        EXPECT_EQ(source.clip.Frames(), frames);
+        EXPECT_FLOAT_EQ(source.clip.Length(), 0.5f);
+        std::vector<float> mix = AudioDevice::RenderLoopback(256);
+        ASSERT_FALSE(mix.empty());
+        EXPECT_GT(mix.back(), 0.1f) << "the tone sounds";
+        AudioDevice::Close();
+    }
+    const std::span<const int16_t> again = source.clip.Samples();
+    ASSERT_EQ(again.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(again.front(), 8192);
+    EXPECT_EQ(again.back(), 8192);
+
+    engine::AudioSource made;
+    made.clip = ConstantClip("Made", 0.25f, 0.5);
+    const size_t held = made.clip.ResidentBytes();
+    ASSERT_TRUE(AudioDevice::Open(Loopback()));
+    made.Play();
+    EXPECT_EQ(made.clip.ResidentBytes(), held);
+    AudioDevice::Close();
+
+    ASSERT_TRUE(AudioDevice::Open(Loopback()));
+    source.Play();
+    AudioDevice::Close();
+    WriteConstantWav(dir.Path() / "Tone.wav", 8192, frames / 2);
+    engine::LogCapture log;
+    ASSERT_TRUE(AudioDevice::Open(Loopback()));
+    source.Play();
+    std::vector<float> mix = AudioDevice::RenderLoopback(256);
+    ASSERT_FALSE(mix.empty());
+    EXPECT_EQ(mix.back(), 0.0f);
+    EXPECT_TRUE(log.Contains("Tone")) << "the clip is named";
+    EXPECT_EQ(source.clip.Frames(), frames) << "its shape stays";
 }
 
 TEST_F(AudioDeviceTest, RendersEitherSampleTypeFromEitherFormat) {

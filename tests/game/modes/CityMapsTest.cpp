@@ -498,6 +498,76 @@ TEST_P(TeamMap, HasItsControllerLayersAndFourStartsInTheTeamsHalves) {
     }
 }
 
+// A match starts every car at full throttle at once. Each start faces along open street, and
+// driven straight ahead at the fastest car's top speed (stopping at its first wall) no two cars
+// come close in the first seconds: teammates facing each other on one street crash at once.
+TEST_P(TeamMap, EveryStartDrivesOffAlongOpenStreetWithoutMeetingAnother) {
+    constexpr float kTopSpeed = 21.0f; // metres a second
+    constexpr float kLookAhead = 3.0f; // seconds
+    constexpr float kMinRun = 15.0f;   // open street ahead at the least
+    constexpr float kHalfWidth = 1.0f; // a car's body either side of its way
+    constexpr float kMinGap = 5.0f;    // between two cars' centres
+    const std::string name = GetParam();
+    ASSERT_TRUE(LoadScene(name));
+    StepFrames(2);
+    quillory::GameController* round = quillory::GameController::Instance();
+    ASSERT_NE(round, nullptr);
+    ASSERT_NE(round->CarScript(), nullptr);
+    const paint_proof::Level level = paint_proof::ReadLevel(round->CarScript()->gameObject);
+
+    struct Start {
+        float x, z, dx, dz, run;
+    };
+    std::vector<Start> starts;
+    for (int n = 1; n <= 4; ++n) {
+        engine::GameObject* spawn = engine::GameObject::FindWithTag("MPSpawn" + std::to_string(n));
+        ASSERT_NE(spawn, nullptr) << name << ": MPSpawn" << n;
+        const engine::Vector3 at = spawn->transform->position();
+        const engine::Vector3 ahead = spawn->transform->forward();
+        const float length = std::hypot(ahead.x, ahead.z);
+        ASSERT_GT(length, 0.9f) << name << ": MPSpawn" << n << " does not face along the ground";
+        Start s{at.x, at.z, ahead.x / length, ahead.z / length, 0.0f};
+        const auto open = [&](float d) {
+            const float x = s.x + s.dx * d;
+            const float z = s.z + s.dz * d;
+            if (std::max(std::abs(x), std::abs(z)) > level.halfSize - kHalfWidth) {
+                return false;
+            }
+            for (const paint_proof::Box& b : level.solids) {
+                if (Clearance(b, x, z) < kHalfWidth) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        while (s.run < kTopSpeed * kLookAhead && open(s.run + 0.25f)) {
+            s.run += 0.25f;
+        }
+        EXPECT_GE(s.run, kMinRun) << name << ": MPSpawn" << n << " faces a wall " << s.run << " m ahead";
+        starts.push_back(s);
+    }
+    for (size_t i = 0; i < starts.size(); ++i) {
+        for (size_t j = i + 1; j < starts.size(); ++j) {
+            float closest = 1e9f;
+            float when = 0.0f;
+            for (float t = 0.0f; t <= kLookAhead; t += 0.02f) {
+                const Start& a = starts[i];
+                const Start& b = starts[j];
+                const float da = std::min(kTopSpeed * t, a.run);
+                const float db = std::min(kTopSpeed * t, b.run);
+                const float gap =
+                    std::hypot(a.x + a.dx * da - b.x - b.dx * db, a.z + a.dz * da - b.z - b.dz * db);
+                if (gap < closest) {
+                    closest = gap;
+                    when = t;
+                }
+            }
+            EXPECT_GE(closest, kMinGap) << name << ": the cars from MPSpawn" << i + 1 << " and MPSpawn"
+                                        << j + 1 << " meet " << when << " s after the start";
+        }
+    }
+}
+
 std::vector<std::string> TeamMaps() {
     std::vector<std::string> maps;
     for (int k = 1; k <= 5; ++k) {

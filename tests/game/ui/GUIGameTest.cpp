@@ -190,6 +190,20 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
     EXPECT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
 }
 
+// The round's photo holds no picture while the round runs (a megapixel image for a photo that may
+// never be kept); the meters screen keeps one, read back or blank, for sharing.
+TEST_F(GUIGameTest, ThePhotosPictureIsMadeOnlyWhenTheRoundKeepsIt) {
+    Enter();
+    Settle();
+    StartRound();
+    StepFrames(5);
+    EXPECT_TRUE(gui->photo.snapTexture.Empty());
+    gui->UpdatePaint(100.0f);
+    ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
+    EXPECT_FALSE(gui->photo.snapTexture.Empty());
+}
+
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
     StartHub();
     // The first goal was paid in an earlier round: it has no line.
