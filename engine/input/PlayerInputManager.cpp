@@ -123,8 +123,12 @@ void PlayerInputManager::Update(const InputState& state) {
 }
 
 void PlayerInputManager::UpdateAll(const InputState& state) {
-    auto managers = Live();
-    for (PlayerInputManager* m : managers) {
+    // A join may make or destroy managers: walk a snapshot, kept between frames so that a frame
+    // does not allocate one, and skip those gone meanwhile.
+    static std::vector<PlayerInputManager*> managers;
+    managers.assign(Live().begin(), Live().end());
+    for (size_t i = 0; i < managers.size(); ++i) {
+        PlayerInputManager* m = managers[i];
         if (std::find(Live().begin(), Live().end(), m) != Live().end() && m->gameObject) {
             m->Update(state);
         }

@@ -92,6 +92,9 @@ struct PhysicsSystem::State {
     PendingContact& NextInQueue() {
         if (queued == queue.size()) {
             queue.emplace_back();
+            // Copying points in grows a vector to the exact count: room from the start spares
+            // most steps the growth.
+            queue.back().points.reserve(8);
         }
         PendingContact& p = queue[queued++];
         p.rawSafe = false;

@@ -108,6 +108,15 @@ void PhysicsWorld::Impl::CollectContacts() {
         if (pairs == collected.size()) {
             collected.emplace_back();
             collectedAsleep.push_back(false);
+            // A new slot takes the room of one dropped earlier, so a changing number of pairs
+            // does not allocate a step.
+            std::vector<PhysicsContactPoint>& points = collected.back().second.points;
+            if (!sparePoints.empty()) {
+                points = std::move(sparePoints.back());
+                sparePoints.pop_back();
+            } else {
+                points.reserve(kPointRoom);
+            }
         }
         collectedAsleep[pairs] = false;
         return collected[pairs++];
@@ -149,11 +158,15 @@ void PhysicsWorld::Impl::CollectContacts() {
             }
         }
     }
+    for (size_t k = pairs; k < collected.size(); ++k) {
+        sparePoints.push_back(std::move(collected[k].second.points));
+    }
     collected.resize(pairs);
     eventCount = 0;
     auto emit = [&](PhysicsContactPhase phase, const PhysicsContact& contact) {
         if (eventCount == events.size()) {
             events.emplace_back();
+            events.back().contact.points.reserve(kPointRoom);
         }
         events[eventCount].phase = phase;
         events[eventCount].contact = contact;

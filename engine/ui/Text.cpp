@@ -166,7 +166,7 @@ void Text::Populate(const GraphicBuild& build) {
                        layoutSize.y != size.y || !SameSettings(settings, layoutSettings) ||
                        layoutText != shownText || layout.atlasVersion != font->Atlas().Version();
     if (stale) {
-        layout = TextLayout::Build(*font, shownText, settings, size);
+        TextLayout::Build(*font, shownText, settings, size, layout);
         layoutText = shownText;
         layoutSettings = settings;
         layoutSize = size;

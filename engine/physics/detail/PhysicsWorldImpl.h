@@ -245,6 +245,10 @@ struct PhysicsWorld::Impl {
     uint64_t collects = 1;
     std::vector<std::pair<ContactKey, PhysicsContact>> collected;
     std::vector<bool> collectedAsleep;
+    // The points' room of the slots collected dropped, for the slots it adds later.
+    std::vector<std::vector<PhysicsContactPoint>> sparePoints;
+    // The points a slot has room for from the start: a manifold holds four, a pair rarely has two.
+    static constexpr size_t kPointRoom = 8;
     size_t eventCount = 0;
 
     Impl();

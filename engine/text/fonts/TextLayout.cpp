@@ -55,14 +55,14 @@ struct LineRange {
     float width = 0.0f;
 };
 
-// Greedy line breaking; wrapWidth <= 0 means no wrapping.
-std::vector<LineRange> BreakLines(Font& font, const std::u32string& text, int size, FontStyle style,
-                                  float wrapWidth) {
-    std::vector<LineRange> lines;
+// Greedy line breaking into `lines`, which it clears first; wrapWidth <= 0 means no wrapping.
+void BreakLines(Font& font, const std::u32string& text, int size, FontStyle style, float wrapWidth,
+                std::vector<LineRange>& lines) {
+    lines.clear();
     const bool wrap = wrapWidth > 0.0f;
     const size_t n = text.size();
     if (n == 0) {
-        return lines;
+        return;
     }
     size_t i = 0;
     while (true) {
@@ -140,7 +140,6 @@ std::vector<LineRange> BreakLines(Font& font, const std::u32string& text, int si
             break;
         }
     }
-    return lines;
 }
 
 float BlockHeight(size_t lineCount, const FontMetrics& m, float lineSpacing) {
@@ -158,9 +157,23 @@ float WidestLine(const std::vector<LineRange>& lines) {
     return widest;
 }
 
+// Layout runs on the main thread only, text after text: these buffers keep the size of the longest text
+// seen, so laying out a changed text allocates nothing once they have grown.
+struct Scratch {
+    std::u32string text;
+    std::vector<LineRange> lines;
+    std::vector<LineRange> trial; // the best fit's tries
+};
+
+Scratch& Buffers() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 bool Fits(Font& font, const std::u32string& text, const TextSettings& s, int size, Vector2 rect) {
     const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
-    const auto lines = BreakLines(font, text, size, s.fontStyle, wrap ? std::max(rect.x, kEpsilon) : 0.0f);
+    std::vector<LineRange>& lines = Buffers().trial;
+    BreakLines(font, text, size, s.fontStyle, wrap ? std::max(rect.x, kEpsilon) : 0.0f, lines);
     return BlockHeight(lines.size(), font.Metrics(size), s.lineSpacing) <= rect.y + kEpsilon &&
            WidestLine(lines) <= rect.x + kEpsilon;
 }
@@ -201,19 +214,38 @@ int Row(TextAnchor a) {
 TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const TextSettings& settings,
                                    Vector2 rectSize) {
     TextLayoutResult result;
-    const std::u32string text = DecodeUtf8(utf8);
+    Build(font, utf8, settings, rectSize, result);
+    return result;
+}
+
+void TextLayout::Build(Font& font, std::string_view utf8, const TextSettings& settings, Vector2 rectSize,
+                       TextLayoutResult& result) {
+    result.glyphs.clear();
+    result.lines.clear();
+    result.caretX.clear();
+    result.caretLine.clear();
+    result.fontSize = 0;
+    result.width = 0.0f;
+    result.height = 0.0f;
+    result.truncated = false;
+    result.ascent = 0.0f;
+    result.lineHeight = 0.0f;
+    result.atlasVersion = 0;
+    Scratch& scratch = Buffers();
+    std::u32string& text = scratch.text;
+    DecodeUtf8(utf8, text);
     int size = settings.fontSize;
     if (settings.resizeTextForBestFit) {
         size = BestFit(font, text, settings, rectSize);
     }
     if (size <= 0) {
-        return result;
+        return;
     }
     size = Font::ClampSize(size);
     result.fontSize = size;
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
-    auto lines =
-        BreakLines(font, text, size, settings.fontStyle, wrap ? std::max(rectSize.x, kEpsilon) : 0.0f);
+    std::vector<LineRange>& lines = scratch.lines;
+    BreakLines(font, text, size, settings.fontStyle, wrap ? std::max(rectSize.x, kEpsilon) : 0.0f, lines);
     const FontMetrics metrics = font.Metrics(size);
     const float advance = metrics.lineHeight * settings.lineSpacing;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
@@ -318,15 +350,17 @@ TextLayoutResult TextLayout::Build(Font& font, std::string_view utf8, const Text
         result.lines.push_back(line);
     }
     result.atlasVersion = atlas.Version();
-    return result;
 }
 
 float TextLayout::PreferredWidth(Font& font, std::string_view utf8, const TextSettings& settings) {
     if (settings.fontSize <= 0) {
         return 0.0f;
     }
-    return WidestLine(
-        BreakLines(font, DecodeUtf8(utf8), Font::ClampSize(settings.fontSize), settings.fontStyle, 0.0f));
+    Scratch& scratch = Buffers();
+    DecodeUtf8(utf8, scratch.text);
+    BreakLines(font, scratch.text, Font::ClampSize(settings.fontSize), settings.fontStyle, 0.0f,
+               scratch.lines);
+    return WidestLine(scratch.lines);
 }
 
 float TextLayout::PreferredHeight(Font& font, std::string_view utf8, const TextSettings& settings,
@@ -336,14 +370,18 @@ float TextLayout::PreferredHeight(Font& font, std::string_view utf8, const TextS
     }
     const int size = Font::ClampSize(settings.fontSize);
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
-    const auto lines =
-        BreakLines(font, DecodeUtf8(utf8), size, settings.fontStyle, wrap ? std::max(width, kEpsilon) : 0.0f);
-    return BlockHeight(lines.size(), font.Metrics(size), settings.lineSpacing);
+    Scratch& scratch = Buffers();
+    DecodeUtf8(utf8, scratch.text);
+    BreakLines(font, scratch.text, size, settings.fontStyle, wrap ? std::max(width, kEpsilon) : 0.0f,
+               scratch.lines);
+    return BlockHeight(scratch.lines.size(), font.Metrics(size), settings.lineSpacing);
 }
 
 int TextLayout::BestFitSize(Font& font, std::string_view utf8, const TextSettings& settings,
                             Vector2 rectSize) {
-    return BestFit(font, DecodeUtf8(utf8), settings, rectSize);
+    Scratch& scratch = Buffers();
+    DecodeUtf8(utf8, scratch.text);
+    return BestFit(font, scratch.text, settings, rectSize);
 }
 
 } // namespace engine

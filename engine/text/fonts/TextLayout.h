@@ -83,6 +83,10 @@ public:
     // Renders the glyphs it needs into the font's atlas.
     static TextLayoutResult Build(Font& font, std::string_view utf8, const TextSettings& settings,
                                   Vector2 rectSize);
+    // The same into an earlier result, whose buffers it reuses: once they have grown to the text, a
+    // layout whose glyphs are in the atlas allocates nothing.
+    static void Build(Font& font, std::string_view utf8, const TextSettings& settings, Vector2 rectSize,
+                      TextLayoutResult& out);
 
     // The size the text would need at settings.fontSize: the widest line unwrapped, and the height when
     // wrapped at the width (unwrapped when the settings overflow horizontally). Nothing is rasterised.

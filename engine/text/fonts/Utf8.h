@@ -11,6 +11,8 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // Decodes UTF-8 into code points. Each invalid or truncated sequence, overlong form, surrogate or value
 // past U+10FFFF becomes one U+FFFD, and decoding goes on at the next byte that can start a character.
 std::u32string DecodeUtf8(std::string_view text);
+// The same into a buffer it clears first; a buffer that has grown to the text decodes without allocating.
+void DecodeUtf8(std::string_view text, std::u32string& out);
 // Encodes code points as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 std::string EncodeUtf8(std::u32string_view text);
 

@@ -4,6 +4,7 @@
 #include "engine/text/Localization.h"
 #include "engine/text/fonts/GlyphAtlas.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/allocations/HeapAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,46 @@ TEST_F(TextTest, ColourTagsTakeEffectOnlyWhereTheTextAllowsThem) {
             EXPECT_EQ(label->LaidOutText(), "<color=red>AB</color>CD");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A HUD's clock and shares change every second or so: once the label's buffers and the atlas have seen
+// the texts, laying a changed text out again allocates nothing, wrapped, best fit or in one line.
+TEST_F(TextTest, AChangedTextLaysOutWithoutAllocatingOnceWarm) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    Text* clock = MakeText(canvas, {10, 10, 200, 40}, "02:00");
+    clock->alignment = TextAnchor::MiddleCenter;
+    Text* share = MakeText(canvas, {10, 60, 120, 40}, "50%");
+    share->resizeTextForBestFit = true;
+    share->resizeTextMinSize = 8;
+    share->resizeTextMaxSize = 30;
+    Text* wrapped = MakeText(canvas, {10, 110, 60, 200}, "");
+    const std::vector<std::string> clocks = {"01:59", "01:58", "01:07", "00:00"};
+    const std::vector<std::string> shares = {"49%", "100%", "7%", "0%"};
+    const std::vector<std::string> lines = {"TEAM 1 WINS", "A B C D E F", "TEAM 2", "GO\nGO\nGO"};
+    auto frame = [&](size_t i) {
+        clock->text = clocks[i % clocks.size()];
+        share->text = shares[i % shares.size()];
+        wrapped->text = lines[i % lines.size()];
+        StepFrames(1);
+    };
+    for (size_t i = 0; i < 8; ++i) {
+        frame(i);
+    }
+    const size_t glyphsBefore = GlyphQuads();
+    const uint64_t before = testing_support::HeapAllocations();
+    for (size_t i = 0; i < 40; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
+    // The frames did lay the texts out again: the last one shows its own glyphs, not the warm-up's.
+    EXPECT_EQ(clock->LastLayout().glyphs.size(), 5u);
+    EXPECT_EQ(share->LastLayout().glyphs.size(), 2u);
+    EXPECT_EQ(wrapped->LastLayout().lines.size(), 3u);
+    EXPECT_EQ(GlyphQuads(), glyphsBefore);
 }
 
 } // namespace

@@ -491,8 +491,8 @@ TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTh
 namespace lobby_tests {
 namespace {
 
-// The lobby's own step (clock, player count, labels) allocates nothing: its frames cost what the
-// same frames cost with the lobby switched off.
+// A waiting lobby's frames allocate nothing, the lobby's own step (clock, player count, labels)
+// nor the engine's under it (pads, input dispatch, interface), with the lobby on and off.
 TEST_F(LocalLobbyTest, AWaitingLobbyFrameAllocatesNothingOfItsOwn) {
     SetBatteries(3, 8);
     hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddSeconds(59.5);
@@ -516,7 +516,8 @@ TEST_F(LocalLobbyTest, AWaitingLobbyFrameAllocatesNothingOfItsOwn) {
     const uint64_t without = cost();
     lobby->enabled = true;
     StepFrames(2);
-    EXPECT_EQ(with, without) << "pads idle, refill clock shown, tiles framed";
+    EXPECT_EQ(with, 0u) << "pads idle, refill clock shown, tiles framed";
+    EXPECT_EQ(without, 0u) << "the lobby switched off";
     for (int i = 0; i < 120; ++i) {
         clock.Advance(engine::TimeSpan::FromSeconds(1.0 / 60.0));
         StepFrames(1);

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/text/Localization.h"
+#include "engine/text/fonts/TextLayout.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -702,11 +703,36 @@ TEST_F(MPLocalGameGuiTest, ARunningHudFrameAllocatesNothing) {
     EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
 
     // Whole frames of the running match, whose controller drives the clock and the shares, with
-    // the cars' reports every frame; measured inside one second of the clock.
+    // the cars' reports every frame; the clock's text changes twice and the shares' several times
+    // while they are measured, so the texts are laid out again in them.
+    // A character or pair of characters a font meets for the first time fills its glyph, advance
+    // and kerning caches once; warm them with every number the HUD's texts can show, at the sizes
+    // they are laid out at, so what is counted is the layout of a changed text.
+    // Every pair of the characters numbers are written with, a pair a line, after the text shown.
+    const std::string characters = " 0123456789:%";
+    for (engine::ui::Text* t : gui->gameObject->GetComponentsInChildren<engine::ui::Text>(true)) {
+        std::string pairs = t->LaidOutText();
+        for (char a : characters) {
+            for (char b : characters) {
+                pairs += '\n';
+                pairs += a;
+                pairs += b;
+            }
+        }
+        // Best fit picks a size per text, and texts shown later have none yet: warm every size a
+        // HUD text is drawn at.
+        for (int size = 1; size <= 128; ++size) {
+            engine::TextSettings at;
+            at.fontSize = size;
+            at.fontStyle = t->fontStyle;
+            engine::TextLayout::Build(*t->CurrentFont(), pairs, at, {100000.0f, 100000.0f});
+        }
+    }
     const float secondsLeft = controller->gameTimer;
-    StepUntil([&] { return controller->gameTimer < std::floor(secondsLeft) - 0.05f; }, 90);
+    StepUntil([&] { return controller->gameTimer < std::floor(secondsLeft) - 1.05f; }, 150);
+    const std::string clockBefore = gui->clock.gameTimerText->text;
     const uint64_t framesBefore = testing_support::HeapAllocations();
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < 130; ++frame) {
         for (int p = 0; p < 4; ++p) {
             gui->SetFuel(fuel, p);
             gui->SetHealth(0.5f, p);
@@ -714,6 +740,7 @@ TEST_F(MPLocalGameGuiTest, ARunningHudFrameAllocatesNothing) {
         StepFrames(1);
     }
     EXPECT_EQ(testing_support::HeapAllocations() - framesBefore, 0u);
+    EXPECT_NE(gui->clock.gameTimerText->text, clockBefore);
 }
 
 } // namespace team_hud_tests
