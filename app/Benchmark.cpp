@@ -63,7 +63,7 @@ bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, 
         return false;
     }
     const engine::Vector2 at = frame.center();
-    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
+    devices.PlayAlongside(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
     return true;
 }
 

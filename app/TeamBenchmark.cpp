@@ -87,7 +87,7 @@ public:
                 }
                 virtualPads.push_back(pad);
             } else {
-                input.Play(engine::InputScript().PadConnect(0, slot));
+                input.PlayAlongside(engine::InputScript().PadConnect(0, slot));
             }
         }
         return {};
@@ -98,7 +98,7 @@ public:
             return false;
         }
         if (!Virtual()) {
-            input.Play(engine::InputScript().PadRemove(0, slot));
+            input.PlayAlongside(engine::InputScript().PadRemove(0, slot));
             return true;
         }
         int& pad = virtualPads[static_cast<size_t>(slot)];
@@ -111,7 +111,7 @@ public:
             return false;
         }
         if (!Virtual()) {
-            input.Play(engine::InputScript().PadConnect(0, slot));
+            input.PlayAlongside(engine::InputScript().PadConnect(0, slot));
             return true;
         }
         int& pad = virtualPads[static_cast<size_t>(slot)];
@@ -128,10 +128,10 @@ public:
                 releases.push_back({virtualPads[static_cast<size_t>(slot)], button});
             }
         } else {
-            input.Play(engine::InputScript().PadButtonDown(0, slot, button).PadButtonUp(1, slot, button));
+            input.PlayAlongside(engine::InputScript().PadButtonDown(0, slot, button).PadButtonUp(1, slot, button));
         }
     }
-    void Key(engine::KeyCode key) { input.Play(engine::InputScript().KeyDown(0, key).KeyUp(1, key)); }
+    void Key(engine::KeyCode key) { input.PlayAlongside(engine::InputScript().KeyDown(0, key).KeyUp(1, key)); }
 
     // After each frame: lets go of the software pads' buttons pressed before it.
     void AfterFrame() {

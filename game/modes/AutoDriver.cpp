@@ -77,7 +77,7 @@ constexpr float kMaxLead = 1.5f;
 
 void Play(engine::InputScript script) {
     if (engine::InputSystem* devices = engine::InputSystem::Current()) {
-        devices->Play(std::move(script));
+        devices->PlayAlongside(std::move(script));
     }
 }
 
