@@ -49,7 +49,9 @@ constexpr int kTapPause = 20;
 } // namespace
 
 bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, const char* path) {
-    const engine::Transform* t = !root ? nullptr : (path && *path) ? root->transform->Find(path) : root->transform;
+    const engine::Transform* t = !root             ? nullptr
+                                 : (path && *path) ? root->transform->Find(path)
+                                                   : root->transform;
     if (!t || !t->gameObject->activeInHierarchy()) {
         return false;
     }

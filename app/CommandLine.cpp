@@ -168,7 +168,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return CommandLineResult{std::nullopt, "--matches, --pads and --match-seconds need --team"};
     }
     if (options.pads == "sdl" && options.headless) {
-        return CommandLineResult{std::nullopt, "--pads sdl needs a window; it cannot be used with --headless"};
+        return CommandLineResult{std::nullopt,
+                                 "--pads sdl needs a window; it cannot be used with --headless"};
     }
     if (options.screenshot && options.headless) {
         return CommandLineResult{std::nullopt,

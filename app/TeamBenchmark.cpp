@@ -24,8 +24,8 @@
 #include "game/modes/LocalMultiplayerController.h"
 #include "game/modes/LocalPlayer.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/UiLoader.h"
 #include "game/settings/LocalMultiplayerSettings.h"
+#include "game/ui/UiLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -124,14 +124,18 @@ public:
     void Press(int slot, GamepadButton button) override {
         if (Virtual()) {
             if (VirtualPad(slot) >= 0) {
-                engine::InputSystem::SetVirtualPadButton(virtualPads[static_cast<size_t>(slot)], button, true);
+                engine::InputSystem::SetVirtualPadButton(virtualPads[static_cast<size_t>(slot)], button,
+                                                         true);
                 releases.push_back({virtualPads[static_cast<size_t>(slot)], button});
             }
         } else {
-            input.PlayAlongside(engine::InputScript().PadButtonDown(0, slot, button).PadButtonUp(1, slot, button));
+            input.PlayAlongside(
+                engine::InputScript().PadButtonDown(0, slot, button).PadButtonUp(1, slot, button));
         }
     }
-    void Key(engine::KeyCode key) { input.PlayAlongside(engine::InputScript().KeyDown(0, key).KeyUp(1, key)); }
+    void Key(engine::KeyCode key) {
+        input.PlayAlongside(engine::InputScript().KeyDown(0, key).KeyUp(1, key));
+    }
 
     // After each frame: lets go of the software pads' buttons pressed before it.
     void AfterFrame() {
@@ -160,7 +164,9 @@ public:
         return -1;
     }
     int VirtualPad(int slot) const {
-        return slot >= 0 && slot < static_cast<int>(virtualPads.size()) ? virtualPads[static_cast<size_t>(slot)] : -1;
+        return slot >= 0 && slot < static_cast<int>(virtualPads.size())
+                   ? virtualPads[static_cast<size_t>(slot)]
+                   : -1;
     }
 
 private:
@@ -181,7 +187,8 @@ bool Tap(engine::InputSystem& devices, const char* root, const char* path) {
 
 // The lobby with its start under way (inputs blocked) or the lobby gone.
 bool LobbyStarting() {
-    const LocalLobbyController* lobby = LocalLobbyController::IsCreated() ? LocalLobbyController::Instance() : nullptr;
+    const LocalLobbyController* lobby =
+        LocalLobbyController::IsCreated() ? LocalLobbyController::Instance() : nullptr;
     return !lobby || lobby->inputsBlocked;
 }
 
@@ -272,50 +279,51 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
                 LocalLobbyController::Instance()->UpdateBattery();
             }
         }
-        const bool started = stepUntil(
-            kLobbyFrames, LobbyStarting, [&](int i) {
-                if (i % kPressPause != 0 || !LocalLobbyController::IsCreated()) {
-                    return;
+        const bool started = stepUntil(kLobbyFrames, LobbyStarting, [&](int i) {
+            if (i % kPressPause != 0 || !LocalLobbyController::IsCreated()) {
+                return;
+            }
+            LocalLobbyController* lobby = LocalLobbyController::Instance();
+            if (options.scene) {
+                lobby->chosenMap = *options.scene;
+            }
+            if (lobby->choosingControls) {
+                Tap(input, kLobbyRoot,
+                    devices.Keyboard() ? "ChooseControls/Keyboard" : "ChooseControls/Gamepad");
+                return;
+            }
+            if (devices.Keyboard()) {
+                if (lobby->choosingMode) {
+                    Tap(input, kLobbyRoot, players == 2 ? "ChooseMode/Two" : "ChooseMode/Four");
+                } else {
+                    Tap(input, kLobbyRoot, "Play");
                 }
-                LocalLobbyController* lobby = LocalLobbyController::Instance();
-                if (options.scene) {
-                    lobby->chosenMap = *options.scene;
+                return;
+            }
+            for (int slot = 0; slot < players; ++slot) {
+                const LocalPlayer* player = devices.PadPlayer(slot);
+                const std::string map =
+                    player && player->PlayerInput() ? player->PlayerInput()->currentActionMap() : "";
+                const bool colour = players == 2 ? slot == 0 : slot < 2;
+                if (!player || map == "CarSelector" || map == "PUSelector") {
+                    devices.Press(slot, GamepadButton::South);
+                } else if (map == "TeamSelector") {
+                    devices.Press(slot, colour ? GamepadButton::DpadLeft : GamepadButton::DpadRight);
                 }
-                if (lobby->choosingControls) {
-                    Tap(input, kLobbyRoot, devices.Keyboard() ? "ChooseControls/Keyboard" : "ChooseControls/Gamepad");
-                    return;
-                }
-                if (devices.Keyboard()) {
-                    if (lobby->choosingMode) {
-                        Tap(input, kLobbyRoot, players == 2 ? "ChooseMode/Two" : "ChooseMode/Four");
-                    } else {
-                        Tap(input, kLobbyRoot, "Play");
-                    }
-                    return;
-                }
-                for (int slot = 0; slot < players; ++slot) {
-                    const LocalPlayer* player = devices.PadPlayer(slot);
-                    const std::string map =
-                        player && player->PlayerInput() ? player->PlayerInput()->currentActionMap() : "";
-                    const bool colour = players == 2 ? slot == 0 : slot < 2;
-                    if (!player || map == "CarSelector" || map == "PUSelector") {
-                        devices.Press(slot, GamepadButton::South);
-                    } else if (map == "TeamSelector") {
-                        devices.Press(slot, colour ? GamepadButton::DpadLeft : GamepadButton::DpadRight);
-                    }
-                }
-            });
+            }
+        });
         if (!started) {
             return fail("match", "the lobby's start did not begin");
         }
-        const bool loaded = stepUntil(kStartFrames, [] {
-            return LocalMultiplayerController::IsCreated() && GameStateManager::IsRunning();
-        }, [&](int i) {
-            // The keyboard tutorial's "press to play".
-            if (devices.Keyboard() && i % kPressPause == 0 && LocalMultiplayerController::IsCreated()) {
-                devices.Key(engine::KeyCode::Return);
-            }
-        });
+        const bool loaded = stepUntil(
+            kStartFrames,
+            [] { return LocalMultiplayerController::IsCreated() && GameStateManager::IsRunning(); },
+            [&](int i) {
+                // The keyboard tutorial's "press to play".
+                if (devices.Keyboard() && i % kPressPause == 0 && LocalMultiplayerController::IsCreated()) {
+                    devices.Key(engine::KeyCode::Return);
+                }
+            });
         if (!loaded) {
             return fail("match", "no team match began running");
         }
@@ -422,8 +430,7 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
                     return;
                 }
                 // The rewards panel's "no thanks", then a player's exit.
-                if (results->noThanksButton &&
-                    TapWhenShown(input, results->noThanksButton->gameObject, "")) {
+                if (results->noThanksButton && TapWhenShown(input, results->noThanksButton->gameObject, "")) {
                     return;
                 }
                 if (devices.Keyboard()) {
@@ -435,9 +442,9 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
         if (!back) {
             return fail("back in lobby", "the results screen's Next did not bring the players back");
         }
-        const char* winner = carrier->colorTeamWins > colourWinsBefore  ? "colour"
-                             : carrier->grayTeamWins > greyWinsBefore ? "grey"
-                                                                        : "draw";
+        const char* winner = carrier->colorTeamWins > colourWinsBefore ? "colour"
+                             : carrier->grayTeamWins > greyWinsBefore  ? "grey"
+                                                                       : "draw";
 
         nlohmann::ordered_json out;
         out["scene"] = scene;

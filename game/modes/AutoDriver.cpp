@@ -599,7 +599,8 @@ void AutoDriver::Send(SteerKey steer) {
     engine::InputScript script;
     const auto up = [&](bool left) {
         if (padSlot >= 0) {
-            script.PadButtonUp(0, padSlot, left ? engine::GamepadButton::DpadLeft : engine::GamepadButton::DpadRight);
+            script.PadButtonUp(0, padSlot,
+                               left ? engine::GamepadButton::DpadLeft : engine::GamepadButton::DpadRight);
         } else {
             script.KeyUp(0, left ? leftKey : rightKey);
         }

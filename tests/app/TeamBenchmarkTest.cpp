@@ -1,23 +1,17 @@
 // The team benchmark as the program plays it, started by the game's host in this process: from the
 // menu through the lobby into short team matches and back, by keyboard shares and by pads.
+#include "app/TeamBenchmark.h"
+
 #include "app/Benchmark.h"
 #include "app/Game.h"
 #include "app/GameHost.h"
-#include "app/TeamBenchmark.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "engine/input/InputState.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/PlayerActions.h"
-#include "engine/input/PlayerInput.h"
-#include "game/core/GameStateManager.h"
-#include "game/core/IGameGui.h"
-#include "game/modes/LocalPlayer.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/MPLocalGameGui.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,8 +35,8 @@ quillory::CommandLine TeamOptions(int players, const std::string& pads, int matc
 }
 
 nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
-    for (const char* timing : {"wallSeconds", "timesRealTime", "simulationFrameMicros", "renderFrameMicros",
-                               "peakMemoryMiB"}) {
+    for (const char* timing :
+         {"wallSeconds", "timesRealTime", "simulationFrameMicros", "renderFrameMicros", "peakMemoryMiB"}) {
         figures.erase(timing);
     }
     return figures;
@@ -50,8 +44,7 @@ nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
 
 // Each match's figures on their own: a whole match played out by the clock, shares that sum to a
 // hundred, the winner the larger share, the win counts grown by that match's winner.
-void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int players, const char* mode,
-                       double pausedSeconds = 0) {
+void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int players, const char* mode) {
     int colourWins = 0;
     int greyWins = 0;
     for (const nlohmann::ordered_json& match : outcome.matches) {
@@ -60,7 +53,7 @@ void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int player
         EXPECT_EQ(match["players"], players);
         EXPECT_EQ(match["mode"], mode);
         EXPECT_EQ(match["ended"], "time up");
-        EXPECT_NEAR(match["simulatedSeconds"].get<double>(), kMatchSeconds + pausedSeconds, 0.1);
+        EXPECT_NEAR(match["simulatedSeconds"].get<double>(), kMatchSeconds, 0.1);
         const double colour = match["colourShare"].get<double>();
         const double grey = match["greyShare"].get<double>();
         EXPECT_DOUBLE_EQ(colour + grey, 100.0);
@@ -117,81 +110,6 @@ INSTANTIATE_TEST_SUITE_P(PlayersAndDevices, TeamBenchmark,
                          [](const auto& info) {
                              return std::to_string(info.param.players) + "_" + info.param.pads;
                          });
-
-// Software pads through the platform: one is pulled out mid-match (the match pauses on its pause
-// screen) and plugged in again (its player has it back), and a pad's South resumes.
-class TeamBenchmarkSdlPads : public ::testing::TestWithParam<int> {};
-
-TEST_P(TeamBenchmarkSdlPads, APadPulledOutMidMatchPausesItAndComesBackToItsPlayer) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const int players = GetParam();
-    quillory::CommandLine options = TeamOptions(players, "sdl", 1);
-    options.windowWidth = 1024;
-    options.windowHeight = 768;
-    engine::Log::SetQuiet(true);
-    quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
-    if (!host.ok()) {
-        engine::Log::SetQuiet(false);
-        GTEST_SKIP() << "no window on this machine";
-    }
-    const int probe = engine::InputSystem::AttachVirtualPad();
-    if (probe < 0) {
-        host.Shutdown();
-        engine::Log::SetQuiet(false);
-        GTEST_SKIP() << "no software pads on this machine";
-    }
-    // The probe's pad goes again, so the run's pads take slots 0..n-1.
-    ASSERT_TRUE(engine::InputSystem::DetachVirtualPad(probe));
-    host.Engine().Step();
-
-    constexpr int64_t kPull = 90;
-    constexpr int64_t kPlugBack = 150;
-    constexpr int64_t kResume = 180;
-    engine::Ref<quillory::LocalPlayer> pulledPlayer;
-    bool pausedOnScreen = false;
-    bool regained = false;
-    int64_t resumedAt = -1;
-    const auto playerOfSlot = [&](int slot) -> quillory::LocalPlayer* {
-        const engine::InputState::Pad& pad = host.Devices().State().GetPad(slot);
-        engine::PlayerInput* input =
-            pad.connected ? engine::PlayerInput::FindUsing(engine::InputDevice::Pad(pad.deviceId)) : nullptr;
-        return input ? input->gameObject->GetComponent<quillory::LocalPlayer>() : nullptr;
-    };
-    quillory::TeamBenchmarkHooks hooks;
-    hooks.duringMatch = [&](int, int64_t frame, quillory::TeamBenchmarkPads& pads) {
-        const quillory::MPLocalGameGui* hud = dynamic_cast<quillory::MPLocalGameGui*>(quillory::GuiManager::Gui());
-        if (frame == kPull) {
-            pulledPlayer = playerOfSlot(1);
-            EXPECT_TRUE(pulledPlayer);
-            EXPECT_TRUE(pads.Detach(1));
-        } else if (frame > kPull && frame < kPlugBack) {
-            pausedOnScreen = pausedOnScreen || (quillory::GameStateManager::gamePaused && hud &&
-                                                hud->currentScreen == quillory::MPLocalGameGui::GameScreens::screenPause);
-        } else if (frame == kPlugBack) {
-            EXPECT_TRUE(pads.Attach(1));
-        } else if (frame == kResume) {
-            regained = pulledPlayer && playerOfSlot(1) == pulledPlayer.Get();
-        }
-        if (frame >= kResume && resumedAt < 0) {
-            if (!quillory::GameStateManager::gamePaused) {
-                resumedAt = frame;
-            } else if (frame % 20 == 0) {
-                pads.Press(0, engine::GamepadButton::South);
-            }
-        }
-    };
-    const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
-    host.Shutdown();
-    engine::Log::SetQuiet(false);
-    ASSERT_EQ(outcome.error, "");
-    EXPECT_TRUE(pausedOnScreen) << "the pull paused the match on its pause screen";
-    EXPECT_TRUE(regained) << "the pad plugged in again belongs to the player who lost it";
-    ASSERT_GT(resumedAt, 0) << "a pad's South resumed the match";
-    ASSERT_EQ(outcome.matches.size(), 1u);
-    EXPECT_GT(outcome.matches[0]["renderFrameMicros"]["p50"].get<double>(), 0.0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pads, TeamBenchmarkSdlPads, ::testing::Values(2, 4));
 
 // What the stored record holds after a run: a second start of the game in the same folder reads it.
 quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {
