@@ -11,11 +11,11 @@
 #include "game/settings/GameSettings.h"
 
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
