@@ -46,10 +46,12 @@ constexpr int kAfterRoundFrames = 3600;
 // Frames a player's finger rests between two taps, so a screen can react to the first.
 constexpr int kTapPause = 20;
 
-// A finger on the middle of a control that shows in full, as a player taps it; false while the
-// control is hidden, fading or not laid out.
+} // namespace
+
 bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, const char* path) {
-    const engine::Transform* t = root ? root->transform->Find(path) : nullptr;
+    const engine::Transform* t = !root             ? nullptr
+                                 : (path && *path) ? root->transform->Find(path)
+                                                   : root->transform;
     if (!t || !t->gameObject->activeInHierarchy()) {
         return false;
     }
@@ -63,9 +65,11 @@ bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, 
         return false;
     }
     const engine::Vector2 at = frame.center();
-    devices.Play(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
+    devices.PlayAlongside(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
     return true;
 }
+
+namespace {
 
 // After the round's end: taps OK on the meters screen once it shows (after its counts, as a player
 // waits for it) and then the after screen's menu button, until the menu has replaced the round.
@@ -99,9 +103,7 @@ std::string TapThroughAfterRound(engine::Engine& engine, engine::InputSystem& de
            std::to_string(static_cast<int>(screens->currentScreen)) + ")";
 }
 
-struct Percentiles {
-    double p50 = 0, p95 = 0, p99 = 0, max = 0;
-};
+} // namespace
 
 Percentiles Summarise(std::vector<double> micros) {
     Percentiles out;
@@ -132,6 +134,8 @@ nlohmann::ordered_json ToJson(const Percentiles& p) {
 double Rounded(double micros) {
     return std::round(micros * 10) / 10;
 }
+
+namespace {
 
 // The sections a simulated frame is split into in the figures: all but drawing.
 constexpr std::array<engine::FrameSection, 9> kSimulationSections = {
@@ -216,13 +220,13 @@ private:
 
 uint64_t (*allocationCounter)() = nullptr;
 
+} // namespace
+
 double PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-
-} // namespace
 
 void SetAllocationCounter(uint64_t (*counter)()) {
     allocationCounter = counter;

@@ -6,6 +6,12 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class InputSystem;
+} // namespace engine
 
 namespace quillory {
 
@@ -56,5 +62,19 @@ struct BenchmarkOutcome {
 // The benchmark in a started host: the start-up scene, the round of map with the generator seeded
 // from options.seed (1 unless given), the taps through the after-round screens.
 BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const CommandLine& options);
+
+// The pieces the benchmarks share.
+struct Percentiles {
+    double p50 = 0, p95 = 0, p99 = 0, max = 0;
+};
+Percentiles Summarise(std::vector<double> micros);
+// p50/p95/p99/max to a tenth.
+nlohmann::ordered_json ToJson(const Percentiles& p);
+double Rounded(double micros);
+// The process's peak resident memory so far.
+double PeakMemoryMiB();
+// A finger on the middle of a control that shows in full, as a player taps it; false while the
+// control is hidden, fading or not laid out. An empty path taps root itself.
+bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, const char* path);
 
 } // namespace quillory

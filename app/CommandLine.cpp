@@ -56,6 +56,33 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.showVersion = true;
         } else if ((name == "--help" || name == "-h") && noValue()) {
             options.showHelp = true;
+        } else if (name == "--team") {
+            auto value = takeValue();
+            auto count = value ? ParseWhole<int>(*value) : std::nullopt;
+            if (!count || (*count != 2 && *count != 4)) {
+                return fail("--team needs 2 or 4 players");
+            }
+            options.team = *count;
+        } else if (name == "--matches") {
+            auto value = takeValue();
+            auto count = value ? ParseWhole<int>(*value) : std::nullopt;
+            if (!count || *count < 1 || *count > 1000) {
+                return fail("--matches needs a whole number from 1 to 1000");
+            }
+            options.matches = *count;
+        } else if (name == "--pads") {
+            auto value = takeValue();
+            if (!value || (*value != "none" && *value != "script" && *value != "sdl")) {
+                return fail("--pads needs none, script or sdl");
+            }
+            options.pads = *value;
+        } else if (name == "--match-seconds") {
+            auto value = takeValue();
+            auto seconds = value ? ParseWhole<int>(*value) : std::nullopt;
+            if (!seconds || *seconds < 1 || *seconds > 3600) {
+                return fail("--match-seconds needs a whole number of seconds from 1 to 3600");
+            }
+            options.matchSeconds = static_cast<float>(*seconds);
         } else if (name == "--data-dir") {
             auto value = takeValue();
             if (!value || value->empty()) {
@@ -132,6 +159,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (options.menus && !options.benchmark) {
         return CommandLineResult{std::nullopt, "--menus is a kind of --benchmark and needs it"};
     }
+    const bool teamOption = options.matches != 1 || options.pads != "none" || options.matchSeconds;
+    if ((options.team || teamOption) && (!options.benchmark || options.menus)) {
+        return CommandLineResult{std::nullopt, "--team, --matches, --pads and --match-seconds are for "
+                                               "--benchmark --team"};
+    }
+    if (teamOption && !options.team) {
+        return CommandLineResult{std::nullopt, "--matches, --pads and --match-seconds need --team"};
+    }
+    if (options.pads == "sdl" && options.headless) {
+        return CommandLineResult{std::nullopt,
+                                 "--pads sdl needs a window; it cannot be used with --headless"};
+    }
     if (options.screenshot && options.headless) {
         return CommandLineResult{std::nullopt,
                                  "--screenshot needs a window; it cannot be used with --headless"};
@@ -166,6 +205,13 @@ std::string UsageText(const std::string& program) {
            "                   the other options mean the same as for the game\n"
            "  --menus          with --benchmark: walk every menu screen and back by pad from a\n"
            "                   started game instead, and print each switch's and screen's figures\n"
+           "  --team N         with --benchmark: from the menu, N players (2 or 4) form teams in the\n"
+           "                   lobby and play team matches on --scene (default a random MP_0n),\n"
+           "                   one JSON line per match\n"
+           "  --matches K      with --team: play K matches, each back to the lobby (default 1)\n"
+           "  --pads KIND      with --team: none (the keyboard's shares, default), script (pads\n"
+           "                   of the input script) or sdl (software pads, needs a window)\n"
+           "  --match-seconds S  with --team: each match lasts S seconds\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n";
 }

@@ -30,6 +30,15 @@ struct CommandLine {
     bool benchmark = false;
     // With --benchmark: walk every menu screen and back by pad instead, and print the walk's figures.
     bool menus = false;
+    // With --benchmark: play team matches of this many players (2 or 4) from the menu instead.
+    std::optional<int> team;
+    // With --team: matches in a row, each back through the results screen to the lobby.
+    int matches = 1;
+    // With --team: who plays, "none" (the keyboard's shares), "script" (pads of the input script)
+    // or "sdl" (the platform's software pads, windowed only).
+    std::string pads = "none";
+    // With --team: each match's time in seconds instead of the authored one.
+    std::optional<float> matchSeconds;
     bool showVersion = false;
     bool showHelp = false;
 };

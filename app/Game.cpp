@@ -2,6 +2,7 @@
 
 #include "app/Benchmark.h"
 #include "app/GameHost.h"
+#include "app/TeamBenchmark.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
@@ -71,6 +72,9 @@ bool IsRoundMap(const std::string& scene) {
 int RunGame(const CommandLine& options, const std::string& program) {
     if (options.benchmark && options.menus) {
         return RunMenuBenchmark(options, program);
+    }
+    if (options.benchmark && options.team) {
+        return RunTeamBenchmark(options, program);
     }
     if (options.benchmark) {
         return RunBenchmark(options, program);

@@ -671,6 +671,23 @@ void InputSystem::Play(InputScript script) {
     impl->scriptStart = -1;
 }
 
+void InputSystem::PlayAlongside(InputScript script) {
+    if (!impl->script) {
+        Play(std::move(script));
+        return;
+    }
+    // The next Input phase starts the merged script at its frame 0; the old one's events are
+    // moved by the frames it has already played.
+    const int played = impl->scriptStart < 0 ? 0 : Time::frameCount + 1 - impl->scriptStart;
+    const auto& old = impl->script->Events();
+    for (size_t i = impl->scriptNext; i < old.size(); ++i) {
+        InputScriptEvent event = old[i];
+        event.frame -= played;
+        script.Add(event);
+    }
+    Play(std::move(script));
+}
+
 bool InputSystem::IsPlaying() const {
     return impl->script.has_value();
 }

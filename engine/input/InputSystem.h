@@ -40,6 +40,9 @@ public:
 
     // Plays the script from the next Input phase on (its frame 0), replacing one still playing.
     void Play(InputScript script);
+    // Plays the script from the next Input phase on beside one still playing, whose events not yet
+    // played keep their time: several drivers (one per player) can each add their presses.
+    void PlayAlongside(InputScript script);
     bool IsPlaying() const;
 
     // While a text field edits, the platform sends text and input-method events and shows the input

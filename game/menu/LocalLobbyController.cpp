@@ -1336,8 +1336,7 @@ engine::Routine LocalLobbyController::IE_StartCountdown() {
 }
 
 void LocalLobbyController::StartGame() {
-    const int n = engine::Random::Range(1, 6);
-    startedMap = "MP_0" + std::to_string(n);
+    startedMap = chosenMap.empty() ? "MP_0" + std::to_string(engine::Random::Range(1, 6)) : chosenMap;
     if (GameSettings* hub = GameSettings::Instance()) {
         hub->LoadLevel(true, startedMap, true);
     }

@@ -108,6 +108,8 @@ public:
     std::string batteryText;
     // The map the last start loads ("MP_01".."MP_05"), once drawn.
     std::string startedMap;
+    // When set, the start loads this map instead of drawing one (benchmarks play a chosen map).
+    std::string chosenMap;
 
     static void Describe(engine::FieldList<LocalLobbyController>& f);
 

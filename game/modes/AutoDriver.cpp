@@ -77,7 +77,7 @@ constexpr float kMaxLead = 1.5f;
 
 void Play(engine::InputScript script) {
     if (engine::InputSystem* devices = engine::InputSystem::Current()) {
-        devices->Play(std::move(script));
+        devices->PlayAlongside(std::move(script));
     }
 }
 
@@ -566,20 +566,58 @@ void AutoDriver::SteerInOpenGround(Car* car, float yaw) {
     const float turn = engine::Mathf::DeltaAngle(yaw, chosenHeading);
     Send(turn > DEAD_BAND ? SteerKey::Right : (turn < -DEAD_BAND ? SteerKey::Left : SteerKey::None));
 }
+void AutoDriver::UseKeys(engine::KeyCode left, engine::KeyCode right) {
+    Release();
+    leftKey = left;
+    rightKey = right;
+    padSlot = -1;
+}
+
+void AutoDriver::UsePad(int pad, bool virtualPad) {
+    Release();
+    padSlot = pad;
+    padVirtual = virtualPad;
+}
+
 void AutoDriver::Send(SteerKey steer) {
     if (steer == held) {
         return;
     }
-    engine::InputScript script;
-    if (held == SteerKey::Left) {
-        script.KeyUp(0, engine::KeyCode::LeftArrow);
-    } else if (held == SteerKey::Right) {
-        script.KeyUp(0, engine::KeyCode::RightArrow);
+    if (padSlot >= 0 && padVirtual) {
+        using engine::GamepadButton;
+        if (held != SteerKey::None) {
+            engine::InputSystem::SetVirtualPadButton(
+                padSlot, held == SteerKey::Left ? GamepadButton::DpadLeft : GamepadButton::DpadRight, false);
+        }
+        if (steer != SteerKey::None) {
+            engine::InputSystem::SetVirtualPadButton(
+                padSlot, steer == SteerKey::Left ? GamepadButton::DpadLeft : GamepadButton::DpadRight, true);
+        }
+        held = steer;
+        return;
     }
-    if (steer == SteerKey::Left) {
-        script.KeyDown(0, engine::KeyCode::LeftArrow);
-    } else if (steer == SteerKey::Right) {
-        script.KeyDown(0, engine::KeyCode::RightArrow);
+    engine::InputScript script;
+    const auto up = [&](bool left) {
+        if (padSlot >= 0) {
+            script.PadButtonUp(0, padSlot,
+                               left ? engine::GamepadButton::DpadLeft : engine::GamepadButton::DpadRight);
+        } else {
+            script.KeyUp(0, left ? leftKey : rightKey);
+        }
+    };
+    const auto down = [&](bool left) {
+        if (padSlot >= 0) {
+            script.PadButtonDown(0, padSlot,
+                                 left ? engine::GamepadButton::DpadLeft : engine::GamepadButton::DpadRight);
+        } else {
+            script.KeyDown(0, left ? leftKey : rightKey);
+        }
+    };
+    if (held != SteerKey::None) {
+        up(held == SteerKey::Left);
+    }
+    if (steer != SteerKey::None) {
+        down(steer == SteerKey::Left);
     }
     Play(std::move(script));
     held = steer;

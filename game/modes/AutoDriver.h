@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "engine/input/KeyCode.h"
 #include "game/modes/StreetGraph.h"
 
 #include <cstdint>
@@ -42,6 +43,11 @@ public:
     void Steer(Car* car);
     // Lets go of the steering keys once the round is over.
     void Release();
+    // Steers with these keys instead of the arrows (a keyboard share of a team match).
+    void UseKeys(engine::KeyCode left, engine::KeyCode right);
+    // Steers with the pad's d-pad: through the input script's pad in that slot, or with
+    // virtualPad, through the platform's software pad of that number.
+    void UsePad(int pad, bool virtualPad);
 
     // How often the car was found pinned and turned away.
     int64_t Unpins() const { return unpins; }
@@ -86,6 +92,10 @@ private:
 
     std::vector<engine::Ref<engine::Transform>> pickUps;
     SteerKey held = SteerKey::None;
+    engine::KeyCode leftKey = engine::KeyCode::LeftArrow;
+    engine::KeyCode rightKey = engine::KeyCode::RightArrow;
+    int padSlot = -1;
+    bool padVirtual = false;
     int64_t frame = 0;
     int64_t holdUntil = 0;
     float chosenHeading = 0;

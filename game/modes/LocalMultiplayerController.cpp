@@ -991,6 +991,7 @@ void LocalMultiplayerController::CollectFuel(float value, int playerID) {
     for (const PlayerInfo& seat : playersInfo) {
         if (Car* car = seat.carScript.Get(); car && seat.tagID == playerID) {
             car->AddFuel(value);
+            ++fuelCollected;
             Play(MusicManager::SoundType::ClaimGas);
             return;
         }

@@ -65,6 +65,8 @@ public:
     std::array<PlayerInfo, 4> playersInfo{};
     int coinsCollected = 0;
     int blueprintsCollected = 0;
+    // Fuel cans picked up by the match's cars.
+    int fuelCollected = 0;
     std::vector<engine::TemplateRef> policePrefabs;
     engine::TemplateRef kazisukPrefab;
     float countdownTime = 3;

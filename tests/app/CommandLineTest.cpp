@@ -43,6 +43,22 @@ TEST(CommandLine, TheMenuWalkIsAKindOfBenchmark) {
     EXPECT_FALSE(ParseCommandLine({"--benchmark"}).options->menus);
 }
 
+TEST(CommandLine, TheTeamMatchesAreAKindOfBenchmark) {
+    auto result = ParseCommandLine({"--benchmark", "--team", "4", "--matches=3", "--pads", "script",
+                                    "--match-seconds", "20", "--scene", "MP_05"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->team, 4);
+    EXPECT_EQ(result.options->matches, 3);
+    EXPECT_EQ(result.options->pads, "script");
+    EXPECT_EQ(result.options->matchSeconds, 20.0f);
+    auto defaults = ParseCommandLine({"--benchmark", "--team", "2"});
+    ASSERT_TRUE(defaults.options) << defaults.error;
+    EXPECT_EQ(defaults.options->matches, 1);
+    EXPECT_EQ(defaults.options->pads, "none");
+    EXPECT_FALSE(defaults.options->matchSeconds);
+    EXPECT_FALSE(ParseCommandLine({"--benchmark"}).options->team);
+}
+
 TEST(CommandLine, NoArgumentsMeansDefaults) {
     auto result = ParseCommandLine({});
     ASSERT_TRUE(result.options);
@@ -84,6 +100,17 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {"--service-origin", "127.0.0.1:8080"},
         {"--menus"},
         {"--benchmark", "--menus=yes"},
+        {"--team", "2"},
+        {"--benchmark", "--team", "3"},
+        {"--benchmark", "--team", "1"},
+        {"--benchmark", "--team"},
+        {"--benchmark", "--menus", "--team", "2"},
+        {"--benchmark", "--matches", "2"},
+        {"--benchmark", "--team", "2", "--matches", "0"},
+        {"--benchmark", "--team", "2", "--pads", "usb"},
+        {"--benchmark", "--team", "2", "--pads", "sdl", "--headless"},
+        {"--benchmark", "--team", "2", "--match-seconds", "0"},
+        {"--benchmark", "--pads", "script"},
     };
     for (const auto& args : bad) {
         auto result = ParseCommandLine(args);

@@ -1,0 +1,178 @@
+// The team benchmark as the program plays it, started by the game's host in this process: from the
+// menu through the lobby into short team matches and back, by keyboard shares and by pads.
+#include "app/TeamBenchmark.h"
+
+#include "app/Benchmark.h"
+#include "app/Game.h"
+#include "app/GameHost.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "game/settings/GameSettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMatchSeconds = 6;
+
+quillory::CommandLine TeamOptions(int players, const std::string& pads, int matches) {
+    quillory::CommandLine options;
+    options.benchmark = true;
+    options.headless = pads != "sdl";
+    options.team = players;
+    options.pads = pads;
+    options.matches = matches;
+    options.matchSeconds = static_cast<float>(kMatchSeconds);
+    options.scene = "MP_05";
+    options.seed = 3;
+    return options;
+}
+
+nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
+    for (const char* timing :
+         {"wallSeconds", "timesRealTime", "simulationFrameMicros", "renderFrameMicros", "peakMemoryMiB"}) {
+        figures.erase(timing);
+    }
+    return figures;
+}
+
+// Each match's figures on their own: a whole match played out by the clock, shares that sum to a
+// hundred, the winner the larger share, the win counts grown by that match's winner.
+void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int players, const char* mode) {
+    int colourWins = 0;
+    int greyWins = 0;
+    for (const nlohmann::ordered_json& match : outcome.matches) {
+        SCOPED_TRACE(match.dump());
+        EXPECT_EQ(match["scene"], "MP_05");
+        EXPECT_EQ(match["players"], players);
+        EXPECT_EQ(match["mode"], mode);
+        EXPECT_EQ(match["ended"], "time up");
+        EXPECT_NEAR(match["simulatedSeconds"].get<double>(), kMatchSeconds, 0.1);
+        const double colour = match["colourShare"].get<double>();
+        const double grey = match["greyShare"].get<double>();
+        EXPECT_DOUBLE_EQ(colour + grey, 100.0);
+        const std::string winner = match["winner"];
+        EXPECT_EQ(winner, colour > grey ? "colour" : colour < grey ? "grey" : "draw");
+        colourWins += winner == "colour" ? 1 : 0;
+        greyWins += winner == "grey" ? 1 : 0;
+        EXPECT_EQ(match["colourWins"], colourWins);
+        EXPECT_EQ(match["greyWins"], greyWins);
+        EXPECT_GE(match["coins"].get<int>(), 0);
+        EXPECT_GE(match["blueprints"].get<int>(), 0);
+        EXPECT_TRUE(match["simulationFrameMicros"].contains("p99"));
+    }
+}
+
+struct TeamRun {
+    int players;
+    const char* pads;
+    const char* mode;
+};
+
+class TeamBenchmark : public ::testing::TestWithParam<TeamRun> {};
+
+TEST_P(TeamBenchmark, TwoMatchesFromTheMenuAndBackToTheLobbyAreTheSameForTheSameSeed) {
+    const TeamRun run = GetParam();
+    nlohmann::ordered_json first;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const quillory::CommandLine options = TeamOptions(run.players, run.pads, 2);
+        engine::Log::SetQuiet(true);
+        quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+        ASSERT_TRUE(host.ok());
+        const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options);
+        host.Shutdown();
+        engine::Log::SetQuiet(false);
+        ASSERT_EQ(outcome.error, "");
+        ASSERT_EQ(outcome.matches.size(), 2u);
+        ExpectSaneMatches(outcome, run.players, run.mode);
+        nlohmann::ordered_json figures = nlohmann::ordered_json::array();
+        for (const nlohmann::ordered_json& match : outcome.matches) {
+            figures.push_back(WithoutTimes(match));
+        }
+        if (attempt == 0) {
+            first = figures;
+        } else {
+            EXPECT_EQ(figures, first) << "same seed, same figures but the times";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayersAndDevices, TeamBenchmark,
+                         ::testing::Values(TeamRun{2, "none", "keyboard"}, TeamRun{4, "none", "keyboard"},
+                                           TeamRun{2, "script", "script pads"},
+                                           TeamRun{4, "script", "script pads"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.players) + "_" + info.param.pads;
+                         });
+
+// What the stored record holds after a run: a second start of the game in the same folder reads it.
+quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {
+    quillory::CommandLine options;
+    options.headless = true;
+    options.dataDir = folder;
+    quillory::GameHost host(options, "test_team_benchmark");
+    EXPECT_TRUE(host.ok());
+    quillory::TeamBenchmarkOutcome::Record record;
+    if (!host.ok() || !engine::SceneManager::LoadScene(quillory::STARTUP_SCENE)) {
+        return record;
+    }
+    for (int i = 0; i < 600 && !quillory::GameSettings::Instance(); ++i) {
+        host.Engine().Step();
+    }
+    if (const quillory::GameSettings* hub = quillory::GameSettings::Instance()) {
+        record.coins = static_cast<int>(hub->data.coins);
+        record.blueprints = static_cast<int>(hub->data.blueprints);
+        record.mpPlayedGamesCount = hub->data.mpPlayedGamesCount;
+    }
+    host.Shutdown();
+    return record;
+}
+
+TEST(TeamBenchmarkRecord, MatchesGrowTheStoredRecordAndLeavingTheLobbyClearsTheWins) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillory_team_record_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    constexpr int kMatches = 3;
+    quillory::CommandLine options = TeamOptions(2, "none", kMatches);
+    options.dataDir = folder.string();
+    engine::Log::SetQuiet(true);
+    quillory::TeamBenchmarkOutcome outcome;
+    {
+        quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+        ASSERT_TRUE(host.ok());
+        quillory::TeamBenchmarkHooks hooks;
+        hooks.quitLobby = true;
+        outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+        host.Shutdown();
+    }
+    const quillory::TeamBenchmarkOutcome::Record stored = StoredRecord(folder.string());
+    engine::Log::SetQuiet(false);
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_EQ(outcome.matches.size(), static_cast<size_t>(kMatches));
+
+    int coins = 0;
+    int blueprints = 0;
+    int draws = 0;
+    for (const nlohmann::ordered_json& match : outcome.matches) {
+        coins += match["coins"].get<int>();
+        blueprints += match["blueprints"].get<int>();
+        draws += match["winner"] == "draw" ? 1 : 0;
+    }
+    const nlohmann::ordered_json& last = outcome.matches.back();
+    EXPECT_EQ(last["colourWins"].get<int>() + last["greyWins"].get<int>() + draws, kMatches);
+    EXPECT_EQ(stored.coins - outcome.recordBefore.coins, coins);
+    EXPECT_EQ(stored.blueprints - outcome.recordBefore.blueprints, blueprints);
+    EXPECT_EQ(stored.mpPlayedGamesCount - outcome.recordBefore.mpPlayedGamesCount, kMatches);
+    EXPECT_EQ(outcome.recordAfter.coins, stored.coins) << "what the run saw is what it stored";
+    EXPECT_EQ(outcome.colorWinsAfterQuit, 0);
+    EXPECT_EQ(outcome.grayWinsAfterQuit, 0);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
