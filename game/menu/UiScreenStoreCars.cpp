@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
@@ -18,6 +19,8 @@
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiScrollRectCenter.h"
 #include "game/ui/popups/UnlockItemPopup.h"
+
+#include <algorithm>
 
 namespace quillory {
 
@@ -85,6 +88,85 @@ void UiScreenStoreCars::LinkToStoreBar(UiStoreItemCar& card) {
     }
 }
 
+bool UiScreenStoreCars::BuildCard(int position) {
+    const CarPreferences* cars = Cars();
+    UiScrollRectCenter* carousel = uiScrollRectCenter.Get();
+    const auto p = static_cast<size_t>(position);
+    if (!cars || !carousel || p >= cars->order.size() || p >= items.size() || p >= carousel->items.size()) {
+        return false;
+    }
+    engine::GameObject* made = engine::Object::Instantiate(storeItemPrefab.name, scrollContent.Get());
+    UiStoreItemCar* card = made ? made->GetComponent<UiStoreItemCar>() : nullptr;
+    if (!card) {
+        engine::Log::Error("UiScreenStoreCars: template \"{}\" made no UiStoreItemCar", storeItemPrefab.name);
+        if (made) {
+            engine::Object::Destroy(made);
+        }
+        return false;
+    }
+    items[p] = card;
+    card->transform->SetParent(scrollContent.Get(), false);
+    card->transform->SetLocalScale({1.0f, 1.0f, 1.0f});
+    if (engine::GameObject* standIn = p < standIns.size() ? standIns[p].Get() : nullptr) {
+        card->transform->SetSiblingIndex(standIn->transform->GetSiblingIndex());
+        // The card takes its stand-in's laid-out place at once: the carousel measures distances and
+        // its spacing before the row is laid out again.
+        auto* place = standIn->GetComponent<engine::ui::RectTransform>();
+        if (auto* rect = card->GetComponent<engine::ui::RectTransform>(); rect && place && standInsShaped) {
+            rect->anchorMin = place->anchorMin;
+            rect->anchorMax = place->anchorMax;
+            rect->pivot = place->pivot;
+            rect->anchoredPosition = place->anchoredPosition;
+            rect->sizeDelta = place->sizeDelta;
+            card->transform->SetLocalPosition(standIn->transform->localPosition());
+        }
+        // Off at once: the row is laid out again before the end of the frame takes it away.
+        standIn->SetActive(false);
+        engine::Object::Destroy(standIn);
+        standIns[p] = nullptr;
+    }
+    card->store = this;
+    card->uiScrollRectCenter = carousel;
+    card->InitAsStoreItem(cars->order[p], position);
+    carousel->items[p] = made;
+    if (position == 0) {
+        carousel->distanceObject1 = made;
+    } else if (position == 1) {
+        carousel->distanceObject2 = made;
+    }
+    LinkToStoreBar(*card);
+    return true;
+}
+
+void UiScreenStoreCars::BuildPendingCards(int count) {
+    for (int made = 0; made < count && !pendingCards.empty(); ++made) {
+        const int position = pendingCards.back();
+        pendingCards.pop_back();
+        if (!BuildCard(position)) {
+            // The template makes no card: the rest would fail alike; their stand-ins keep the row.
+            pendingCards.clear();
+        }
+    }
+    if (pendingCards.empty() && !isSkinMode && !SaleActive()) {
+        SetDragging(true);
+    }
+}
+
+void UiScreenStoreCars::FinishBuilding() {
+    BuildPendingCards(static_cast<int>(pendingCards.size()));
+}
+
+void UiScreenStoreCars::ClearStandIns() {
+    for (const engine::Ref<engine::GameObject>& standIn : standIns) {
+        if (engine::GameObject* go = standIn.Get()) {
+            go->SetActive(false);
+            engine::Object::Destroy(go);
+        }
+    }
+    standIns.clear();
+    pendingCards.clear();
+}
+
 void UiScreenStoreCars::ScreenActivation() {
     CarPreferences* cars = Cars();
     GameSettings* hub = GameSettings::Instance();
@@ -101,51 +183,75 @@ void UiScreenStoreCars::ScreenActivation() {
         return;
     }
     carousel->Clear();
-    for (size_t p = 0; p < cars->order.size(); ++p) {
-        engine::GameObject* made = engine::Object::Instantiate(storeItemPrefab.name, scrollContent.Get());
-        UiStoreItemCar* card = made ? made->GetComponent<UiStoreItemCar>() : nullptr;
-        if (!card) {
-            engine::Log::Error("UiScreenStoreCars: template \"{}\" made no UiStoreItemCar",
-                               storeItemPrefab.name);
-            if (made) {
-                engine::Object::Destroy(made);
+    ClearStandIns();
+    items.clear();
+    standInsShaped = false;
+    SL_CarIconNotification& badge = hub->data.carIconNotification;
+    UiLoader* loader = UiLoader::Instance();
+    const int centre = SaleActive() ? cars->GetCarOrderIndex(carSaleManager->CarIndex())
+                       : badge.show ? cars->GetCarOrderIndex(badge.index)
+                       : loader && loader->loadScreenWithCar >= 0
+                           ? cars->GetCarOrderIndex(loader->loadScreenWithCar)
+                           : cars->GetCarOrderIndex(cars->SelectedCarIndex());
+    const int count = static_cast<int>(cars->order.size());
+    items.resize(cars->order.size());
+    standIns.reserve(cars->order.size());
+    pendingCards.reserve(cars->order.size());
+    engine::Transform* row = scrollContent.Get();
+    for (int p = 0; p < count; ++p) {
+        engine::GameObject* standIn = engine::GameObject::Create("CardStandIn");
+        standIn->transform->SetParent(row, false);
+        standIn->AddComponent<engine::ui::RectTransform>();
+        standIns.emplace_back(standIn);
+        carousel->items.emplace_back(standIn);
+    }
+    // The first card is made before the others are planned: a template that makes none leaves the
+    // store empty, and its size is the one the stand-ins take.
+    const int first = count > 0 ? std::clamp(centre, 0, count - 1) : 0;
+    if (count > 0 && !BuildCard(first)) {
+        ClearStandIns();
+        items.clear();
+        carousel->Clear();
+        return;
+    }
+    if (const auto* shape = count > 0
+                                ? items[static_cast<size_t>(first)]->GetComponent<engine::ui::RectTransform>()
+                                : nullptr) {
+        for (const engine::Ref<engine::GameObject>& standIn : standIns) {
+            if (auto* place = standIn ? standIn->GetComponent<engine::ui::RectTransform>() : nullptr) {
+                place->anchorMin = shape->anchorMin;
+                place->anchorMax = shape->anchorMax;
+                place->pivot = shape->pivot;
+                place->sizeDelta = shape->sizeDelta;
             }
-            break;
         }
-        items.emplace_back(card);
-        card->transform->SetParent(scrollContent.Get(), false);
-        card->transform->SetLocalScale({1.0f, 1.0f, 1.0f});
-        card->store = this;
-        card->uiScrollRectCenter = carousel;
-        card->InitAsStoreItem(cars->order[p], static_cast<int>(p));
-        carousel->items.emplace_back(made);
-        LinkToStoreBar(*card);
     }
-    if (items.size() >= 2) {
-        carousel->distanceObject1 = items[0]->gameObject;
-        carousel->distanceObject2 = items[1]->gameObject;
+    standInsShaped = true;
+    // Outwards from the centre, the next one last.
+    for (int step = count; step >= 1; --step) {
+        if (first + step < count) {
+            pendingCards.push_back(first + step);
+        }
+        if (first - step >= 0) {
+            pendingCards.push_back(first - step);
+        }
     }
+    if (count >= 2) {
+        carousel->distanceObject1 = carousel->items[0];
+        carousel->distanceObject2 = carousel->items[1];
+    }
+    SetDragging(false);
+    BuildPendingCards(2 * NEIGHBOURS_FIRST);
     carousel->Activate();
     // The carousel remembers the last visit's centre: the first centring is announced afresh.
     carousel->currentMinButton = -1;
-    SL_CarIconNotification& badge = hub->data.carIconNotification;
     if (SaleActive()) {
-        SetDragging(false);
         badge.show = false;
-        carousel->CenterOn(cars->GetCarOrderIndex(carSaleManager->CarIndex()), CENTER_SPEED);
-    } else {
-        SetDragging(true);
-        UiLoader* loader = UiLoader::Instance();
-        if (badge.show) {
-            carousel->CenterOn(cars->GetCarOrderIndex(badge.index), CENTER_SPEED);
-            StartCoroutine("IE_Notify", IE_Notify());
-        } else if (loader && loader->loadScreenWithCar >= 0) {
-            carousel->CenterOn(cars->GetCarOrderIndex(loader->loadScreenWithCar), CENTER_SPEED);
-        } else {
-            carousel->CenterOn(cars->GetCarOrderIndex(cars->SelectedCarIndex()), CENTER_SPEED);
-        }
+    } else if (badge.show) {
+        StartCoroutine("IE_Notify", IE_Notify());
     }
-    if (UiLoader* loader = UiLoader::Instance()) {
+    carousel->CenterOn(centre, CENTER_SPEED);
+    if (loader) {
         loader->loadScreenWithCar = -1;
     }
     carousel->onCenter = [this](int index, engine::GameObject* centered) { OnCenter(index, centered); };
@@ -178,6 +284,7 @@ void UiScreenStoreCars::ScreenDeactivation() {
         }
     }
     items.clear();
+    ClearStandIns();
     if (!holder.empty()) {
         // A routine that turned the input off goes with its card: the menu must not stay locked.
         engine::Log::Warning("UiScreenStoreCars: left while \"{}\" held the menu input; it is given back",
@@ -238,7 +345,7 @@ void UiScreenStoreCars::DeactivateSkinMode() {
     if (UiStoreItemCar* card = Item(c)) {
         card->DeactivateSkinMode();
     }
-    SetDragging(true);
+    SetDragging(AllCardsBuilt());
 }
 
 void UiScreenStoreCars::UpdateVisual() {
@@ -259,7 +366,7 @@ void UiScreenStoreCars::UpdateVisual() {
         }
     }
     if (!SaleActive()) {
-        SetDragging(true);
+        SetDragging(AllCardsBuilt());
     }
 }
 
@@ -292,6 +399,11 @@ void UiScreenStoreCars::SelectFocusOnScreen() {
 }
 
 void UiScreenStoreCars::Update() {
+    if (!pendingCards.empty()) {
+        // No pad step while cards are still to come.
+        BuildPendingCards(CARDS_PER_FRAME);
+        return;
+    }
     UiScrollRectCenter* carousel = uiScrollRectCenter.Get();
     if (items.empty() || !carousel || !Controller::IsEnabled() || isSkinMode || SaleActive()) {
         return;

@@ -21,7 +21,10 @@ class UiScrollRectCenter;
 class UiStoreItemCar;
 
 // The car store: one card per car of the car table in display order on a snap-to-centre carousel,
-// made when the screen is shown and destroyed when it is hidden. The centred card is the one the
+// made when the screen is shown and destroyed when it is hidden. Making all of them in one frame
+// stalls the switch, so the centred card and two neighbours each side (all a wide screen shows)
+// come with the screen and the rest over the next frames, stand-ins holding their places in the
+// row; the carousel takes drags and pad steps once every card is made. The centred card is the one the
 // player buys, unlocks or selects; a bought car's card opens the skin mode, in which its neighbours
 // slide off screen. While a half-price offer stands only the offered car shows and nothing drags.
 // Authored fields: storeItemPrefab (the card's template), scrollContent, uiScrollRectCenter.
@@ -32,13 +35,17 @@ public:
     static constexpr float CENTER_SPEED = 100.0f;
     static constexpr float STEP_SPEED = 5.0f;
     static constexpr float SKIN_SLIDE_X = 1000.0f;
+    // Cards either side of the centred one made with the screen.
+    static constexpr int NEIGHBOURS_FIRST = 2;
+    // Cards made in each following frame.
+    static constexpr int CARDS_PER_FRAME = 3;
 
     engine::TemplateRef storeItemPrefab;
     engine::Ref<engine::Transform> scrollContent;
     engine::Ref<UiScrollRectCenter> uiScrollRectCenter;
     bool isSkinMode = false;
     CarSaleManager* carSaleManager = nullptr;
-    // The cards; index = display position.
+    // The cards; index = display position; empty where a card is still to be made.
     std::vector<engine::Ref<UiStoreItemCar>> items;
     // False from a card's slide start until a slide reaches its goal.
     bool isCarsOnRightPosition = false;
@@ -47,6 +54,10 @@ public:
 
     int itemCounts() const { return static_cast<int>(items.size()); }
     UiStoreItemCar* Item(int position) const;
+    // No card is still to be made.
+    bool AllCardsBuilt() const { return pendingCards.empty(); }
+    // Makes the cards still to come at once, for code that needs every card now.
+    void FinishBuilding();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -80,10 +91,20 @@ private:
     bool SaleActive() const;
     void LinkToStoreBar(UiStoreItemCar& card);
     void SetDragging(bool enabled);
+    // Makes the card of a display position in its stand-in's place; false when the template made none.
+    bool BuildCard(int position);
+    void BuildPendingCards(int count);
+    void ClearStandIns();
 
     bool notifying = false;
     std::string holder;
     int unlockSubscription = 0;
+    // Display positions still to be made, the next one last.
+    std::vector<int> pendingCards;
+    // The empty objects holding the unmade cards' places in the row; index = display position.
+    std::vector<engine::Ref<engine::GameObject>> standIns;
+    // The stand-ins have the cards' size (taken from the first card made).
+    bool standInsShaped = false;
 };
 
 } // namespace quillory

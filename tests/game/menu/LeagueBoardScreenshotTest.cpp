@@ -50,6 +50,7 @@ protected:
         quillory::InternetConnectionStatus::ResetState();
         reachability.Pin(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         previousReachability = engine::Reachability::Install(&reachability);
+        reachabilityInstalled = true;
         http = std::make_unique<engine::HttpSystem>(Engine());
         service = std::make_unique<quillory::webservice::WebService>();
         ASSERT_TRUE(service->Start()) << service->Error();
@@ -60,8 +61,11 @@ protected:
         http.reset();
         service.reset();
         quillory::ServiceAddresses::SetOriginOverride(std::nullopt);
-        if (previousReachability) {
+        // The previous one is often none (the desktop default): it is put back all the same, or the
+        // next test reads this fixture's reachability after it is gone.
+        if (reachabilityInstalled) {
             engine::Reachability::Install(previousReachability);
+            reachabilityInstalled = false;
         }
         quillory::WebAccount::WebAccount::serverURL.clear();
         quillory::InternetConnectionStatus::ResetState();
@@ -78,6 +82,7 @@ protected:
 
     engine::DesktopReachability reachability;
     engine::Reachability* previousReachability = nullptr;
+    bool reachabilityInstalled = false;
     std::unique_ptr<engine::HttpSystem> http;
     std::unique_ptr<quillory::webservice::WebService> service;
     std::vector<int> demo;

@@ -1,10 +1,12 @@
 // The league hub against the local league service: the mini boards' top three and own line, the
 // nickname rules and each refusal, the tabs, the banner, the connection lost, the service's faults
 // and answers that come after the hub has gone.
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
 #include "game/menu/UiScreenMpLeaderboard.h"
 #include "game/menu/UiScreenMpLocal.h"
@@ -411,6 +413,48 @@ TEST_F(LeagueHubTest, ThePadStartsOnPlayReachesEveryControlAndBGoesBack) {
     }
     PadPress(B::East);
     ASSERT_TRUE(Settled(Screens::MainMenu));
+}
+
+// The car card's arrows are explicit links authored beside the pre-round screen's twin card: every
+// link of a hub control must stay on the hub, and pad-right from an arrow reaches the board beside it.
+TEST_F(LeagueHubTest, TheCarArrowsLeadToTheBoardsAndNoLinkLeavesTheHub) {
+    SeedPlayer("Me");
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+    {
+        engine::InputScript connect;
+        connect.PadConnect(0, 0);
+        input->Play(connect);
+        StepFrames(2);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenHub());
+    engine::GameObject* hubObject = engine::GameObject::Find(kHub);
+    ASSERT_NE(hubObject, nullptr);
+    for (auto* control : hubObject->GetComponentsInChildren<engine::ui::Selectable>(true)) {
+        const engine::ui::Navigation& links = control->navigation;
+        if (links.mode != engine::ui::NavigationMode::Explicit) {
+            continue;
+        }
+        for (const engine::ui::Selectable* target : {links.selectOnLeft.Get(), links.selectOnRight.Get(),
+                                                     links.selectOnUp.Get(), links.selectOnDown.Get()}) {
+            if (target) {
+                EXPECT_TRUE(target->transform->IsChildOf(hubObject->transform))
+                    << control->gameObject->name << " leads to " << target->gameObject->name;
+            }
+        }
+    }
+    for (const char* arrow : {"/CarSelector/Panel/Right", "/CarSelector/Panel/Skin/Right"}) {
+        engine::GameObject* from = engine::GameObject::Find(std::string(kHub) + arrow);
+        ASSERT_NE(from, nullptr) << arrow;
+        if (!from->activeInHierarchy()) {
+            continue;
+        }
+        quillory::Controller::SetSelectedObject(from);
+        StepFrames(2);
+        PadPress(engine::GamepadButton::DpadRight);
+        EXPECT_EQ(Focused(), "Common") << arrow;
+        engine::GameObject* now = quillory::Controller::selectedObject();
+        EXPECT_TRUE(now && now->transform->IsChildOf(hubObject->transform)) << arrow;
+    }
 }
 
 TEST_F(LeagueHubTest, FullBatteriesShowTheSinglePlayerBannerWithFocusOnPlay) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -752,6 +753,74 @@ TEST_F(StoreCarsTest, TheThreeButtonSkinChooserLaysOutAndChoosesALook) {
     chooser->SetActive(false);
     EXPECT_TRUE(menu->allowInputs());
     EXPECT_EQ(Warnings(log, "UiSkinAnimator"), 1u);
+}
+
+// The cards come over frames: with the screen the centred card and two neighbours each side, each
+// in its own place in the row; the rest in the next frames, the carousel taking no drag and no pad
+// step until the last is made; and the carousel stays on its card through the building.
+TEST_F(StoreCarsTest, TheCardsComeOverFramesCentreFirstAndTheCarouselWaitsForTheLast) {
+    StartMenu(true);
+    ConnectPad();
+    OwnCars(8);
+    const int centre = 5;
+    cars->SetSelectedCarIndex(cars->order[centre]);
+    ASSERT_TRUE(SwitchTo(Screens::StoreCars));
+    const int count = static_cast<int>(cars->order.size());
+    ASSERT_EQ(store->itemCounts(), count);
+    for (int p = 0; p < count; ++p) {
+        EXPECT_EQ(store->Item(p) != nullptr, std::abs(p - centre) <= 2) << "position " << p;
+    }
+    EXPECT_FALSE(store->AllCardsBuilt());
+    EXPECT_FALSE(Dragging());
+    // A pad step while cards are still to come moves nothing.
+    engine::InputScript step;
+    step.PadButtonDown(0, 0, engine::GamepadButton::DpadRight)
+        .PadButtonUp(1, 0, engine::GamepadButton::DpadRight);
+    input->Play(step);
+    int frames = 0;
+    while (!store->AllCardsBuilt() && frames < 10) {
+        StepFrames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(store->AllCardsBuilt());
+    EXPECT_LE(frames, 3);
+    EXPECT_TRUE(Dragging());
+    StepFrames(30);
+    EXPECT_EQ(store->uiScrollRectCenter->currentCenteredIndex, centre);
+    EXPECT_EQ(CentredCar(), cars->order[centre]);
+    // Every card in its display place, in row order, no stand-in left.
+    const engine::Transform* row = store->scrollContent.Get();
+    int seen = 0;
+    for (const engine::Transform* child : *row) {
+        ASSERT_LT(seen, count);
+        EXPECT_EQ(child->gameObject, store->Item(seen)->gameObject);
+        EXPECT_EQ(store->Item(seen)->currentCarIndex, cars->order[static_cast<size_t>(seen)]);
+        ++seen;
+    }
+    EXPECT_EQ(seen, count);
+}
+
+TEST_F(StoreCarsTest, FinishBuildingMakesEveryCardAtOnceAndLeavingMidwayLeavesNothing) {
+    StartMenu();
+    OwnCars(2);
+    ASSERT_TRUE(SwitchTo(Screens::StoreCars));
+    ASSERT_FALSE(store->AllCardsBuilt());
+    store->FinishBuilding();
+    EXPECT_TRUE(store->AllCardsBuilt());
+    for (int p = 0; p < store->itemCounts(); ++p) {
+        EXPECT_NE(store->Item(p), nullptr) << "position " << p;
+    }
+    ASSERT_TRUE(SwitchTo(Screens::MainMenu));
+    // Left in the frame it opened, cards still to come: nothing of the store stays in its row.
+    menu->SwitchToScreen(Screens::StoreCars, 0.0f);
+    ASSERT_TRUE(
+        StepUntil([&] { return menu->CurrentScreen == Screens::StoreCars && !menu->isSwitching; }, 600));
+    ASSERT_FALSE(store->AllCardsBuilt());
+    menu->SwitchToScreen(Screens::MainMenu, 0.0f);
+    ASSERT_TRUE(SwitchTo(Screens::None));
+    StepFrames(5);
+    EXPECT_EQ(store->itemCounts(), 0);
+    EXPECT_EQ(store->scrollContent->childCount(), 0);
 }
 
 } // namespace
