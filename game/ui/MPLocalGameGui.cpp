@@ -18,6 +18,7 @@
 #include "game/ui/Controller.h"
 #include "game/ui/OverscanCamera.h"
 #include "game/ui/PadController.h"
+#include "game/ui/game/HudScreenFades.h"
 #include "game/ui/game/UiRevivePanel.h"
 #include "game/utility/FollowTransform.h"
 #include "game/utility/LocalControlsSwitcher.h"
@@ -518,27 +519,11 @@ void MPLocalGameGui::TmpQuitGame() {
 }
 
 void MPLocalGameGui::OptionsOnToggleValueChangedSound() {
-    GameSettings* hub = GameSettings::Instance();
-    engine::ui::Toggle* toggle = toggleSound.Get();
-    if (hub && toggle) {
-        hub->data.options.sound = toggle->isOn;
-        hub->PushAudioOptions();
-        if (MusicManager* music = MusicManager::Instance()) {
-            music->MusicUpdate();
-        }
-    }
+    ApplyAudioToggle(AudioOption::Sound, toggleSound.Get());
 }
 
 void MPLocalGameGui::OptionsOnToggleValueChangedMusic() {
-    GameSettings* hub = GameSettings::Instance();
-    engine::ui::Toggle* toggle = toggleMusic.Get();
-    if (hub && toggle) {
-        hub->data.options.music = toggle->isOn;
-        hub->PushAudioOptions();
-        if (MusicManager* music = MusicManager::Instance()) {
-            music->MusicUpdate();
-        }
-    }
+    ApplyAudioToggle(AudioOption::Music, toggleMusic.Get());
 }
 
 void MPLocalGameGui::GoToScreen(GameScreens targetScreen, float fadeOutTime, float fadeInTime) {
@@ -599,8 +584,8 @@ void MPLocalGameGui::CrossFadeAlphaCanvasGroup(engine::ui::CanvasGroup* group, f
     if (!group) {
         return;
     }
-    StartCoroutine(Fade({engine::Ref<engine::ui::CanvasGroup>(group)}, from, to, duration, active, immediate,
-                        deactivateAtEnd));
+    StartCoroutine(FadeCanvasGroups({engine::Ref<engine::ui::CanvasGroup>(group)}, from, to, duration, active,
+                                    immediate, deactivateAtEnd));
 }
 
 void MPLocalGameGui::CrossFadeAlphaCanvasGroup(
@@ -609,43 +594,7 @@ void MPLocalGameGui::CrossFadeAlphaCanvasGroup(
     if (groups.empty()) {
         return;
     }
-    StartCoroutine(Fade(groups, from, to, duration, active, immediate, deactivateAtEnd));
-}
-
-engine::Routine MPLocalGameGui::Fade(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups, float from,
-                                     float to, float duration, bool active, bool immediate,
-                                     bool deactivateAtEnd) {
-    auto each = [&](auto&& action) {
-        for (auto& ref : groups) {
-            if (engine::ui::CanvasGroup* group = ref.Get()) {
-                action(*group);
-            }
-        }
-    };
-    each([&](engine::ui::CanvasGroup& g) { g.alpha = from; });
-    if (immediate) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(active); });
-    }
-    if (!(duration > 0.0f)) {
-        each([&](engine::ui::CanvasGroup& g) { g.alpha = to; });
-    } else {
-        float t = 0.0f;
-        while (t < 1.0f) {
-            t += engine::Time::deltaTime / duration;
-            const float k = std::clamp(t, 0.0f, 1.0f);
-            each([&](engine::ui::CanvasGroup& g) { g.alpha = from + k * (to - from); });
-            if (t >= 1.0f) {
-                break;
-            }
-            co_await engine::NextFrame{};
-        }
-    }
-    if (!immediate) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(active); });
-    }
-    if (deactivateAtEnd) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(false); });
-    }
+    StartCoroutine(FadeCanvasGroups(groups, from, to, duration, active, immediate, deactivateAtEnd));
 }
 
 } // namespace quillory

@@ -176,8 +176,6 @@ private:
     void OnPauseMessage(LocalPlayer& player);
     engine::Routine GoToScreenRoutine(float fadeOutTime, float fadeInTime);
     engine::Routine DelayedKeyboardPress();
-    engine::Routine Fade(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups, float from, float to,
-                         float duration, bool active, bool immediate, bool deactivateAtEnd);
 
     HudNumberTexts numbers;
     int pauseMessageListener = -1;

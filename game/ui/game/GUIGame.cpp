@@ -12,6 +12,7 @@
 #include "game/ui/UiLoader.h"
 #include "game/ui/UiMainBar.h"
 #include "game/ui/game/GameScreenHelpers.h"
+#include "game/ui/game/HudScreenFades.h"
 
 #include <algorithm>
 #include <utility>
@@ -164,37 +165,7 @@ void GUIGame::GoToScreen(GameScreens targetScreen, float fadeOutTime, float fade
 engine::Routine GUIGame::CrossFadeAlphaCanvasGroup(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups,
                                                    float from, float to, float duration, bool active,
                                                    bool immediate, bool deactivateAtEnd) {
-    auto each = [&](auto&& action) {
-        for (auto& ref : groups) {
-            if (engine::ui::CanvasGroup* group = ref.Get()) {
-                action(*group);
-            }
-        }
-    };
-    each([&](engine::ui::CanvasGroup& g) { g.alpha = from; });
-    if (immediate) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(active); });
-    }
-    if (!(duration > 0.0f)) {
-        each([&](engine::ui::CanvasGroup& g) { g.alpha = to; });
-    } else {
-        float t = 0.0f;
-        while (t < 1.0f) {
-            t += engine::Time::deltaTime / duration;
-            const float k = std::clamp(t, 0.0f, 1.0f);
-            each([&](engine::ui::CanvasGroup& g) { g.alpha = from + k * (to - from); });
-            if (t >= 1.0f) {
-                break;
-            }
-            co_await engine::NextFrame{};
-        }
-    }
-    if (!immediate) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(active); });
-    }
-    if (deactivateAtEnd) {
-        each([&](engine::ui::CanvasGroup& g) { g.gameObject->SetActive(false); });
-    }
+    return FadeCanvasGroups(std::move(groups), from, to, duration, active, immediate, deactivateAtEnd);
 }
 
 void GUIGame::SetScreenGroups(std::vector<engine::Ref<engine::ui::CanvasGroup>> groups) {

@@ -6,6 +6,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/ui/game/GUIGame.h"
 #include "game/ui/game/GameScreenHelpers.h"
+#include "game/ui/game/HudScreenFades.h"
 
 namespace quillory {
 
@@ -79,27 +80,11 @@ void PauseScreen::Quit() {
 }
 
 void PauseScreen::OnSoundToggled() {
-    GameSettings* hub = GameSettings::Instance();
-    engine::ui::Toggle* toggle = toggleSound.Get();
-    if (hub && toggle) {
-        hub->data.options.sound = toggle->isOn;
-        hub->PushAudioOptions();
-        if (MusicManager* music = MusicManager::Instance()) {
-            music->MusicUpdate();
-        }
-    }
+    ApplyAudioToggle(AudioOption::Sound, toggleSound.Get());
 }
 
 void PauseScreen::OnMusicToggled() {
-    GameSettings* hub = GameSettings::Instance();
-    engine::ui::Toggle* toggle = toggleMusic.Get();
-    if (hub && toggle) {
-        hub->data.options.music = toggle->isOn;
-        hub->PushAudioOptions();
-        if (MusicManager* music = MusicManager::Instance()) {
-            music->MusicUpdate();
-        }
-    }
+    ApplyAudioToggle(AudioOption::Music, toggleMusic.Get());
 }
 
 void PauseScreen::OnZoomSizeToggled() {
