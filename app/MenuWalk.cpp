@@ -106,6 +106,10 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
     // buttons' row. A fresh start's car store opens on the second card (its badge: the car the wallet
     // can pay for) with the focus on its buy button. Its tour steps to the last card and on to the
     // first (the bought car), opens the skin mode, shows the next skin, leaves the mode and steps back.
+    // Each row names only the fields it uses; the rest keep their defaults (GCC 12 warns about every
+    // field a designated initializer leaves out, defaults or not).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     static const std::vector<MenuWalkRow> rows = {
         {.screen = Screens::Options,
          .from = Screens::MainMenu,
@@ -210,6 +214,7 @@ const std::vector<MenuWalkRow>& MenuWalkRows() {
          .online = true,
          .league = MenuWalkLeague::Legendary},
     };
+#pragma GCC diagnostic pop
     return rows;
 }
 

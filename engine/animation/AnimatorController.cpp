@@ -360,7 +360,7 @@ AnimatorController::ParseResult AnimatorController::Parse(std::string name, std:
     Result<json> parsed = ParseJson(text, label);
     if (!parsed) {
         result.errors.push_back(parsed.error());
-        return std::move(result);
+        return result;
     }
     const json& doc = parsed.value();
     if (!doc.is_object()) {
