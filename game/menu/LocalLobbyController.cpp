@@ -258,6 +258,11 @@ engine::Routine LocalLobbyController::IE_Start() {
         battery->interactable = false;
     }
     UpdateBattery();
+    if (!hub) {
+        // Opened without the start-up scenes (a testbed start) there is no record to count
+        // batteries from: no widget rather than an empty one.
+        SetBatteryVisibility(false);
+    }
     for (const auto& object : hiddenGO) {
         Show(object.Get(), false);
     }
@@ -557,6 +562,7 @@ void LocalLobbyController::OnPlayerJoined(engine::PlayerInput& input) {
     } else if (PlayerCount() < PadController::mMAXCONTROLLERS) {
         SwitchMap(*player, "TeamSelector");
         connectedPlayers.emplace_back(player);
+        RealignLoneChoices();
         RedrawPositions();
     }
     CheckGamepads();
@@ -582,6 +588,7 @@ void LocalLobbyController::OnPlayerLeft(engine::PlayerInput& input) {
     if (team >= 0) {
         TeammateLostPartner(team);
     }
+    RealignLoneChoices();
     CheckAllReady();
     RedrawPositions();
     CheckGamepads();
@@ -617,6 +624,33 @@ void LocalLobbyController::TeammateLostPartner(int team) {
     UiCarSelector* card = CardOf(*mate);
     if (card && card->lockedSelection()) {
         SelectPU(*mate);
+    }
+}
+
+void LocalLobbyController::RealignLoneChoices() {
+    if (controllerMode != ControllerMode::Gamepad || allReady || inputsBlocked) {
+        return;
+    }
+    for (int team = 0; team < 2; ++team) {
+        auto& places = TeamPlaces(team);
+        LocalPlayer* lone = places[0].Get() ? places[0].Get() : places[1].Get();
+        if (!lone || TeamFull(team)) {
+            continue;
+        }
+        const engine::PlayerInput* input = lone->PlayerInput();
+        const bool choosing = input && input->currentActionMap() == "PUSelector";
+        const UiCarSelector* card = CardOf(*lone);
+        if (Alone(*lone)) {
+            if (!choosing && card && card->lockedSelection()) {
+                SelectPU(*lone);
+            }
+        } else if (choosing) {
+            // A third player: the lone player waits with its locked card for a teammate, and what
+            // it chose alone no longer counts towards the start.
+            ClearTeamChoice(team, true);
+            SetTeamTilesShown(team, false);
+            SwitchMap(*lone, "CarSelector");
+        }
     }
 }
 

@@ -424,6 +424,47 @@ TEST_F(LocalLobbyTest, ALeaveMidChoiceFreesOnlyTheLeaversPlaceAndNeverStartsTwoA
     EXPECT_EQ(hub->data.battery, 5);
 }
 
+// Choosing both slots alone is for one against one only: a third pad ends it (no three-player
+// start from what two chose), and a leave back to two opens it for whoever waits with a locked car.
+TEST_F(LocalLobbyTest, AJoinEndsALonePlayersChoiceAndALeaveBackToTwoOpensIt) {
+    SetBatteries(5, 8);
+    OneAgainstOne();
+    ConfirmAll(1);
+    Press(0, GamepadButton::South);
+    ASSERT_TRUE(lobby->powerUpsChecked[2] && lobby->powerUpsChecked[3] && lobby->powerUpsChecked[0]);
+    PlugAndJoin(1, 2);
+    ASSERT_EQ(lobby->PlayerCount(), 3);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Map(PadPlayer(slot)), "CarSelector") << "waits for a teammate";
+        EXPECT_TRUE(lobby->CardOf(*PadPlayer(slot))->lockedSelection());
+        EXPECT_FALSE(TeamTilesShown(slot));
+    }
+    EXPECT_EQ(lobby->powerUpsChecked, (std::array<bool, 4>{})) << "nothing chosen alone still counts";
+    Press(0, GamepadButton::South);
+    Press(0, GamepadButton::South);
+    EXPECT_FALSE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 5);
+
+    // The third player joins the colour team and locks: the pair chooses; the grey player waits.
+    ChooseTeam(2, true);
+    Press(2, GamepadButton::South);
+    EXPECT_EQ(Map(PadPlayer(2)), "PUSelector");
+    EXPECT_EQ(Map(PadPlayer(1)), "CarSelector");
+    // It leaves again: both are alone with locked cars, and both choose alone at once.
+    engine::Object::Destroy(lobby->PlayerAt(2)->gameObject);
+    StepFrames(3);
+    ASSERT_EQ(lobby->PlayerCount(), 2);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Map(PadPlayer(slot)), "PUSelector");
+        EXPECT_TRUE(TeamTilesShown(slot));
+        ConfirmAll(slot);
+    }
+    EXPECT_TRUE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 4);
+}
+
 TEST_F(LocalLobbyTest, AReturnInKeyboardModeMakesTheLastMatchsCountAgainWithoutPads) {
     for (int count : {2, 4}) {
         SCOPED_TRACE(count);
@@ -490,6 +531,23 @@ TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTh
 
 namespace lobby_tests {
 namespace {
+
+// The battery widget counts the record's batteries; a lobby opened without the start-up scenes
+// (a testbed start) has no record and shows no widget instead of an empty one.
+TEST_F(LocalLobbyTest, TheBatteryWidgetShowsTheRecordsCountOrIsHiddenWithoutARecord) {
+    ASSERT_TRUE(LoadScene("MPLocalLobby"));
+    StepFrames(3);
+    ASSERT_TRUE(LocalLobbyController::IsCreated());
+    lobby = LocalLobbyController::Instance();
+    ASSERT_NE(lobby->batteryObject.Get(), nullptr);
+    EXPECT_FALSE(lobby->batteryObject->activeSelf());
+    EXPECT_TRUE(lobby->chooseControls->activeSelf()) << "the rest of the lobby is there";
+
+    SetBatteries(3, 8);
+    EnterLobby();
+    EXPECT_TRUE(lobby->batteryObject->activeInHierarchy());
+    EXPECT_EQ(Shown(std::string(kRoot) + "/Battery/Limited/Value"), "3 / 8");
+}
 
 // A waiting lobby's frames allocate nothing, the lobby's own step (clock, player count, labels)
 // nor the engine's under it (pads, input dispatch, interface), with the lobby on and off.
