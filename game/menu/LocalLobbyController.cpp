@@ -303,6 +303,11 @@ engine::Routine LocalLobbyController::IE_Start() {
             Show(group->gameObject, false);
         }
     } else {
+        // Players who left the results some other way than the lobby's quit (the top bar's home)
+        // come back as a new group: its wins count from nothing as well.
+        if (carrier) {
+            carrier->ResetWins();
+        }
         Show(chooseControls.Get(), true);
         SelectFocusOnScreen();
     }

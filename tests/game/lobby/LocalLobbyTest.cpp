@@ -504,6 +504,33 @@ TEST_F(LocalLobbyTest, AReturnInKeyboardModeMakesTheLastMatchsCountAgainWithoutP
     }
 }
 
+// The wins count one group of players: a return from the results keeps them, any entry from
+// the menu starts from nothing (also when the players left the results by the top bar's home,
+// which is no quit of the lobby).
+TEST_F(LocalLobbyTest, AReturnKeepsTheWinsAndAnEntryFromTheMenuStartsThemAtNothing) {
+    struct Case {
+        const char* name;
+        bool returning;
+        int colorWins, grayWins;
+    };
+    for (const Case& c : {Case{"return", true, 3, 2}, Case{"from the menu", false, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (!hub) {
+            Start();
+        }
+        quillory::LocalMultiplayerSettings* carrier = quillory::LocalMultiplayerSettings::Instance();
+        carrier->colorTeamWins = 3;
+        carrier->grayTeamWins = 2;
+        EnterLobby(c.returning);
+        EXPECT_EQ(carrier->colorTeamWins, c.colorWins);
+        EXPECT_EQ(carrier->grayTeamWins, c.grayWins);
+        // Out by the quit, which counts the group's wins from nothing too.
+        lobby->OnQuitLobby();
+        ASSERT_TRUE(StepUntil([] { return !LocalLobbyController::IsCreated(); }, 60));
+        StepFrames(5);
+    }
+}
+
 TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTheDisconnectMark) {
     GamepadLobby(2);
     quillory::LocalMultiplayerSettings* carrier = quillory::LocalMultiplayerSettings::Instance();
