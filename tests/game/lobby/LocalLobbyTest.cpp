@@ -1,6 +1,8 @@
 #include "engine/input/PlayerInputManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/fx/MPLoading.h"
+#include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
 #include "game/ui/Controller.h"
 #include "game/ui/popups/PopupManager.h"
@@ -681,6 +683,50 @@ TEST_F(LocalLobbyTest, TheLoaderKeepsPadPlayersForAFreshLobbyAndBlocksEveryPlaye
         engine::Object::Destroy(player->gameObject);
         StepFrames(2);
     }
+}
+
+} // namespace
+} // namespace lobby_tests
+
+namespace lobby_tests {
+namespace {
+
+// A shared-keyboard lobby is steered by the menu's pad as well: its focus walks from the play
+// button to the tiles and on to a card's arrow (not to the card, which does nothing when pressed),
+// and South there steps that card's player's car.
+TEST_F(LocalLobbyTest, TheMenusPadReachesTheCardsArrowsInAKeyboardLobby) {
+    Start();
+    quillory::BuildPreferences::Instance()->gamePad = true;
+    for (auto& car : hub->carPreferences->carSettings) {
+        car.state = quillory::CarState::bought;
+    }
+    engine::InputScript plug;
+    plug.PadConnect(0, 0);
+    input->Play(plug);
+    StepFrames(5);
+    KeyboardLobby(4);
+    auto selected = [] {
+        const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+        return events ? events->currentSelectedGameObject() : nullptr;
+    };
+    ASSERT_EQ(selected(), lobby->playButton.Get());
+    quillory::UiCarSelector* card = nullptr;
+    for (int press = 0; press < 4 && !card; ++press) {
+        Press(0, GamepadButton::DpadUp);
+        StepFrames(40);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NE(selected(), Card(i)->gameObject) << "a card is no stop of its own";
+            if (selected() == Card(i)->buttonRight->gameObject) {
+                card = Card(i);
+            }
+        }
+    }
+    ASSERT_NE(card, nullptr) << "no card's arrow reached from the play button";
+    LocalPlayer* owner = card->localPlayer->GetComponent<LocalPlayer>();
+    const int before = card->CurrentCarIndex();
+    Press(0, GamepadButton::South);
+    EXPECT_NE(card->CurrentCarIndex(), before);
+    EXPECT_EQ(owner->SelectedCarIndex(), card->CurrentCarIndex());
 }
 
 } // namespace
