@@ -242,6 +242,13 @@ void LocalLobbyController::Start() {
         bar->UpdateCoins(false, false);
         bar->UpdateBlueprints(false, false);
         bar->SetVisual();
+        if (!GameSettings::Instance()) {
+            // Opened without the start-up scenes there is no wallet: no counters rather than zeros.
+            for (engine::ui::Text* label : {bar->coinsText.Get(), bar->blueprintsText.Get()}) {
+                engine::Transform* counter = label ? label->transform->parent() : nullptr;
+                Show(counter ? counter->gameObject : nullptr, false);
+            }
+        }
     }
     HookJoinManager();
     StartCoroutine("IE_Start", IE_Start());

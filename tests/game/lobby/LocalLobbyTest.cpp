@@ -561,20 +561,25 @@ TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTh
 namespace lobby_tests {
 namespace {
 
-// The battery widget counts the record's batteries; a lobby opened without the start-up scenes
-// (a testbed start) has no record and shows no widget instead of an empty one.
-TEST_F(LocalLobbyTest, TheBatteryWidgetShowsTheRecordsCountOrIsHiddenWithoutARecord) {
+// The battery widget and the top bar's counters show the record's counts; a lobby opened without
+// the start-up scenes (a testbed start) has no record and shows none of them instead of empty or
+// zero ones.
+TEST_F(LocalLobbyTest, TheBatteryAndWalletShowTheRecordsCountsOrAreHiddenWithoutARecord) {
     ASSERT_TRUE(LoadScene("MPLocalLobby"));
     StepFrames(3);
     ASSERT_TRUE(LocalLobbyController::IsCreated());
     lobby = LocalLobbyController::Instance();
     ASSERT_NE(lobby->batteryObject.Get(), nullptr);
     EXPECT_FALSE(lobby->batteryObject->activeSelf());
+    EXPECT_FALSE(lobby->uiMainBar->coinsText->gameObject->activeInHierarchy()) << "no wallet either";
+    EXPECT_FALSE(lobby->uiMainBar->blueprintsText->gameObject->activeInHierarchy());
+    EXPECT_TRUE(lobby->uiMainBar->buttonBack->activeInHierarchy());
     EXPECT_TRUE(lobby->chooseControls->activeSelf()) << "the rest of the lobby is there";
 
     SetBatteries(3, 8);
     EnterLobby();
     EXPECT_TRUE(lobby->batteryObject->activeInHierarchy());
+    EXPECT_TRUE(lobby->uiMainBar->coinsText->gameObject->activeInHierarchy());
     EXPECT_EQ(Shown(std::string(kRoot) + "/Battery/Limited/Value"), "3 / 8");
 }
 
