@@ -402,7 +402,13 @@ void LocalLobbyController::Update() {
         back = pad && pad->isPressed(ControllerButtons::BUTB);
     }
     if (back && InLobby()) {
-        OnQuitLobby();
+        // With a popup up (the battery refill) back closes the popup, as in the menu.
+        PopupManager* popups = PopupManager::Instance();
+        if (popups && popups->IsShowingPopUp()) {
+            popups->HideActualPopupByTappingElsewhere();
+        } else {
+            OnQuitLobby();
+        }
     }
 }
 

@@ -368,6 +368,27 @@ TEST_F(LocalLobbyTest, TheStartPaysOneBatteryOnceAndWithoutOneOpensTheRefillPopu
     }
 }
 
+// Back (Escape) over the refill popup closes the popup and keeps the players in the lobby; a
+// second back leaves.
+TEST_F(LocalLobbyTest, BackOverTheRefillPopupClosesItAndStaysInTheLobby) {
+    SetBatteries(0, 8);
+    KeyboardLobby(2);
+    lobby->OnPlayClicked();
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    auto escape = [&] {
+        engine::InputScript back;
+        back.KeyDown(0, engine::KeyCode::Escape).KeyUp(1, engine::KeyCode::Escape);
+        input->Play(back);
+        StepFrames(3);
+    };
+    escape();
+    EXPECT_TRUE(WaitUntilNoPopup());
+    EXPECT_TRUE(LocalLobbyController::IsCreated());
+    EXPECT_EQ(lobby->PlayerCount(), 2);
+    escape();
+    EXPECT_TRUE(StepUntil([] { return !LocalLobbyController::IsCreated(); }, 60));
+}
+
 TEST_F(LocalLobbyTest, WithoutABatteryAPadLobbyTriesAgainAfterACancelAndAConfirm) {
     SetBatteries(0, 8);
     OneAgainstOne();
