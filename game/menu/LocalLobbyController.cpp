@@ -191,6 +191,12 @@ void LocalLobbyController::UnhookJoinManager() {
 
 void LocalLobbyController::LobbyMessage(LocalPlayer& player, LocalPlayer::LobbyMessage message) {
     using M = LocalPlayer::LobbyMessage;
+    // A popup (the battery refill) holds the pads' focus: South and East are its buttons' then,
+    // not a player's confirm or cancel underneath.
+    const PopupManager* popups = PopupManager::Instance();
+    if (popups && popups->IsShowingPopUp() && message != M::DeviceLost && message != M::DeviceRegained) {
+        return;
+    }
     switch (message) {
     case M::QuitLobby:
         OnQuitLobby();

@@ -757,3 +757,40 @@ TEST_F(LocalLobbyTest, TheMenusPadReachesTheCardsArrowsInAKeyboardLobby) {
 
 } // namespace
 } // namespace lobby_tests
+
+namespace lobby_tests {
+namespace {
+
+// The refill popup holds the pads' focus: South and East work its buttons and reach no player's
+// choice beneath, so buying a battery there neither confirms nor cancels anything by the way.
+TEST_F(LocalLobbyTest, WhileTheRefillPopupIsUpPadsWorkThePopupAndNotTheirChoices) {
+    Start();
+    quillory::BuildPreferences::Instance()->gamePad = true;
+    SetBatteries(0, 8);
+    hub->data.coins = 2000;
+    OneAgainstOne();
+    ConfirmAll(0);
+    ConfirmAll(1);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    const std::array<bool, 4> confirmed = lobby->powerUpsChecked;
+    Press(0, GamepadButton::East);
+    Press(1, GamepadButton::DpadLeft);
+    EXPECT_EQ(lobby->powerUpsChecked, confirmed) << "no cancel under the popup";
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            Press(0, GamepadButton::South);
+            return popups->GetActualPopup() == nullptr;
+        },
+        5));
+    EXPECT_EQ(hub->data.battery, 1) << "the focused Buy bought one";
+    EXPECT_FALSE(lobby->allReady) << "the press went to the popup only";
+    EXPECT_EQ(lobby->powerUpsChecked, confirmed);
+    // Back in the lobby the players try again.
+    Press(1, GamepadButton::East);
+    Press(1, GamepadButton::South);
+    EXPECT_TRUE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 0);
+}
+
+} // namespace
+} // namespace lobby_tests
