@@ -610,6 +610,10 @@ engine::Routine UiScreenMpAfter::IE_After2() {
 }
 
 void UiScreenMpAfter::OpenFlexPhase(bool instantButtons) {
+    // A sequence that ends while the screen fades out for another one opens nothing.
+    if (IsDeactivating()) {
+        return;
+    }
     SetMenuInputs(true);
     if (UiCanvasGroupFader* fader = buttonsFader.Get()) {
         fader->Show(instantButtons);
