@@ -312,7 +312,9 @@ engine::Routine LocalLobbyController::IE_Start() {
         }
         choosingControls = false;
         choosingMode = false;
-        if (engine::ui::CanvasGroup* group = teamSelectorCanvasGroup.Get()) {
+        // Keyboard players have their teams; pads join again and choose theirs on the selectors.
+        if (engine::ui::CanvasGroup* group = teamSelectorCanvasGroup.Get();
+            group && controllerMode == ControllerMode::Keyboard) {
             Show(group->gameObject, false);
         }
     } else {

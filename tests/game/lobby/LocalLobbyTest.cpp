@@ -488,6 +488,25 @@ TEST_F(LocalLobbyTest, AJoinEndsALonePlayersChoiceAndALeaveBackToTwoOpensIt) {
     EXPECT_EQ(hub->data.battery, 4);
 }
 
+// Back from the results in gamepad mode the pads join again and choose their teams again, so
+// their team selectors must show (only keyboard players, whose teams are fixed, go without).
+TEST_F(LocalLobbyTest, AReturnInGamepadModeShowsTheRejoinedPadsTheirTeamSelectors) {
+    Start();
+    quillory::LocalMultiplayerSettings::Instance()->SetControllerMode(ControllerMode::Gamepad);
+    EnterLobby(true);
+    EXPECT_EQ(lobby->controllerMode, ControllerMode::Gamepad);
+    EXPECT_FALSE(ActiveAt(std::string(kRoot) + "/ChooseControls"));
+    PlugAndJoin(2);
+    ASSERT_EQ(lobby->PlayerCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lobby->teamSelectors[static_cast<size_t>(i)]->activeInHierarchy());
+    }
+    EXPECT_EQ(lobby->teamSelectorCanvasGroup->alpha, 1.0f);
+    ChooseTeam(0, true);
+    EXPECT_TRUE(CardShown(0));
+}
+
 TEST_F(LocalLobbyTest, AReturnInKeyboardModeMakesTheLastMatchsCountAgainWithoutPads) {
     for (int count : {2, 4}) {
         SCOPED_TRACE(count);
