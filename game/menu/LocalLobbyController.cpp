@@ -191,6 +191,12 @@ void LocalLobbyController::UnhookJoinManager() {
 
 void LocalLobbyController::LobbyMessage(LocalPlayer& player, LocalPlayer::LobbyMessage message) {
     using M = LocalPlayer::LobbyMessage;
+    // A popup (the battery refill) holds the pads' focus: South and East are its buttons' then,
+    // not a player's confirm or cancel underneath.
+    const PopupManager* popups = PopupManager::Instance();
+    if (popups && popups->IsShowingPopUp() && message != M::DeviceLost && message != M::DeviceRegained) {
+        return;
+    }
     switch (message) {
     case M::QuitLobby:
         OnQuitLobby();
@@ -242,6 +248,13 @@ void LocalLobbyController::Start() {
         bar->UpdateCoins(false, false);
         bar->UpdateBlueprints(false, false);
         bar->SetVisual();
+        if (!GameSettings::Instance()) {
+            // Opened without the start-up scenes there is no wallet: no counters rather than zeros.
+            for (engine::ui::Text* label : {bar->coinsText.Get(), bar->blueprintsText.Get()}) {
+                engine::Transform* counter = label ? label->transform->parent() : nullptr;
+                Show(counter ? counter->gameObject : nullptr, false);
+            }
+        }
     }
     HookJoinManager();
     StartCoroutine("IE_Start", IE_Start());
@@ -258,6 +271,11 @@ engine::Routine LocalLobbyController::IE_Start() {
         battery->interactable = false;
     }
     UpdateBattery();
+    if (!hub) {
+        // Opened without the start-up scenes (a testbed start) there is no record to count
+        // batteries from: no widget rather than an empty one.
+        SetBatteryVisibility(false);
+    }
     for (const auto& object : hiddenGO) {
         Show(object.Get(), false);
     }
@@ -294,10 +312,17 @@ engine::Routine LocalLobbyController::IE_Start() {
         }
         choosingControls = false;
         choosingMode = false;
-        if (engine::ui::CanvasGroup* group = teamSelectorCanvasGroup.Get()) {
+        // Keyboard players have their teams; pads join again and choose theirs on the selectors.
+        if (engine::ui::CanvasGroup* group = teamSelectorCanvasGroup.Get();
+            group && controllerMode == ControllerMode::Keyboard) {
             Show(group->gameObject, false);
         }
     } else {
+        // Players who left the results some other way than the lobby's quit (the top bar's home)
+        // come back as a new group: its wins count from nothing as well.
+        if (carrier) {
+            carrier->ResetWins();
+        }
         Show(chooseControls.Get(), true);
         SelectFocusOnScreen();
     }
@@ -385,7 +410,13 @@ void LocalLobbyController::Update() {
         back = pad && pad->isPressed(ControllerButtons::BUTB);
     }
     if (back && InLobby()) {
-        OnQuitLobby();
+        // With a popup up (the battery refill) back closes the popup, as in the menu.
+        PopupManager* popups = PopupManager::Instance();
+        if (popups && popups->IsShowingPopUp()) {
+            popups->HideActualPopupByTappingElsewhere();
+        } else {
+            OnQuitLobby();
+        }
     }
 }
 
@@ -557,6 +588,7 @@ void LocalLobbyController::OnPlayerJoined(engine::PlayerInput& input) {
     } else if (PlayerCount() < PadController::mMAXCONTROLLERS) {
         SwitchMap(*player, "TeamSelector");
         connectedPlayers.emplace_back(player);
+        RealignLoneChoices();
         RedrawPositions();
     }
     CheckGamepads();
@@ -582,6 +614,7 @@ void LocalLobbyController::OnPlayerLeft(engine::PlayerInput& input) {
     if (team >= 0) {
         TeammateLostPartner(team);
     }
+    RealignLoneChoices();
     CheckAllReady();
     RedrawPositions();
     CheckGamepads();
@@ -617,6 +650,33 @@ void LocalLobbyController::TeammateLostPartner(int team) {
     UiCarSelector* card = CardOf(*mate);
     if (card && card->lockedSelection()) {
         SelectPU(*mate);
+    }
+}
+
+void LocalLobbyController::RealignLoneChoices() {
+    if (controllerMode != ControllerMode::Gamepad || allReady || inputsBlocked) {
+        return;
+    }
+    for (int team = 0; team < 2; ++team) {
+        auto& places = TeamPlaces(team);
+        LocalPlayer* lone = places[0].Get() ? places[0].Get() : places[1].Get();
+        if (!lone || TeamFull(team)) {
+            continue;
+        }
+        const engine::PlayerInput* input = lone->PlayerInput();
+        const bool choosing = input && input->currentActionMap() == "PUSelector";
+        const UiCarSelector* card = CardOf(*lone);
+        if (Alone(*lone)) {
+            if (!choosing && card && card->lockedSelection()) {
+                SelectPU(*lone);
+            }
+        } else if (choosing) {
+            // A third player: the lone player waits with its locked card for a teammate, and what
+            // it chose alone no longer counts towards the start.
+            ClearTeamChoice(team, true);
+            SetTeamTilesShown(team, false);
+            SwitchMap(*lone, "CarSelector");
+        }
     }
 }
 

@@ -220,6 +220,9 @@ private:
     void ClearTeamChoice(int team, bool clearChecks);
     void RemoveFromTeam(LocalPlayer& player);
     void TeammateLostPartner(int team);
+    // A player is alone only while exactly two play: a join ends a lone player's choice of both
+    // slots, and a leave down to two opens it for a lone player whose car is locked.
+    void RealignLoneChoices();
     void MovePU(LocalPlayer& player, int direction);
 
     void CheckAllReady();

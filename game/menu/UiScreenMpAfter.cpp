@@ -254,6 +254,11 @@ void UiScreenMpAfter::SetRideText(int yourPercent) {
 }
 
 void UiScreenMpAfter::ScreenActivation() {
+    if (activated) {
+        ShowResultAgain();
+        return;
+    }
+    activated = true;
     GameSettings* hub = GameSettings::Instance();
     MultiplayerData* match = MultiplayerData::Instance();
     LocalMultiplayerSettings* carrier = LocalMultiplayerSettings::Instance();
@@ -431,7 +436,8 @@ void UiScreenMpAfter::ScreenActivation() {
         hub->data.coins = SaturatingAdd(hub->data.coins, coins);
         hub->data.blueprints = SaturatingAdd(hub->data.blueprints, blueprints);
     }
-    if (blueprints > 0 || coins > 0) {
+    rewarded = blueprints > 0 || coins > 0;
+    if (rewarded) {
         StartCoroutine("IE_After", IE_After());
     } else {
         StartCoroutine("IE_After2", IE_After2());
@@ -475,6 +481,7 @@ engine::Routine UiScreenMpAfter::IE_After() {
     co_await engine::WaitForSeconds(0.6f);
     if (GameSettings* hub = GameSettings::Instance()) {
         hub->SaveAll();
+        saved = true;
     }
     StartCoroutine("IE_After2", IE_After2());
 }
@@ -599,10 +606,17 @@ engine::Routine UiScreenMpAfter::IE_After2() {
         }
     }
     co_await engine::WaitForSeconds(1.0f);
+    OpenFlexPhase(false);
+}
 
+void UiScreenMpAfter::OpenFlexPhase(bool instantButtons) {
+    // A sequence that ends while the screen fades out for another one opens nothing.
+    if (IsDeactivating()) {
+        return;
+    }
     SetMenuInputs(true);
     if (UiCanvasGroupFader* fader = buttonsFader.Get()) {
-        fader->Show(false);
+        fader->Show(instantButtons);
     }
     SetSinglePlayerInput(false);
     for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
@@ -613,6 +627,54 @@ engine::Routine UiScreenMpAfter::IE_After2() {
     }
     // The rewards panel's button that held the pad's focus is gone with its panel.
     SelectFocusOnScreen();
+}
+
+void UiScreenMpAfter::ShowResultAgain() {
+    // The sequences died with the screen's object; what they would have ended on shows at once.
+    hidingAfter1Buttons = false;
+    SetActive(after1.Get(), false);
+    SetActive(after2.Get(), true);
+    if (UiMpAfterTeamContainer* panel = teamContainer1.Get()) {
+        SetText(panel->paintText.Get(), WithArgument("{0}%", std::to_string(percentLocal)));
+    }
+    if (UiMpAfterTeamContainer* panel = teamContainer2.Get()) {
+        SetText(panel->paintText.Get(), WithArgument("{0}%", std::to_string(percentRemote)));
+    }
+    const bool draw = percentLocal == 50;
+    SetActive(headlineDraw.Get(), draw);
+    SetActive(headlineWinner.Get(), !draw);
+    SetActive(headlineLoser.Get(), !draw);
+    if (engine::ui::Image* flash = snapshotFlash.Get()) {
+        flash->color = engine::Color(1, 1, 1, 0);
+    }
+    if (UiMainBar* bar = uiMainBar.Get()) {
+        bar->SetVisual();
+        bar->SetVisibility(true);
+        bar->UpdateCoins(false, false);
+        bar->UpdateBlueprints(false, false);
+    }
+    OpenFlexPhase(true);
+}
+
+void UiScreenMpAfter::ScreenDeactivation() {
+    if (leaving || !activated) {
+        return;
+    }
+    for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
+        engine::PlayerInput* input = player->PlayerInput();
+        if (input && !input->currentActionMap().empty()) {
+            input->SwitchCurrentActionMap(BLOCKED_MAP);
+            input->enabled = false;
+        }
+    }
+    SetSinglePlayerInput(true);
+    // Left while the rewards still counted up: the record with them is written now, not lost.
+    if (rewarded && !saved) {
+        if (GameSettings* hub = GameSettings::Instance()) {
+            hub->SaveAll();
+            saved = true;
+        }
+    }
 }
 
 engine::Routine UiScreenMpAfter::IE_UpdateValue(engine::ui::Text* label, std::string stringFormat,

@@ -109,7 +109,9 @@ public:
 
     void SelectFocusOnScreen() override;
     void ScreenActivation() override;
-    void ScreenDeactivation() override {}
+    // Left for another menu screen (the top bar's home or store): the players' flex and exit end
+    // and the menu's own pad input comes back, as after Next.
+    void ScreenDeactivation() override;
 
     bool testMode() const { return mTestMode; }
     void SetTestMode(bool value) { mTestMode = value; }
@@ -145,6 +147,10 @@ public:
 
 private:
     void SetRideText(int yourPercent);
+    // Back from another menu screen: the match is paid and counted already, so only its end shows.
+    void ShowResultAgain();
+    // Menu input on, the closing buttons in, and every player's flex and exit live.
+    void OpenFlexPhase(bool instantButtons);
     void HideAfter1();
     // The flex of one car: lights and honks on a winning team, else an emoji.
     void Flex(int car);
@@ -165,6 +171,11 @@ private:
 
     bool mTestMode = false;
     bool leaving = false;
+    // This menu visit's activation has paid the match and counted its win.
+    bool activated = false;
+    // The match brought coins or blueprints, and the record with them has been written.
+    bool rewarded = false;
+    bool saved = false;
     // The input index shown in each car (flexFlashes order); -1 for an empty car.
     std::array<int, 4> seatPlayers{-1, -1, -1, -1};
     int afterscreenSubscription = 0;

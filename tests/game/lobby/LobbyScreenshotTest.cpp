@@ -1,8 +1,14 @@
 #include "engine/input/PlayerInput.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/menu/LobbyPowerUpItem.h"
 #include "game/menu/LocalLobbyController.h"
 #include "game/menu/UiCarSelector.h"
 #include "game/modes/LocalPlayer.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
 #include "tests/game/menu/MenuShotFixture.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +84,22 @@ TEST_P(LobbyScreenshotTest, EveryPhaseFitsTheScreen) {
 
     lobby->OnChooseFourPlayerMode();
     StepFrames(30);
-    Shot("lobby-keyboard4");
+    const engine::Image keyboardShot = Shot("lobby-keyboard4");
+    // A tile's frame shows the colour of the player who chose it: P1 and P3 on the colour team's
+    // preset tiles, P2 and P4 on the grey team's (a tinted picture that is not white shows others).
+    const struct { int team, tile, position; } frames[] = {{0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 3}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE("team " + std::to_string(f.team) + " tile " + std::to_string(f.tile));
+        const auto& tiles = f.team == 0 ? lobby->colorTeamPowerUps : lobby->grayTeamPowerUps;
+        const engine::Rect r = OnImage(tiles[static_cast<size_t>(f.tile)]->selection->gameObject);
+        // The middle of the frame's left stroke.
+        const engine::Image::Rgba px = keyboardShot.GetPixel(static_cast<int>(r.xMin() + r.width * 0.06f),
+                                                             static_cast<int>(r.yMin() + r.height * 0.5f));
+        const engine::Color want = lobby->PlayerAt(f.position)->PlayerColor();
+        EXPECT_NEAR(px.r, want.r * 255.0f, 40.0f);
+        EXPECT_NEAR(px.g, want.g * 255.0f, 40.0f);
+        EXPECT_NEAR(px.b, want.b * 255.0f, 40.0f);
+    }
     const std::vector<std::string> keyboard = {"Cards/Card1",   "Cards/Card2",  "Cards/Card3", "Cards/Card4",
                                                "ColorPowerUps", "GrayPowerUps", "Play",        "Battery",
                                                "TopBar/Back",   "Title",        "Players"};
@@ -129,6 +150,42 @@ TEST_P(LobbyScreenshotTest, PadPlayersChoosingTeamsCarsAndPowerUpsFitTheScreen) 
     ExpectApart(
         {"Cards/Card1", "Cards/Card2", "Cards/Card3", "Cards/Card4", "ColorPowerUps", "GrayPowerUps"});
     ExpectNoTextCut(kRoot);
+}
+
+// Play without a battery: the refill popup stands over the lobby, whole and readable.
+TEST_P(LobbyScreenshotTest, TheNoBatteryPopupFitsOverTheLobby) {
+    ASSERT_NO_FATAL_FAILURE(OpenLobby());
+    hub->data.battery = 0;
+    hub->data.batteryRefillTime = engine::DateTime::UtcNow().AddMinutes(20);
+    lobby->UpdateBattery();
+    lobby->OnChooseKeyboardControls();
+    StepFrames(5);
+    lobby->OnChooseTwoPlayerMode();
+    StepFrames(5);
+    lobby->OnPlayClicked();
+    quillory::PopupManager* popups = quillory::PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    ASSERT_TRUE(StepUntil(
+        [popups] {
+            const quillory::PopupTemplate* popup = popups->GetActualPopup();
+            return popup && popup->IsLive() && popup->transform->localScale().x >= 0.999f;
+        },
+        240));
+    StepFrames(10);
+    Shot("lobby-nobattery");
+    engine::GameObject* popup = popups->GetActualPopup()->gameObject;
+    EXPECT_EQ(popup->name, "EnergyRefillPopup");
+    for (engine::ui::Button* button : popup->GetComponentsInChildren<engine::ui::Button>()) {
+        if (button->gameObject->activeInHierarchy()) {
+            EXPECT_TRUE(Inside(OnImage(button->gameObject))) << button->gameObject->name;
+        }
+    }
+    for (engine::ui::Text* text : popup->GetComponentsInChildren<engine::ui::Text>()) {
+        if (text->gameObject->activeInHierarchy() && !text->DisplayedText().empty()) {
+            EXPECT_FALSE(text->LastLayout().truncated)
+                << text->gameObject->name << ": " << text->DisplayedText();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LobbyScreenshotTest, testing_support::MenuShapes(),

@@ -1,6 +1,8 @@
 #include "engine/input/PlayerInputManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/fx/MPLoading.h"
+#include "game/settings/BuildPreferences.h"
 #include "game/settings/CarPreferences.h"
 #include "game/ui/Controller.h"
 #include "game/ui/popups/PopupManager.h"
@@ -366,6 +368,27 @@ TEST_F(LocalLobbyTest, TheStartPaysOneBatteryOnceAndWithoutOneOpensTheRefillPopu
     }
 }
 
+// Back (Escape) over the refill popup closes the popup and keeps the players in the lobby; a
+// second back leaves.
+TEST_F(LocalLobbyTest, BackOverTheRefillPopupClosesItAndStaysInTheLobby) {
+    SetBatteries(0, 8);
+    KeyboardLobby(2);
+    lobby->OnPlayClicked();
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    auto escape = [&] {
+        engine::InputScript back;
+        back.KeyDown(0, engine::KeyCode::Escape).KeyUp(1, engine::KeyCode::Escape);
+        input->Play(back);
+        StepFrames(3);
+    };
+    escape();
+    EXPECT_TRUE(WaitUntilNoPopup());
+    EXPECT_TRUE(LocalLobbyController::IsCreated());
+    EXPECT_EQ(lobby->PlayerCount(), 2);
+    escape();
+    EXPECT_TRUE(StepUntil([] { return !LocalLobbyController::IsCreated(); }, 60));
+}
+
 TEST_F(LocalLobbyTest, WithoutABatteryAPadLobbyTriesAgainAfterACancelAndAConfirm) {
     SetBatteries(0, 8);
     OneAgainstOne();
@@ -424,6 +447,66 @@ TEST_F(LocalLobbyTest, ALeaveMidChoiceFreesOnlyTheLeaversPlaceAndNeverStartsTwoA
     EXPECT_EQ(hub->data.battery, 5);
 }
 
+// Choosing both slots alone is for one against one only: a third pad ends it (no three-player
+// start from what two chose), and a leave back to two opens it for whoever waits with a locked car.
+TEST_F(LocalLobbyTest, AJoinEndsALonePlayersChoiceAndALeaveBackToTwoOpensIt) {
+    SetBatteries(5, 8);
+    OneAgainstOne();
+    ConfirmAll(1);
+    Press(0, GamepadButton::South);
+    ASSERT_TRUE(lobby->powerUpsChecked[2] && lobby->powerUpsChecked[3] && lobby->powerUpsChecked[0]);
+    PlugAndJoin(1, 2);
+    ASSERT_EQ(lobby->PlayerCount(), 3);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Map(PadPlayer(slot)), "CarSelector") << "waits for a teammate";
+        EXPECT_TRUE(lobby->CardOf(*PadPlayer(slot))->lockedSelection());
+        EXPECT_FALSE(TeamTilesShown(slot));
+    }
+    EXPECT_EQ(lobby->powerUpsChecked, (std::array<bool, 4>{})) << "nothing chosen alone still counts";
+    Press(0, GamepadButton::South);
+    Press(0, GamepadButton::South);
+    EXPECT_FALSE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 5);
+
+    // The third player joins the colour team and locks: the pair chooses; the grey player waits.
+    ChooseTeam(2, true);
+    Press(2, GamepadButton::South);
+    EXPECT_EQ(Map(PadPlayer(2)), "PUSelector");
+    EXPECT_EQ(Map(PadPlayer(1)), "CarSelector");
+    // It leaves again: both are alone with locked cars, and both choose alone at once.
+    engine::Object::Destroy(lobby->PlayerAt(2)->gameObject);
+    StepFrames(3);
+    ASSERT_EQ(lobby->PlayerCount(), 2);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Map(PadPlayer(slot)), "PUSelector");
+        EXPECT_TRUE(TeamTilesShown(slot));
+        ConfirmAll(slot);
+    }
+    EXPECT_TRUE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 4);
+}
+
+// Back from the results in gamepad mode the pads join again and choose their teams again, so
+// their team selectors must show (only keyboard players, whose teams are fixed, go without).
+TEST_F(LocalLobbyTest, AReturnInGamepadModeShowsTheRejoinedPadsTheirTeamSelectors) {
+    Start();
+    quillory::LocalMultiplayerSettings::Instance()->SetControllerMode(ControllerMode::Gamepad);
+    EnterLobby(true);
+    EXPECT_EQ(lobby->controllerMode, ControllerMode::Gamepad);
+    EXPECT_FALSE(ActiveAt(std::string(kRoot) + "/ChooseControls"));
+    PlugAndJoin(2);
+    ASSERT_EQ(lobby->PlayerCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lobby->teamSelectors[static_cast<size_t>(i)]->activeInHierarchy());
+    }
+    EXPECT_EQ(lobby->teamSelectorCanvasGroup->alpha, 1.0f);
+    ChooseTeam(0, true);
+    EXPECT_TRUE(CardShown(0));
+}
+
 TEST_F(LocalLobbyTest, AReturnInKeyboardModeMakesTheLastMatchsCountAgainWithoutPads) {
     for (int count : {2, 4}) {
         SCOPED_TRACE(count);
@@ -463,6 +546,33 @@ TEST_F(LocalLobbyTest, AReturnInKeyboardModeMakesTheLastMatchsCountAgainWithoutP
     }
 }
 
+// The wins count one group of players: a return from the results keeps them, any entry from
+// the menu starts from nothing (also when the players left the results by the top bar's home,
+// which is no quit of the lobby).
+TEST_F(LocalLobbyTest, AReturnKeepsTheWinsAndAnEntryFromTheMenuStartsThemAtNothing) {
+    struct Case {
+        const char* name;
+        bool returning;
+        int colorWins, grayWins;
+    };
+    for (const Case& c : {Case{"return", true, 3, 2}, Case{"from the menu", false, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (!hub) {
+            Start();
+        }
+        quillory::LocalMultiplayerSettings* carrier = quillory::LocalMultiplayerSettings::Instance();
+        carrier->colorTeamWins = 3;
+        carrier->grayTeamWins = 2;
+        EnterLobby(c.returning);
+        EXPECT_EQ(carrier->colorTeamWins, c.colorWins);
+        EXPECT_EQ(carrier->grayTeamWins, c.grayWins);
+        // Out by the quit, which counts the group's wins from nothing too.
+        lobby->OnQuitLobby();
+        ASSERT_TRUE(StepUntil([] { return !LocalLobbyController::IsCreated(); }, 60));
+        StepFrames(5);
+    }
+}
+
 TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTheDisconnectMark) {
     GamepadLobby(2);
     quillory::LocalMultiplayerSettings* carrier = quillory::LocalMultiplayerSettings::Instance();
@@ -490,6 +600,28 @@ TEST_F(LocalLobbyTest, QuittingBeforeTheStartResetsTheWinsAndADeviceLossLightsTh
 
 namespace lobby_tests {
 namespace {
+
+// The battery widget and the top bar's counters show the record's counts; a lobby opened without
+// the start-up scenes (a testbed start) has no record and shows none of them instead of empty or
+// zero ones.
+TEST_F(LocalLobbyTest, TheBatteryAndWalletShowTheRecordsCountsOrAreHiddenWithoutARecord) {
+    ASSERT_TRUE(LoadScene("MPLocalLobby"));
+    StepFrames(3);
+    ASSERT_TRUE(LocalLobbyController::IsCreated());
+    lobby = LocalLobbyController::Instance();
+    ASSERT_NE(lobby->batteryObject.Get(), nullptr);
+    EXPECT_FALSE(lobby->batteryObject->activeSelf());
+    EXPECT_FALSE(lobby->uiMainBar->coinsText->gameObject->activeInHierarchy()) << "no wallet either";
+    EXPECT_FALSE(lobby->uiMainBar->blueprintsText->gameObject->activeInHierarchy());
+    EXPECT_TRUE(lobby->uiMainBar->buttonBack->activeInHierarchy());
+    EXPECT_TRUE(lobby->chooseControls->activeSelf()) << "the rest of the lobby is there";
+
+    SetBatteries(3, 8);
+    EnterLobby();
+    EXPECT_TRUE(lobby->batteryObject->activeInHierarchy());
+    EXPECT_TRUE(lobby->uiMainBar->coinsText->gameObject->activeInHierarchy());
+    EXPECT_EQ(Shown(std::string(kRoot) + "/Battery/Limited/Value"), "3 / 8");
+}
 
 // A waiting lobby's frames allocate nothing, the lobby's own step (clock, player count, labels)
 // nor the engine's under it (pads, input dispatch, interface), with the lobby on and off.
@@ -596,6 +728,87 @@ TEST_F(LocalLobbyTest, TheLoaderKeepsPadPlayersForAFreshLobbyAndBlocksEveryPlaye
         engine::Object::Destroy(player->gameObject);
         StepFrames(2);
     }
+}
+
+} // namespace
+} // namespace lobby_tests
+
+namespace lobby_tests {
+namespace {
+
+// A shared-keyboard lobby is steered by the menu's pad as well: its focus walks from the play
+// button to the tiles and on to a card's arrow (not to the card, which does nothing when pressed),
+// and South there steps that card's player's car.
+TEST_F(LocalLobbyTest, TheMenusPadReachesTheCardsArrowsInAKeyboardLobby) {
+    Start();
+    quillory::BuildPreferences::Instance()->gamePad = true;
+    for (auto& car : hub->carPreferences->carSettings) {
+        car.state = quillory::CarState::bought;
+    }
+    engine::InputScript plug;
+    plug.PadConnect(0, 0);
+    input->Play(plug);
+    StepFrames(5);
+    KeyboardLobby(4);
+    auto selected = [] {
+        const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+        return events ? events->currentSelectedGameObject() : nullptr;
+    };
+    ASSERT_EQ(selected(), lobby->playButton.Get());
+    quillory::UiCarSelector* card = nullptr;
+    for (int press = 0; press < 4 && !card; ++press) {
+        Press(0, GamepadButton::DpadUp);
+        StepFrames(40);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NE(selected(), Card(i)->gameObject) << "a card is no stop of its own";
+            if (selected() == Card(i)->buttonRight->gameObject) {
+                card = Card(i);
+            }
+        }
+    }
+    ASSERT_NE(card, nullptr) << "no card's arrow reached from the play button";
+    LocalPlayer* owner = card->localPlayer->GetComponent<LocalPlayer>();
+    const int before = card->CurrentCarIndex();
+    Press(0, GamepadButton::South);
+    EXPECT_NE(card->CurrentCarIndex(), before);
+    EXPECT_EQ(owner->SelectedCarIndex(), card->CurrentCarIndex());
+}
+
+} // namespace
+} // namespace lobby_tests
+
+namespace lobby_tests {
+namespace {
+
+// The refill popup holds the pads' focus: South and East work its buttons and reach no player's
+// choice beneath, so buying a battery there neither confirms nor cancels anything by the way.
+TEST_F(LocalLobbyTest, WhileTheRefillPopupIsUpPadsWorkThePopupAndNotTheirChoices) {
+    Start();
+    quillory::BuildPreferences::Instance()->gamePad = true;
+    SetBatteries(0, 8);
+    hub->data.coins = 2000;
+    OneAgainstOne();
+    ConfirmAll(0);
+    ConfirmAll(1);
+    ASSERT_NE(WaitForPopup("EnergyRefillPopup"), nullptr);
+    const std::array<bool, 4> confirmed = lobby->powerUpsChecked;
+    Press(0, GamepadButton::East);
+    Press(1, GamepadButton::DpadLeft);
+    EXPECT_EQ(lobby->powerUpsChecked, confirmed) << "no cancel under the popup";
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            Press(0, GamepadButton::South);
+            return popups->GetActualPopup() == nullptr;
+        },
+        5));
+    EXPECT_EQ(hub->data.battery, 1) << "the focused Buy bought one";
+    EXPECT_FALSE(lobby->allReady) << "the press went to the popup only";
+    EXPECT_EQ(lobby->powerUpsChecked, confirmed);
+    // Back in the lobby the players try again.
+    Press(1, GamepadButton::East);
+    Press(1, GamepadButton::South);
+    EXPECT_TRUE(lobby->allReady);
+    EXPECT_EQ(hub->data.battery, 0);
 }
 
 } // namespace

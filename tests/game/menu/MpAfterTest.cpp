@@ -8,6 +8,7 @@
 #include "engine/ui/RawImage.h"
 #include "game/settings/BuildPreferences.h"
 #include "game/settings/SaveRecordStore.h"
+#include "game/ui/Controller.h"
 #include "game/utility/LinkSettings.h"
 #include "tests/game/menu/MpAfterFixture.h"
 
@@ -442,6 +443,72 @@ TEST_F(MpAfterTest, TheThanksPanelOpensTheConfiguredPages) {
         EXPECT_EQ(links.Links().back(), address) << button;
     }
     EXPECT_EQ(links.Links().size(), 4u);
+}
+
+} // namespace
+} // namespace mp_after_tests
+
+namespace mp_after_tests {
+namespace {
+
+// The top bar's store (or home) leads away from the results, during the rewards' count-up or in
+// the flex phase: the menu's pad works there and the players' results actions end; coming back
+// shows the result again without paying the match or counting its win a second time.
+TEST_F(MpAfterTest, LeavingForAnotherScreenHandsThePadBackAndAReturnCountsNothingTwice) {
+    struct Case {
+        const char* name;
+        bool untilFlexPhase;
+    };
+    for (const Case c : {Case{"during the count-up", false}, Case{"in the flex phase", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!carrier) {
+            ASSERT_NO_FATAL_FAILURE(StartMenu());
+        }
+        hub->data.coins = 100;
+        hub->data.mpPlayedGamesCount = 5;
+        carrier->ResetWins();
+        const int games = carrier->GamesPlayed();
+        quillory::LocalPlayer* first = MakePlayer(0, 0);
+        quillory::LocalPlayer* second = MakePlayer(1, 2);
+        Match(TwoPlayers(), 60, 40, 9, 0);
+        ASSERT_NO_FATAL_FAILURE(OpenResults());
+        if (c.untilFlexPhase) {
+            ASSERT_TRUE(UntilFlexPhase());
+        } else {
+            StepFrames(3);
+        }
+        Tap("MenuCanvas/MainBar/Store");
+        ASSERT_TRUE(StepUntil(
+            [] { return quillory::UiManagerMenu::Instance()->CurrentScreen == quillory::Screens::StoreCars; },
+            120));
+        StepFrames(120);
+        for (quillory::LocalPlayer* player : {first, second}) {
+            EXPECT_EQ(player->PlayerInput()->currentActionMap(), "Blocked");
+            EXPECT_FALSE(player->PlayerInput()->enabled);
+        }
+        EXPECT_TRUE(quillory::Controller::Instance()->singlePlayerinput->enabled) << "the menu's pad";
+        EXPECT_EQ(StoredRecord().coins, 109) << "written though the rewards panel never closed";
+
+        engine::InputScript back;
+        back.KeyDown(0, engine::KeyCode::Escape).KeyUp(2, engine::KeyCode::Escape);
+        input->Play(back);
+        ASSERT_TRUE(StepUntil(
+            [] { return quillory::UiManagerMenu::Instance()->CurrentScreen == quillory::Screens::MpAfter; },
+            120));
+        ASSERT_TRUE(UntilFlexPhase(120));
+        EXPECT_EQ(hub->data.coins, 109);
+        EXPECT_EQ(hub->data.mpPlayedGamesCount, 6);
+        EXPECT_EQ(carrier->ColorTeamWins(), 1);
+        EXPECT_EQ(carrier->GamesPlayed(), games + 1);
+        EXPECT_TRUE(ActiveAt(std::string(kScreen) + "/After2"));
+        EXPECT_FALSE(ActiveAt(std::string(kScreen) + "/After1"));
+        EXPECT_EQ(Shown(std::string(kColor) + "/Paint"), "60%");
+        EXPECT_EQ(first->PlayerInput()->currentActionMap(), "AfterscreenFlex");
+        EXPECT_TRUE(first->PlayerInput()->enabled);
+        engine::Object::Destroy(first->gameObject);
+        engine::Object::Destroy(second->gameObject);
+        StepFrames(2);
+    }
 }
 
 } // namespace
