@@ -1,6 +1,7 @@
 #include "game/ui/game/RoundPhoto.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Image.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "game/ui/game/GameScreenHelpers.h"
@@ -16,7 +17,7 @@ void RoundPhoto::Describe(engine::FieldList<RoundPhoto>& f) {
 
 namespace {
 
-// What is shared when no photo could be read back: a blank picture of the photo's size.
+// What is shared when no photo can be read back: a blank picture of the photo's size.
 constexpr int kBlankPhotoSize = 1024;
 
 } // namespace
@@ -52,16 +53,6 @@ void RoundPhoto::Keep() {
     if (!snapped) {
         Render(0);
     }
-    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
-        const engine::Image pixels = camera->targetTexture->ReadPixels();
-        if (!pixels.Empty()) {
-            snapTexture = pixels;
-        }
-    }
-    // Made only now: a round that never ends holds no picture.
-    if (snapTexture.Empty()) {
-        snapTexture = engine::Image(kBlankPhotoSize, kBlankPhotoSize);
-    }
 }
 
 void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
@@ -74,8 +65,13 @@ void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
 }
 
 void RoundPhoto::Share() const {
-    Functions::SharePhoto(snapTexture.Empty() ? engine::Image(kBlankPhotoSize, kBlankPhotoSize)
-                                              : snapTexture);
+    // Read only now: the render texture shows the photo until then, and a copy held from the
+    // round's end would be a megapixel picture kept for a share that may never come.
+    engine::Image pixels;
+    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
+        pixels = camera->targetTexture->ReadPixels();
+    }
+    Functions::SharePhoto(pixels.Empty() ? engine::Image(kBlankPhotoSize, kBlankPhotoSize) : pixels);
 }
 
 } // namespace quillory

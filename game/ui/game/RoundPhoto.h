@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/FieldList.h"
-#include "engine/core/Image.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RawImage.h"
@@ -9,7 +8,8 @@
 namespace quillory {
 
 // The round's photo: taken by the snap camera under the follow camera while the round runs (the
-// best moment by priority), kept as pixels for sharing and shown on the after screen.
+// best moment by priority) and shown on the after screen from the camera's render texture; read
+// back as pixels only when the player shares it.
 class RoundPhoto {
 public:
     // The name the round photo is shown under by raw images.
@@ -17,8 +17,6 @@ public:
 
     engine::Ref<engine::Camera> snapCamera;
 
-    // Empty until the photo is kept at the round's end.
-    engine::Image snapTexture;
     engine::Ref<engine::GameObject> snapshotFrameGo;
     bool snapped = false;
     int snappedPriority = 0;
@@ -28,9 +26,10 @@ public:
     void Start();
     // Takes the photo now unless one of higher priority was taken.
     void Render(int priority);
-    // The round is over: a round without a photo takes one now, and its pixels are kept.
+    // The round is over: a round without a photo takes one now.
     void Keep();
     void ShowIn(engine::ui::RawImage* image) const;
+    // Hands the photo's pixels to the share sheet (a blank picture of its size when none reads back).
     void Share() const;
 };
 

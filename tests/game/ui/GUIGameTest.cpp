@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/LocalShareSheet.h"
+#include "engine/render/Texture.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -190,18 +192,28 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
     EXPECT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
 }
 
-// The round's photo holds no picture while the round runs (a megapixel image for a photo that may
-// never be kept); the meters screen keeps one, read back or blank, for sharing.
-TEST_F(GUIGameTest, ThePhotosPictureIsMadeOnlyWhenTheRoundKeepsIt) {
+// The round's photo is shown from its render texture and read back only when the player shares it
+// (a megapixel picture for a share that may never come): the share sheet gets the photo's pixels,
+// at the render texture's size, once sharing is asked for and not before.
+TEST_F(GUIGameTest, ThePhotosPictureIsReadBackOnlyWhenShared) {
     Enter();
     Settle();
     StartRound();
     StepFrames(5);
-    EXPECT_TRUE(gui->photo.snapTexture.Empty());
     gui->UpdatePaint(100.0f);
     ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
     ASSERT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
-    EXPECT_FALSE(gui->photo.snapTexture.Empty());
+    const std::filesystem::path shared = engine::LocalShareSheet::SharedFolder() / "tempScreenshot.png";
+    EXPECT_FALSE(std::filesystem::exists(shared));
+
+    gui->photo.Share();
+    ASSERT_TRUE(std::filesystem::exists(shared));
+    engine::Camera* camera = gui->photo.snapCamera.Get();
+    ASSERT_TRUE(camera && camera->targetTexture);
+    auto picture = engine::Texture2D::LoadPng(shared);
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture.value()->width(), camera->targetTexture->width());
+    EXPECT_EQ(picture.value()->height(), camera->targetTexture->height());
 }
 
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
