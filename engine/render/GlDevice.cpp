@@ -414,6 +414,10 @@ std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
     return impl->timers.Take();
 }
 
+size_t GlDevice::ProgramsBuilt() const {
+    return impl->programs.size();
+}
+
 int GlDevice::FrameWidth() const {
     return impl->frameW;
 }

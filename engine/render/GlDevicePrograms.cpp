@@ -171,6 +171,10 @@ GLuint LinkProgram(GLuint vertex, GLuint fragment, std::string& log) {
     glAttachShader(prog, vertex);
     glAttachShader(prog, fragment);
     glLinkProgram(prog);
+    // Detached, the stages are deleted at once: attached, the driver would keep each one's compiled
+    // form as long as the program lives.
+    glDetachShader(prog, vertex);
+    glDetachShader(prog, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint linked = 0;

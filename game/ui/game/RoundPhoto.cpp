@@ -7,6 +7,8 @@
 #include "game/ui/game/GameScreenHelpers.h"
 #include "game/utility/Functions.h"
 
+#include <algorithm>
+
 namespace quillory {
 
 using GameScreenHelpers::TellFollowCamera;
@@ -43,10 +45,38 @@ void RoundPhoto::Render(int priority) {
         camera->transform->SetLocalPosition({0, 0, 0});
         camera->transform->SetLocalRotation(engine::Quaternion::identity);
         camera->orthographicSize = main->orthographicSize - 10.0f;
+        FitTarget(*camera, main->pixelHeight());
         camera->Render();
     }
     GameScreenHelpers::SetActive(snapshotFrameGo, false);
     TellFollowCamera("ResetAbsolutePos");
+}
+
+void RoundPhoto::FitTarget(engine::Camera& camera, int screenHeight) {
+    if (!authoredTarget) {
+        authoredTarget = camera.targetTexture;
+    }
+    if (!authoredTarget) {
+        return;
+    }
+    // A megapixel photo shown 360 pixels high held eight times the pixels it showed.
+    const int full = std::max(authoredTarget->width(), authoredTarget->height());
+    const int side = std::clamp((screenHeight + 1) / 2, std::min(kMinPhotoSide, full), full);
+    const int width = std::max(1, authoredTarget->width() * side / full);
+    const int height = std::max(1, authoredTarget->height() * side / full);
+    if (camera.targetTexture && camera.targetTexture->width() == width &&
+        camera.targetTexture->height() == height) {
+        return;
+    }
+    if (width == authoredTarget->width() && height == authoredTarget->height()) {
+        camera.targetTexture = authoredTarget;
+        return;
+    }
+    auto sized = std::make_shared<engine::RenderTexture>(width, height, authoredTarget->depth());
+    sized->filterMode = authoredTarget->filterMode;
+    sized->wrapMode = authoredTarget->wrapMode;
+    engine::Texture::Keep(SNAPSHOT_TEXTURE, sized);
+    camera.targetTexture = std::move(sized);
 }
 
 void RoundPhoto::Keep() {

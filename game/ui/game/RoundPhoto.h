@@ -3,7 +3,10 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RawImage.h"
+
+#include <memory>
 
 namespace quillory {
 
@@ -18,6 +21,8 @@ public:
     engine::Ref<engine::Camera> snapCamera;
 
     engine::Ref<engine::GameObject> snapshotFrameGo;
+    // The snap camera's authored render texture: the largest the photo is drawn at.
+    std::shared_ptr<engine::RenderTexture> authoredTarget;
     bool snapped = false;
     int snappedPriority = 0;
 
@@ -26,6 +31,10 @@ public:
     void Start();
     // Takes the photo now unless one of higher priority was taken.
     void Render(int priority);
+    // The after screen shows the photo at about half the screen's height; it is drawn that large
+    // (kMinPhotoSide at least, for sharing; the authored size at most), under SNAPSHOT_TEXTURE.
+    void FitTarget(engine::Camera& camera, int screenHeight);
+    static constexpr int kMinPhotoSide = 512;
     // The round is over: a round without a photo takes one now.
     void Keep();
     void ShowIn(engine::ui::RawImage* image) const;

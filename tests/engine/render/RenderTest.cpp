@@ -291,6 +291,41 @@ TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
     EXPECT_NEAR(brightness(frame, behind), 255, 3);
 }
 
+// A program is built per distinct code: keywords a shader never names and the shadow sampling of
+// a shader that does not light change nothing, so they share the program; a keyword the shader
+// tests, and the sampling of one that lights, each build their own.
+TEST_F(RenderTest, ProgramsAreBuiltOnlyForVariantsThatChangeTheCode) {
+    TopDownCamera(6.0f);
+    auto material = [](const char* shader, const char* keyword) {
+        auto m = std::make_shared<engine::Material>(engine::Shader::Find(shader));
+        if (keyword) {
+            m->EnableKeyword(keyword);
+        }
+        return m;
+    };
+    Shape("Box", {-2.0f, 0.0f, 0.0f}, Vector3::one, material("Lit", nullptr));
+    Shape("Box", {2.0f, 0.0f, 0.0f}, Vector3::one, material("Unlit", nullptr));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.0f)));
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->shadowStrength = 1.0f;
+    Frame();
+    const size_t built = render->ProgramsBuilt();
+
+    Shape("Box", {-2.0f, 0.0f, 2.0f}, Vector3::one, material("Lit", "NOT_IN_ANY_SHADER"));
+    Shape("Box", {2.0f, 0.0f, 2.0f}, Vector3::one, material("Unlit", "NOT_IN_ANY_SHADER"));
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built) << "keywords the shaders never name";
+
+    sun->shadows = engine::LightShadows::None;
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built + 1) << "only the lit shader samples shadows";
+
+    Shape("Box", {0.0f, 0.0f, -2.0f}, Vector3::one, material("Lit", "DESATURATION_ON"));
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built + 2) << "a keyword the shader tests";
+}
+
 // One filtered lookup on a map of half the texels, as the fast path takes, keeps the soft edge
 // that four lookups gave on the finer map: the same shade in all, an edge well wider than one
 // lookup on the finer map would give, and no pixel far from the four lookups' picture.

@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/platform/LocalShareSheet.h"
+#include "engine/platform/ShareRecorder.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/CanvasGroup.h"
@@ -196,6 +196,10 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
 // (a megapixel picture for a share that may never come): the share sheet gets the photo's pixels,
 // at the render texture's size, once sharing is asked for and not before.
 TEST_F(GUIGameTest, ThePhotosPictureIsReadBackOnlyWhenShared) {
+    engine::ShareRecorder sheet;
+    std::filesystem::create_directories(AssetsDir() / "config");
+    std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "links.json",
+                               AssetsDir() / "config" / "links.json");
     Enter();
     Settle();
     StartRound();
@@ -203,17 +207,41 @@ TEST_F(GUIGameTest, ThePhotosPictureIsReadBackOnlyWhenShared) {
     gui->UpdatePaint(100.0f);
     ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
     ASSERT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
-    const std::filesystem::path shared = engine::LocalShareSheet::SharedFolder() / "tempScreenshot.png";
-    EXPECT_FALSE(std::filesystem::exists(shared));
+    EXPECT_TRUE(sheet.Requests().empty());
 
     gui->photo.Share();
-    ASSERT_TRUE(std::filesystem::exists(shared));
+    ASSERT_EQ(sheet.Requests().size(), 1u);
     engine::Camera* camera = gui->photo.snapCamera.Get();
     ASSERT_TRUE(camera && camera->targetTexture);
-    auto picture = engine::Texture2D::LoadPng(shared);
-    ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture.value()->width(), camera->targetTexture->width());
-    EXPECT_EQ(picture.value()->height(), camera->targetTexture->height());
+    const engine::Image& picture = sheet.Requests()[0].picture;
+    EXPECT_EQ(picture.Width(), camera->targetTexture->width());
+    EXPECT_EQ(picture.Height(), camera->targetTexture->height());
+}
+
+// The after screen shows the photo about half the screen high: it is drawn that large, 512 pixels
+// at least (for sharing) and the authored render texture's size at most, and raw images find it
+// by the name it is shown under.
+TEST_F(GUIGameTest, ThePhotoIsDrawnAsLargeAsTheAfterScreenShowsIt) {
+    Enter();
+    Settle();
+    engine::Camera* camera = gui->photo.snapCamera.Get();
+    ASSERT_TRUE(camera && camera->targetTexture);
+    ASSERT_EQ(camera->targetTexture->width(), 1024);
+    const std::shared_ptr<engine::RenderTexture> authored = camera->targetTexture;
+    const struct {
+        int screenHeight;
+        int side;
+    } cases[] = {{720, 512}, {300, 512}, {1080, 540}, {1441, 721}, {2048, 1024}, {4320, 1024}, {720, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        gui->photo.FitTarget(*camera, c.screenHeight);
+        ASSERT_TRUE(camera->targetTexture);
+        EXPECT_EQ(camera->targetTexture->width(), c.side);
+        EXPECT_EQ(camera->targetTexture->height(), c.side);
+        EXPECT_EQ(camera->targetTexture->depth(), authored->depth());
+        EXPECT_EQ(engine::Texture::Find(camera->targetTexture->name).get(), camera->targetTexture.get());
+    }
+    EXPECT_EQ(camera->targetTexture->name, quillory::RoundPhoto::SNAPSHOT_TEXTURE);
 }
 
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
