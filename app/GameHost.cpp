@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
-#include "engine/core/SceneManager.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -19,7 +18,6 @@
 #include "game/settings/BuildPreferences.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <random>
 #include <system_error>
 
@@ -46,11 +44,7 @@ GameHost::GameHost(const CommandLine& options, const std::string& program, HostR
 }
 
 // Without Shutdown the systems only close down: a run that stops early saves nothing.
-GameHost::~GameHost() {
-    if (sceneLoadedListener >= 0) {
-        engine::SceneManager::sceneLoaded.Remove(sceneLoadedListener);
-    }
-}
+GameHost::~GameHost() = default;
 
 bool GameHost::Fail(int exitStatus, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
@@ -110,17 +104,6 @@ bool GameHost::Start(const CommandLine& options, const HostRules& rules) {
     if (!render->ok()) {
         return Fail(1, "cannot draw: " + render->error());
     }
-    // A load leaves what it freed (pictures handed to the device, files read whole, scratch
-    // buffers) in the middle of the heap, where free() keeps the pages. Once the loaded scene's
-    // first frame is drawn its pictures are on the device, and the free pages go back to the system.
-    sceneLoadedListener = engine::SceneManager::sceneLoaded.Add(
-        [this](engine::Scene, engine::LoadSceneMode) { trimAfterDraw = true; });
-    gameEngine->AddHook(engine::EnginePhase::Render, [this] {
-        if (trimAfterDraw) {
-            trimAfterDraw = false;
-            malloc_trim(0);
-        }
-    });
     // Headless runs play into the loopback device, so sounds keep pace with the manual clock.
     audio = std::make_unique<engine::AudioSystem>(*gameEngine);
     animation = std::make_unique<engine::AnimationSystem>(*gameEngine);

@@ -89,8 +89,6 @@ private:
     std::unique_ptr<engine::HttpSystem> http;
     std::unique_ptr<engine::InputSystem> devices;
     std::unique_ptr<engine::ui::UISystem> ui;
-    int sceneLoadedListener = -1;
-    bool trimAfterDraw = false;
 };
 
 } // namespace quillory
