@@ -102,6 +102,13 @@ AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
     // Read in chunks rather than trusting the header's frame count: a damaged header may claim anything.
     constexpr sf_count_t kChunkFrames = 4096;
     std::vector<int16_t> samples;
+    // Room for what the header claims, within reason: the samples are then neither copied as they
+    // grow nor once more by the shrink below, each copy a second clip's worth at the load's peak. A
+    // header that lies only costs the growing.
+    constexpr sf_count_t kMaxReservedFrames = sf_count_t{48000} * 60 * 10;
+    if (info.frames > 0) {
+        samples.reserve(static_cast<size_t>(std::min(info.frames, kMaxReservedFrames) * info.channels));
+    }
     std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * info.channels));
     std::vector<float> floats(floating ? chunk.size() : 0);
     for (;;) {

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cstring>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
@@ -168,16 +167,20 @@ GLuint GlDevice::Impl::TextureId(const Texture* t) {
     glBindTexture(GL_TEXTURE_2D, g.ids[0]);
     if (g.uploaded != t2->Version()) {
         g.uploaded = t2->Version();
-        const Image& img = t2->image();
+        // The device keeps its own copy: a picture from a file is not held twice.
+        Image img = const_cast<Texture2D*>(t2)->TakePixelsForUpload();
         // Image rows run from the top; texture rows from the bottom.
-        std::vector<uint8_t> rows(img.Pixels().size());
+        std::vector<uint8_t>& rows = img.Pixels();
         const size_t stride = static_cast<size_t>(img.Width()) * 4;
-        for (int y = 0; y < img.Height(); ++y) {
-            std::memcpy(&rows[static_cast<size_t>(y) * stride],
-                        &img.Pixels()[static_cast<size_t>(img.Height() - 1 - y) * stride], stride);
+        const int h = img.Height();
+        for (int y = 0; y < h / 2; ++y) {
+            std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * stride),
+                             rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + 1) * stride),
+                             rows.begin() +
+                                 static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * stride));
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.Width(), img.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.Width(), h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      rows.empty() ? nullptr : rows.data());
     }
     ApplySampling(*t);
@@ -409,6 +412,10 @@ void GlDevice::TimePasses(bool on) {
 
 std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
     return impl->timers.Take();
+}
+
+size_t GlDevice::ProgramsBuilt() const {
+    return impl->programs.size();
 }
 
 int GlDevice::FrameWidth() const {

@@ -138,6 +138,13 @@ bool IsMacroName(const std::string& k) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// The prelude's shadow lookup changes only a shader that lights (or tests the sampling itself).
+bool SamplesShadows(const std::string& body) {
+    return body.find("engine_Lighting") != std::string::npos ||
+           body.find("engine_Shadow") != std::string::npos ||
+           body.find("ENGINE_SHADOWS") != std::string::npos;
+}
+
 } // namespace
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
@@ -164,6 +171,10 @@ GLuint LinkProgram(GLuint vertex, GLuint fragment, std::string& log) {
     glAttachShader(prog, vertex);
     glAttachShader(prog, fragment);
     glLinkProgram(prog);
+    // Detached, the stages are deleted at once: attached, the driver would keep each one's compiled
+    // form as long as the program lives.
+    glDetachShader(prog, vertex);
+    glDetachShader(prog, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint linked = 0;
@@ -200,6 +211,19 @@ GlDevice::Impl::Impl()
 
 Program& GlDevice::Impl::GetProgram(const Shader& shader, const std::set<std::string, std::less<>>& keywords,
                                     ShadowSampling shadows) {
+    // Only what can change the code makes a variant: the shadow sampling of a shader that lights or
+    // shades, and the keywords its source names. Anything else would build (and hold) the same
+    // program again, and a software driver keeps each one's machine code.
+    const std::string& body = shader.source();
+    if (!SamplesShadows(body)) {
+        shadows = ShadowSampling::None;
+    }
+    std::set<std::string, std::less<>> defines;
+    for (const std::string& k : keywords) {
+        if (IsMacroName(k) && body.find(k) != std::string::npos) {
+            defines.insert(k);
+        }
+    }
     std::string key = std::to_string(shader.Id());
     switch (shadows) {
     case ShadowSampling::Hard:
@@ -214,7 +238,7 @@ Program& GlDevice::Impl::GetProgram(const Shader& shader, const std::set<std::st
     case ShadowSampling::None:
         break;
     }
-    for (const std::string& k : keywords) {
+    for (const std::string& k : defines) {
         key += '|';
         key += k;
     }
@@ -223,12 +247,6 @@ Program& GlDevice::Impl::GetProgram(const Shader& shader, const std::set<std::st
         return found->second;
     }
     Program& p = programs[key];
-    std::set<std::string, std::less<>> defines;
-    for (const std::string& k : keywords) {
-        if (IsMacroName(k)) {
-            defines.insert(k);
-        }
-    }
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, StageSource("VERTEX", defines, shadows, shader.source()), log);
     if (!vs) {

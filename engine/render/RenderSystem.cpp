@@ -154,6 +154,10 @@ void RenderSystem::TimePasses(bool on) {
     }
 }
 
+size_t RenderSystem::ProgramsBuilt() const {
+    return HasDevice() ? state->device->ProgramsBuilt() : 0;
+}
+
 std::vector<RenderPassTimes> RenderSystem::TakePassTimes() {
     return HasDevice() ? state->device->TakePassTimes() : std::vector<RenderPassTimes>{};
 }

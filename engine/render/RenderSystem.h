@@ -58,6 +58,9 @@ public:
     // The timed frames whose results are in since the last call, oldest first; a frame's results
     // come a frame or more after it was drawn.
     std::vector<RenderPassTimes> TakePassTimes();
+    // The shader programs the device has built so far (a software driver holds each one's machine
+    // code); 0 without a device.
+    size_t ProgramsBuilt() const;
 
 private:
     struct State;

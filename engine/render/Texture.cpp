@@ -148,7 +148,9 @@ Texture2D::Texture2D(int width, int height) : Texture(width, height), pixels(wid
 
 Texture2D::Texture2D(Image image) : Texture(image.Width(), image.Height()), pixels(std::move(image)) {}
 
-Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::path& file) {
+namespace {
+
+Result<Image> DecodePng(const std::filesystem::path& file) {
     Result<std::string> read = ReadFile(file);
     if (!read) {
         return Error(read.error());
@@ -166,21 +168,69 @@ Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::pat
     if (image.Empty()) {
         return Error(fmt::format("{}: the picture is empty or too large", file.string()));
     }
-    auto texture = std::make_shared<Texture2D>(std::move(image));
+    return image;
+}
+
+} // namespace
+
+Result<std::shared_ptr<Texture2D>> Texture2D::LoadPng(const std::filesystem::path& file) {
+    Result<Image> image = DecodePng(file);
+    if (!image) {
+        return Error(image.error());
+    }
+    auto texture = std::make_shared<Texture2D>(std::move(image.value()));
     texture->name = file.stem().string();
+    texture->sourceFile = file;
     return texture;
 }
 
+void Texture2D::EnsurePixels() const {
+    if (!pixels.Empty() || sourceFile.empty()) {
+        return;
+    }
+    Result<Image> again = DecodePng(sourceFile);
+    if (again && again.value().Width() == w && again.value().Height() == h) {
+        pixels = std::move(again.value());
+        return;
+    }
+    Log::Error("Texture \"{}\": {}; it reads as opaque white", name,
+               again ? fmt::format("{} changed size since it was loaded", sourceFile.string())
+                     : again.error());
+    // What is shown stays the fallback rather than reading a damaged file again.
+    sourceFile.clear();
+    pixels = Image(w, h);
+    std::fill(pixels.Pixels().begin(), pixels.Pixels().end(), uint8_t{255});
+}
+
+const Image& Texture2D::image() const {
+    EnsurePixels();
+    return pixels;
+}
+
+Image Texture2D::TakePixelsForUpload() {
+    if (sourceFile.empty()) {
+        return pixels;
+    }
+    EnsurePixels();
+    Image taken = std::move(pixels);
+    pixels = Image();
+    return taken;
+}
+
 Color Texture2D::GetPixel(int x, int y) const {
-    Image::Rgba p = pixels.GetPixel(x, h - 1 - y);
+    Image::Rgba p = image().GetPixel(x, h - 1 - y);
     return {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f};
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) {
+    EnsurePixels();
+    sourceFile.clear();
     pixels.SetPixel(x, h - 1 - y, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)});
 }
 
 void Texture2D::ReadPixels(Rect source, int destX, int destY) {
+    EnsurePixels();
+    sourceFile.clear();
     Image from;
     if (auto* device = detail::GlDevice::Current()) {
         from = device->Read(RenderTexture::active);

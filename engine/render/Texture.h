@@ -47,7 +47,9 @@ protected:
     int h = 0;
 };
 
-// A picture kept in memory and sent to the graphics device by Apply.
+// A picture sent to the graphics device by Apply. A picture read from a file gives its pixels up
+// once the device holds them and reads the file again when something asks for them; one made or
+// written in memory keeps them.
 class Texture2D : public Texture {
 public:
     // Opaque white until written.
@@ -60,11 +62,17 @@ public:
     // x from the left, y from the bottom, as render textures read.
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color color);
-    // Rows from the top, as Image keeps them.
-    const Image& image() const { return pixels; }
+    // Rows from the top, as Image keeps them. Read from the file again when they were given up
+    // (opaque white, with a logged error naming the file, when it no longer reads).
+    const Image& image() const;
     // Sends the pixels to the device before the next draw that samples the texture.
     void Apply() { ++version; }
     uint64_t Version() const { return version; }
+    // Bytes of pixels held in memory now (none once a file's picture is on the device).
+    size_t PixelBytes() const { return pixels.Pixels().size(); }
+    // The pixels for the device to take: a file's picture hands them over (they are read again if
+    // ever needed); any other picture gives a copy.
+    Image TakePixelsForUpload();
 
     // Copies the source rectangle (pixels, from the bottom left) of RenderTexture::active (the
     // screen's last frame when none) into this texture at (destX, destY), also from the bottom left;
@@ -72,7 +80,12 @@ public:
     void ReadPixels(Rect source, int destX, int destY);
 
 private:
-    Image pixels;
+    // Only for pictures given up: a texture written in memory has no file to read them back from.
+    void EnsurePixels() const;
+
+    mutable Image pixels;
+    // The file the pixels can be read from again; empty once they were written in memory.
+    mutable std::filesystem::path sourceFile;
     uint64_t version = 1;
 };
 

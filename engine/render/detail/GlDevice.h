@@ -123,6 +123,8 @@ public:
     void TimePasses(bool on);
     // The timed frames the device has finished since the last call, oldest first.
     std::vector<RenderPassTimes> TakePassTimes();
+    // Shader programs built so far, each for one shader and the variant that changes its code.
+    size_t ProgramsBuilt() const;
     int FrameWidth() const;
     int FrameHeight() const;
     // Clears the whole of a target (nullptr: the frame).

@@ -1,10 +1,13 @@
 #include "game/ui/game/RoundPhoto.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Image.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "game/ui/game/GameScreenHelpers.h"
 #include "game/utility/Functions.h"
+
+#include <algorithm>
 
 namespace quillory {
 
@@ -16,7 +19,7 @@ void RoundPhoto::Describe(engine::FieldList<RoundPhoto>& f) {
 
 namespace {
 
-// What is shared when no photo could be read back: a blank picture of the photo's size.
+// What is shared when no photo can be read back: a blank picture of the photo's size.
 constexpr int kBlankPhotoSize = 1024;
 
 } // namespace
@@ -42,25 +45,43 @@ void RoundPhoto::Render(int priority) {
         camera->transform->SetLocalPosition({0, 0, 0});
         camera->transform->SetLocalRotation(engine::Quaternion::identity);
         camera->orthographicSize = main->orthographicSize - 10.0f;
+        FitTarget(*camera, main->pixelHeight());
         camera->Render();
     }
     GameScreenHelpers::SetActive(snapshotFrameGo, false);
     TellFollowCamera("ResetAbsolutePos");
 }
 
+void RoundPhoto::FitTarget(engine::Camera& camera, int screenHeight) {
+    if (!authoredTarget) {
+        authoredTarget = camera.targetTexture;
+    }
+    if (!authoredTarget) {
+        return;
+    }
+    // A megapixel photo shown 360 pixels high held eight times the pixels it showed.
+    const int full = std::max(authoredTarget->width(), authoredTarget->height());
+    const int side = std::clamp((screenHeight + 1) / 2, std::min(kMinPhotoSide, full), full);
+    const int width = std::max(1, authoredTarget->width() * side / full);
+    const int height = std::max(1, authoredTarget->height() * side / full);
+    if (camera.targetTexture && camera.targetTexture->width() == width &&
+        camera.targetTexture->height() == height) {
+        return;
+    }
+    if (width == authoredTarget->width() && height == authoredTarget->height()) {
+        camera.targetTexture = authoredTarget;
+        return;
+    }
+    auto sized = std::make_shared<engine::RenderTexture>(width, height, authoredTarget->depth());
+    sized->filterMode = authoredTarget->filterMode;
+    sized->wrapMode = authoredTarget->wrapMode;
+    engine::Texture::Keep(SNAPSHOT_TEXTURE, sized);
+    camera.targetTexture = std::move(sized);
+}
+
 void RoundPhoto::Keep() {
     if (!snapped) {
         Render(0);
-    }
-    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
-        const engine::Image pixels = camera->targetTexture->ReadPixels();
-        if (!pixels.Empty()) {
-            snapTexture = pixels;
-        }
-    }
-    // Made only now: a round that never ends holds no picture.
-    if (snapTexture.Empty()) {
-        snapTexture = engine::Image(kBlankPhotoSize, kBlankPhotoSize);
     }
 }
 
@@ -74,8 +95,13 @@ void RoundPhoto::ShowIn(engine::ui::RawImage* image) const {
 }
 
 void RoundPhoto::Share() const {
-    Functions::SharePhoto(snapTexture.Empty() ? engine::Image(kBlankPhotoSize, kBlankPhotoSize)
-                                              : snapTexture);
+    // Read only now: the render texture shows the photo until then, and a copy held from the
+    // round's end would be a megapixel picture kept for a share that may never come.
+    engine::Image pixels;
+    if (engine::Camera* camera = snapCamera.Get(); camera && camera->targetTexture) {
+        pixels = camera->targetTexture->ReadPixels();
+    }
+    Functions::SharePhoto(pixels.Empty() ? engine::Image(kBlankPhotoSize, kBlankPhotoSize) : pixels);
 }
 
 } // namespace quillory

@@ -291,6 +291,41 @@ TEST_F(RenderTest, TheSunShadesFacesAndCastsSoftShadowsOnTheGround) {
     EXPECT_NEAR(brightness(frame, behind), 255, 3);
 }
 
+// A program is built per distinct code: keywords a shader never names and the shadow sampling of
+// a shader that does not light change nothing, so they share the program; a keyword the shader
+// tests, and the sampling of one that lights, each build their own.
+TEST_F(RenderTest, ProgramsAreBuiltOnlyForVariantsThatChangeTheCode) {
+    TopDownCamera(6.0f);
+    auto material = [](const char* shader, const char* keyword) {
+        auto m = std::make_shared<engine::Material>(engine::Shader::Find(shader));
+        if (keyword) {
+            m->EnableKeyword(keyword);
+        }
+        return m;
+    };
+    Shape("Box", {-2.0f, 0.0f, 0.0f}, Vector3::one, material("Lit", nullptr));
+    Shape("Box", {2.0f, 0.0f, 0.0f}, Vector3::one, material("Unlit", nullptr));
+    auto* sunObject = engine::GameObject::Create("Sun");
+    sunObject->transform->SetRotation(engine::Quaternion::LookRotation(Vector3(1.0f, -1.0f, 0.0f)));
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->shadowStrength = 1.0f;
+    Frame();
+    const size_t built = render->ProgramsBuilt();
+
+    Shape("Box", {-2.0f, 0.0f, 2.0f}, Vector3::one, material("Lit", "NOT_IN_ANY_SHADER"));
+    Shape("Box", {2.0f, 0.0f, 2.0f}, Vector3::one, material("Unlit", "NOT_IN_ANY_SHADER"));
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built) << "keywords the shaders never name";
+
+    sun->shadows = engine::LightShadows::None;
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built + 1) << "only the lit shader samples shadows";
+
+    Shape("Box", {0.0f, 0.0f, -2.0f}, Vector3::one, material("Lit", "DESATURATION_ON"));
+    Frame();
+    EXPECT_EQ(render->ProgramsBuilt(), built + 2) << "a keyword the shader tests";
+}
+
 // One filtered lookup on a map of half the texels, as the fast path takes, keeps the soft edge
 // that four lookups gave on the finer map: the same shade in all, an edge well wider than one
 // lookup on the finer map would give, and no pixel far from the four lookups' picture.
@@ -531,6 +566,92 @@ TEST_F(RenderTest, BlitsCopyATextureThroughAMaterial) {
     half.SetColor(Color(0.5f, 0.5f, 0.5f));
     engine::Graphics::Blit(source.get(), target.get(), &half);
     EXPECT_TRUE(PixelIs(target->ReadPixels(), 6, 4, Color(0.5f, 0.5f, 0.5f)));
+}
+
+// Four distinct corners, so a flipped or mirrored upload shows.
+engine::Image Corners() {
+    engine::Image image(2, 2);
+    image.SetPixel(0, 0, {255, 0, 0, 255});
+    image.SetPixel(1, 0, {0, 255, 0, 255});
+    image.SetPixel(0, 1, {0, 0, 255, 255});
+    image.SetPixel(1, 1, {255, 255, 255, 255});
+    return image;
+}
+
+engine::Image BlitOf(engine::Texture2D& texture) {
+    texture.filterMode = engine::FilterMode::Point;
+    engine::RenderTexture target(8, 8);
+    engine::Graphics::Blit(&texture, &target);
+    return target.ReadPixels();
+}
+
+// A picture read from a file is held once, by the device, after its upload; whatever asks for its
+// pixels later gets the file's again, and an upload after that draws the same. A picture written in
+// memory keeps its pixels, a file's picture written to keeps them from then on.
+TEST_F(RenderTest, AFilesPictureLeavesItsPixelsToTheDeviceAndReadsThemAgainWhenAsked) {
+    const std::filesystem::path file = AssetsDir() / "textures" / "Corners.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(Corners().SavePng(file));
+    auto loaded = engine::Texture2D::LoadPng(file);
+    ASSERT_TRUE(loaded) << loaded.error();
+    engine::Texture2D& fromFile = *loaded.value();
+    engine::Texture2D inMemory(Corners());
+
+    const engine::Image expected = BlitOf(inMemory);
+    EXPECT_EQ(BlitOf(fromFile).Pixels(), expected.Pixels());
+    EXPECT_EQ(fromFile.PixelBytes(), 0u);
+    EXPECT_EQ(inMemory.PixelBytes(), Corners().Pixels().size());
+    EXPECT_EQ(fromFile.width(), 2);
+    EXPECT_EQ(fromFile.height(), 2);
+
+    EXPECT_EQ(fromFile.image().Pixels(), Corners().Pixels());
+    EXPECT_EQ(fromFile.GetPixel(0, 1), Color::red);
+    fromFile.Apply();
+    EXPECT_EQ(BlitOf(fromFile).Pixels(), expected.Pixels());
+    EXPECT_EQ(fromFile.PixelBytes(), 0u);
+
+    fromFile.SetPixel(1, 0, Color::black);
+    fromFile.Apply();
+    const engine::Image written = BlitOf(fromFile);
+    EXPECT_EQ(fromFile.PixelBytes(), Corners().Pixels().size());
+    EXPECT_EQ(fromFile.GetPixel(1, 0), Color::black);
+    EXPECT_EQ(fromFile.GetPixel(0, 1), Color::red);
+    EXPECT_TRUE(PixelIs(written, 6, 6, Color::black));
+    EXPECT_TRUE(PixelIs(written, 1, 1, Color::red));
+}
+
+// Its file damaged or resized after the upload, the picture reads as opaque white, the error naming
+// the file, and stays so rather than reading the file again.
+TEST_F(RenderTest, AFilesPictureWhoseFileNoLongerReadsComesBackWhite) {
+    const std::filesystem::path file = AssetsDir() / "textures" / "Corners.png";
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<std::function<void()>> damages = {
+        [&] { render_testing::WriteText(file, "not a picture"); },
+        [&] { ASSERT_TRUE(engine::Image(3, 2).SavePng(file)); },
+        [&] { std::filesystem::remove(file); },
+    };
+    for (size_t i = 0; i < damages.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Corners().SavePng(file));
+        auto loaded = engine::Texture2D::LoadPng(file);
+        ASSERT_TRUE(loaded) << loaded.error();
+        BlitOf(*loaded.value());
+        damages[i]();
+        std::vector<std::string> errors;
+        int listener = engine::Log::AddListener([&](engine::Log::Level level, std::string_view line) {
+            if (level == engine::Log::Level::Error) {
+                errors.emplace_back(line);
+            }
+        });
+        EXPECT_EQ(loaded.value()->GetPixel(0, 1), Color::white);
+        ASSERT_TRUE(Corners().SavePng(file));
+        loaded.value()->Apply();
+        const engine::Image frame = BlitOf(*loaded.value());
+        engine::Log::RemoveListener(listener);
+        EXPECT_TRUE(PixelIs(frame, 1, 1, Color::white));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Corners.png"), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera) {

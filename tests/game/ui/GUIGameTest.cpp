@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/ShareRecorder.h"
+#include "engine/render/Texture.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -190,18 +192,56 @@ TEST_F(GUIGameTest, ARoundThatEndsDuringTheEntryFadeStillReachesTheMetersScreen)
     EXPECT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
 }
 
-// The round's photo holds no picture while the round runs (a megapixel image for a photo that may
-// never be kept); the meters screen keeps one, read back or blank, for sharing.
-TEST_F(GUIGameTest, ThePhotosPictureIsMadeOnlyWhenTheRoundKeepsIt) {
+// The round's photo is shown from its render texture and read back only when the player shares it
+// (a megapixel picture for a share that may never come): the share sheet gets the photo's pixels,
+// at the render texture's size, once sharing is asked for and not before.
+TEST_F(GUIGameTest, ThePhotosPictureIsReadBackOnlyWhenShared) {
+    engine::ShareRecorder sheet;
+    std::filesystem::create_directories(AssetsDir() / "config");
+    std::filesystem::copy_file(std::filesystem::path(QUILLORY_ASSETS_DIR) / "config" / "links.json",
+                               AssetsDir() / "config" / "links.json");
     Enter();
     Settle();
     StartRound();
     StepFrames(5);
-    EXPECT_TRUE(gui->photo.snapTexture.Empty());
     gui->UpdatePaint(100.0f);
     ASSERT_TRUE(StepUntil([&] { return gui->currentScreen == Screen::screenMeters; }, 120));
     ASSERT_TRUE(StepUntil([&] { return Find("Meters")->activeSelf(); }, 60));
-    EXPECT_FALSE(gui->photo.snapTexture.Empty());
+    EXPECT_TRUE(sheet.Requests().empty());
+
+    gui->photo.Share();
+    ASSERT_EQ(sheet.Requests().size(), 1u);
+    engine::Camera* camera = gui->photo.snapCamera.Get();
+    ASSERT_TRUE(camera && camera->targetTexture);
+    const engine::Image& picture = sheet.Requests()[0].picture;
+    EXPECT_EQ(picture.Width(), camera->targetTexture->width());
+    EXPECT_EQ(picture.Height(), camera->targetTexture->height());
+}
+
+// The after screen shows the photo about half the screen high: it is drawn that large, 512 pixels
+// at least (for sharing) and the authored render texture's size at most, and raw images find it
+// by the name it is shown under.
+TEST_F(GUIGameTest, ThePhotoIsDrawnAsLargeAsTheAfterScreenShowsIt) {
+    Enter();
+    Settle();
+    engine::Camera* camera = gui->photo.snapCamera.Get();
+    ASSERT_TRUE(camera && camera->targetTexture);
+    ASSERT_EQ(camera->targetTexture->width(), 1024);
+    const std::shared_ptr<engine::RenderTexture> authored = camera->targetTexture;
+    const struct {
+        int screenHeight;
+        int side;
+    } cases[] = {{720, 512}, {300, 512}, {1080, 540}, {1441, 721}, {2048, 1024}, {4320, 1024}, {720, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        gui->photo.FitTarget(*camera, c.screenHeight);
+        ASSERT_TRUE(camera->targetTexture);
+        EXPECT_EQ(camera->targetTexture->width(), c.side);
+        EXPECT_EQ(camera->targetTexture->height(), c.side);
+        EXPECT_EQ(camera->targetTexture->depth(), authored->depth());
+        EXPECT_EQ(engine::Texture::Find(camera->targetTexture->name).get(), camera->targetTexture.get());
+    }
+    EXPECT_EQ(camera->targetTexture->name, quillory::RoundPhoto::SNAPSHOT_TEXTURE);
 }
 
 TEST_F(GUIGameTest, GaugesShowPaintDamageAndFuelAsTheRoundReportsThem) {
