@@ -322,6 +322,8 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     out["slowestSimulationFrames"] = splits.Slowest();
     if (!options.headless) {
         nlohmann::ordered_json& render = out["renderFrameMicros"] = ToJson(Summarise(rendering));
+        // Straight into the window's buffers, or through the renderer's own frame and a copy.
+        render["toWindow"] = host.Render().DrawsToWindow();
         // The device's own time per pass, from its timer queries.
         for (size_t i = 0; i < passes.size(); ++i) {
             render["gpuPasses"][engine::RenderPassTimes::Name(static_cast<engine::RenderPass>(i))] =

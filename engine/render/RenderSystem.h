@@ -44,13 +44,18 @@ public:
     bool HasDevice() const;
     void Shutdown();
 
-    // The last frame shown, rows from the top; empty before the first frame or without a device.
+    // The last frame shown, rows from the top; empty before the first frame or without a device. A
+    // frame drawn straight into the window is drawn again for this (into the renderer's own frame,
+    // with render textures as the frame left them).
     Image ReadLastFrame() const;
     int64_t FramesDrawn() const;
 
     // How frames are drawn from now on (RenderPath); the defaults without a device.
     RenderPath path() const;
     void SetPath(const RenderPath& path);
+    // Frames go straight into the window's buffers: the path asks for it and the window's buffers
+    // can take them (double-buffered, 24 bits of depth or more).
+    bool DrawsToWindow() const;
 
     // Times each pass of the frames drawn from now on with the device's timer queries (off by
     // default: each pass then goes to the device on its own, which costs a little).
