@@ -246,7 +246,7 @@ void GlDevice::Impl::EnsureShadowMap() {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target) {
+std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target, bool clearsAll) {
     if (target) {
         GLuint fbo = 0;
         EnsureTarget(*target, &fbo);
@@ -255,6 +255,17 @@ std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target) {
     }
     if (FrameInWindow()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!windowCleared && !clearsAll) {
+            // The back buffer holds nothing worth keeping after a swap; cleared, the parts no
+            // camera covers show black, as a fresh own frame's would.
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        windowCleared = true;
     } else {
         EnsureFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
@@ -409,17 +420,10 @@ void GlDevice::BeginFrame(int width, int height) {
     d.frameW = std::max(width, 1);
     d.frameH = std::max(height, 1);
     d.toWindow = d.windowFit && d.path.drawToWindow;
-    if (d.toWindow) {
-        // The back buffer holds nothing worth keeping after a swap; cleared, the parts no camera
-        // covers show black, as a fresh own frame's would.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
+    // Cleared when first drawn into: a clear here and the first camera's own would each fill the
+    // whole window, which a software rasteriser pays for in full.
+    d.windowCleared = false;
+    if (!d.toWindow) {
         d.EnsureFrame();
     }
     d.timers.BeginFrame(++d.framesBegun);
@@ -442,8 +446,8 @@ bool GlDevice::DrawsToWindow() const {
     return impl->windowFit && impl->path.drawToWindow;
 }
 
-void GlDevice::TimePasses(bool on) {
-    impl->timers.SetEnabled(on);
+void GlDevice::TimePasses(bool on, int every) {
+    impl->timers.SetEnabled(on, every);
 }
 
 std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
@@ -459,7 +463,7 @@ int GlDevice::FrameHeight() const {
 }
 
 void GlDevice::ClearTarget(RenderTexture* target, Color color) {
-    impl->BindTarget(target);
+    impl->BindTarget(target, true);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -509,7 +513,7 @@ void GlDevice::SetScreenRedraw(std::function<void()> redraw) {
 void GlDevice::Present(SDL_Window* window) {
     impl->shownFromWindow = impl->toWindow;
     if (impl->toWindow) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        impl->BindTarget(nullptr);
         SDL_GL_SwapWindow(window);
         return;
     }

@@ -159,9 +159,9 @@ bool RenderSystem::DrawsToWindow() const {
     return HasDevice() && state->device->DrawsToWindow();
 }
 
-void RenderSystem::TimePasses(bool on) {
+void RenderSystem::TimePasses(bool on, int every) {
     if (HasDevice()) {
-        state->device->TimePasses(on);
+        state->device->TimePasses(on, every);
     }
 }
 

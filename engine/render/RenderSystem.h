@@ -58,8 +58,10 @@ public:
     bool DrawsToWindow() const;
 
     // Times each pass of the frames drawn from now on with the device's timer queries (off by
-    // default: each pass then goes to the device on its own, which costs a little).
-    void TimePasses(bool on);
+    // default: each pass then goes to the device on its own, which costs a software rasteriser a
+    // good part of the frame's time). With every above 1, one frame in that many is timed, and the
+    // frames between take the time they take untimed.
+    void TimePasses(bool on, int every = 1);
     // The timed frames whose results are in since the last call, oldest first; a frame's results
     // come a frame or more after it was drawn.
     std::vector<RenderPassTimes> TakePassTimes();

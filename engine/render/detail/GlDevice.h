@@ -124,7 +124,7 @@ public:
     // window's buffers can take them).
     bool DrawsToWindow() const;
     // Times each pass of the frames drawn from now on (see GpuPassTimers); off by default.
-    void TimePasses(bool on);
+    void TimePasses(bool on, int every = 1);
     // The timed frames the device has finished since the last call, oldest first.
     std::vector<RenderPassTimes> TakePassTimes();
     int FrameWidth() const;

@@ -81,6 +81,8 @@ struct GlDevice::Impl {
     bool windowFit = false;
     // This frame goes straight into the window; the frame shown last did.
     bool toWindow = false, shownFromWindow = false;
+    // The window's buffers hold this frame's clear (or are about to).
+    bool windowCleared = false;
     // Drawing the screen again into the own frame, to read it back.
     bool redrawing = false;
     std::function<void()> redrawScreen;
@@ -133,8 +135,9 @@ struct GlDevice::Impl {
     bool FrameInWindow() const { return toWindow && !redrawing; }
     // The shadow map at the path's size.
     void EnsureShadowMap();
-    // Binds the target for drawing; returns its size.
-    std::pair<int, int> BindTarget(RenderTexture* target);
+    // Binds the target for drawing; returns its size. The window is cleared at its first binding in
+    // a frame, unless the caller is about to clear all of it (clearsAll).
+    std::pair<int, int> BindTarget(RenderTexture* target, bool clearsAll = false);
 
     // Scene draws (GlDeviceScene.cpp).
     void UploadInstances(const std::vector<DrawItem>& items);

@@ -534,6 +534,19 @@ TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
     }
     EXPECT_LE(last, render->FramesDrawn());
 
+    // One frame in four: the frames timed lie four apart, and the ones between stay untimed.
+    render->TimePasses(true, 4);
+    const int64_t switched = render->FramesDrawn();
+    StepFrames(24);
+    std::vector<engine::RenderPassTimes> sampled = render->TakePassTimes();
+    // Frames timed before the switch may still come in.
+    std::erase_if(sampled, [&](const engine::RenderPassTimes& t) { return t.frame <= switched; });
+    ASSERT_GE(sampled.size(), 3u);
+    for (size_t i = 1; i < sampled.size(); ++i) {
+        EXPECT_EQ(sampled[i].frame - sampled[i - 1].frame, 4);
+        EXPECT_GT(sampled[i][engine::RenderPass::Scene], 0.0);
+    }
+
     render->TimePasses(false);
     StepFrames(3);
     (void)render->TakePassTimes();
