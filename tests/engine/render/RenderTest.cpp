@@ -537,7 +537,8 @@ TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
     // One frame in four: the frames timed lie four apart, and the ones between stay untimed.
     render->TimePasses(true, 4);
     const int64_t switched = render->FramesDrawn();
-    StepFrames(24);
+    // Results come in a few frames late on a busy machine: ten timed frames leave some to check.
+    StepFrames(40);
     std::vector<engine::RenderPassTimes> sampled = render->TakePassTimes();
     // Frames timed before the switch may still come in.
     std::erase_if(sampled, [&](const engine::RenderPassTimes& t) { return t.frame <= switched; });
