@@ -45,6 +45,9 @@ constexpr int kSettleFrames = 1200;
 constexpr int kAfterRoundFrames = 3600;
 // Frames a player's finger rests between two taps, so a screen can react to the first.
 constexpr int kTapPause = 20;
+// Timing a frame's passes parts them with a flush each, which costs a software rasteriser a good
+// part of the frame: one frame in this many is timed, so the frame times are mostly untimed ones.
+constexpr int kPassTimingEvery = 8;
 
 } // namespace
 
@@ -275,20 +278,23 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     }
 
     const int64_t cap = options.frames ? *options.frames : BenchmarkRound::DEFAULT_FRAME_CAP;
-    std::vector<double> simulation, rendering;
+    std::vector<double> simulation, rendering, renderingCpu;
     simulation.reserve(static_cast<size_t>(std::min<int64_t>(cap, 1 << 20)));
     rendering.reserve(simulation.capacity());
+    renderingCpu.reserve(simulation.capacity());
     FrameSplits splits(simulation.capacity());
     std::array<std::vector<double>, engine::kRenderPassCount> passes;
-    host.Render().TimePasses(true);
+    host.Render().TimePasses(true, kPassTimingEvery);
     (void)host.Render().TakePassTimes();
     host.TakeRenderMicros();
+    host.TakeRenderCpuMicros();
     engine::FrameProfile::SetComponentTiming(true);
     const Clock::time_point wallStart = Clock::now();
     std::string why = round.Play(cap, [&](double stepMicros) {
         const double renderMicros = host.TakeRenderMicros();
         simulation.push_back(stepMicros - renderMicros);
         rendering.push_back(renderMicros);
+        renderingCpu.push_back(host.TakeRenderCpuMicros());
         splits.Add(static_cast<int64_t>(simulation.size()), simulation.back(),
                    engine::FrameProfile::LastFrame());
         for (const engine::RenderPassTimes& frame : host.Render().TakePassTimes()) {
@@ -322,7 +328,12 @@ BenchmarkOutcome PlayBenchmark(GameHost& host, const std::string& map, const Com
     out["slowestSimulationFrames"] = splits.Slowest();
     if (!options.headless) {
         nlohmann::ordered_json& render = out["renderFrameMicros"] = ToJson(Summarise(rendering));
-        // The device's own time per pass, from its timer queries.
+        // Straight into the window's buffers, or through the renderer's own frame and a copy.
+        render["toWindow"] = host.Render().DrawsToWindow();
+        // The work behind it: the process's CPU time, the driver's threads included.
+        render["cpu"] = ToJson(Summarise(renderingCpu));
+        // The device's own time per pass, from its timer queries in one frame of every few.
+        render["gpuPassesEvery"] = kPassTimingEvery;
         for (size_t i = 0; i < passes.size(); ++i) {
             render["gpuPasses"][engine::RenderPassTimes::Name(static_cast<engine::RenderPass>(i))] =
                 ToJson(Summarise(passes[i]));

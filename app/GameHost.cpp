@@ -18,10 +18,21 @@
 #include "game/settings/BuildPreferences.h"
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <system_error>
 
 namespace quillory {
+
+namespace {
+
+double ProcessCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+} // namespace
 
 struct GameHost::ScratchFolder {
     ScratchFolder() {
@@ -90,8 +101,10 @@ bool GameHost::Start(const CommandLine& options, const HostRules& rules) {
     gameEngine = std::make_unique<engine::Engine>(engineOptions);
     // Around the renderer's own hook: the time the frame spends drawing.
     if (rules.timeRendering) {
-        gameEngine->AddHook(engine::EnginePhase::Render,
-                            [this] { renderStart = std::chrono::steady_clock::now(); });
+        gameEngine->AddHook(engine::EnginePhase::Render, [this] {
+            renderStart = std::chrono::steady_clock::now();
+            renderCpuStart = ProcessCpuMicros();
+        });
     }
     render = std::make_unique<engine::RenderSystem>(*gameEngine);
     if (rules.timeRendering) {
@@ -99,6 +112,7 @@ bool GameHost::Start(const CommandLine& options, const HostRules& rules) {
             renderMicros +=
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - renderStart)
                     .count();
+            renderCpuMicros += ProcessCpuMicros() - renderCpuStart;
         });
     }
     if (!render->ok()) {
@@ -128,6 +142,12 @@ bool GameHost::Start(const CommandLine& options, const HostRules& rules) {
 double GameHost::TakeRenderMicros() {
     const double taken = renderMicros;
     renderMicros = 0;
+    return taken;
+}
+
+double GameHost::TakeRenderCpuMicros() {
+    const double taken = renderCpuMicros;
+    renderCpuMicros = 0;
     return taken;
 }
 

@@ -61,6 +61,9 @@ public:
 
     // The time the renderer took in the frames since the last call, in microseconds.
     double TakeRenderMicros();
+    // The process's CPU time over the same spans (the graphics driver's threads included): the work
+    // the drawing took, where the wall time also counts waiting for a busy machine.
+    double TakeRenderCpuMicros();
 
     // Quits the engine the normal way if it still runs, then stops drawing, flushes and closes the
     // settings store and stops animation and sound. Without saveSettings the store is left as it
@@ -81,6 +84,8 @@ private:
     std::unique_ptr<engine::Engine> gameEngine;
     std::chrono::steady_clock::time_point renderStart;
     double renderMicros = 0;
+    double renderCpuStart = 0;
+    double renderCpuMicros = 0;
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::AudioSystem> audio;
     std::unique_ptr<engine::AnimationSystem> animation;

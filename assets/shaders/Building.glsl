@@ -6,7 +6,7 @@ uniform vec4 _GreyColor = vec4(0.62, 0.63, 0.66, 1.0);
 uniform float _Lerp = 1.0;
 
 #ifdef VERTEX
-out vec3 v_World;
+out vec3 v_Shadow;
 out vec3 v_Normal;
 out vec4 v_Color;
 flat out vec3 v_Hue;
@@ -17,15 +17,15 @@ void main() {
     vec2 origin = in_ObjectToWorld[3].xz;
     float h = fract(sin(dot(floor(origin), vec2(127.1, 311.7))) * 43758.5453);
     v_Hue = PALETTE[int(h * 6.0) % 6];
-    v_World = world.xyz;
     v_Normal = engine_ObjectToWorldNormal(in_Normal);
+    v_Shadow = engine_ShadowCoord(world.xyz, v_Normal);
     v_Color = in_Color * in_InstanceColor;
     gl_Position = engine_MatrixVP * world;
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_World;
+in vec3 v_Shadow;
 in vec3 v_Normal;
 in vec4 v_Color;
 flat in vec3 v_Hue;
@@ -34,6 +34,6 @@ void main() {
     vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
     vec3 albedo = mix(v_Hue * _Color.rgb, _GreyColor.rgb, clamp(_Lerp, 0.0, 1.0)) * v_Color.rgb;
     albedo *= n.y > 0.5 ? 1.12 : 1.0;
-    o_Color = vec4(engine_Lighting(albedo, n, v_World), 1.0);
+    o_Color = vec4(engine_LightingAt(albedo, n, v_Shadow), 1.0);
 }
 #endif

@@ -5,14 +5,14 @@ uniform sampler2D _MainTex;
 uniform float _Alpha = 1.0;
 
 #ifdef VERTEX
-out vec3 v_World;
+out vec3 v_Shadow;
 out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
 void main() {
     vec4 world = in_ObjectToWorld * vec4(in_Position, 1.0);
-    v_World = world.xyz;
     v_Normal = engine_ObjectToWorldNormal(in_Normal);
+    v_Shadow = engine_ShadowCoord(world.xyz, v_Normal);
     v_UV = in_UV;
     v_Color = in_Color * in_InstanceColor;
     gl_Position = engine_MatrixVP * world;
@@ -20,7 +20,7 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_World;
+in vec3 v_Shadow;
 in vec3 v_Normal;
 in vec2 v_UV;
 in vec4 v_Color;
@@ -31,6 +31,6 @@ void main() {
     albedo.rgb = vec3(dot(albedo.rgb, vec3(0.299, 0.587, 0.114)));
 #endif
     vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
-    o_Color = vec4(engine_Lighting(albedo.rgb, n, v_World), albedo.a * _Alpha);
+    o_Color = vec4(engine_LightingAt(albedo.rgb, n, v_Shadow), albedo.a * _Alpha);
 }
 #endif

@@ -8,29 +8,33 @@ uniform vec4 _MaskWorldToU = vec4(0.0);
 uniform vec4 _MaskWorldToV = vec4(0.0);
 uniform float _PaintMaskOn = 0.0;
 
+// The paint and shadow coordinates follow the world point linearly, so they are worked out per
+// vertex: the same result as per pixel for less work in the pixels, of which there are far more.
 #ifdef VERTEX
-out vec3 v_World;
+out vec2 v_Paint;
 out vec3 v_Normal;
+out vec3 v_Shadow;
 void main() {
     vec4 world = in_ObjectToWorld * vec4(in_Position, 1.0);
-    v_World = world.xyz;
+    v_Paint = vec2(dot(world, _MaskWorldToU), dot(world, _MaskWorldToV));
     v_Normal = engine_ObjectToWorldNormal(in_Normal);
+    v_Shadow = engine_ShadowCoord(world.xyz, v_Normal);
     gl_Position = engine_MatrixVP * world;
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_World;
+in vec2 v_Paint;
 in vec3 v_Normal;
+in vec3 v_Shadow;
 out vec4 o_Color;
 void main() {
-    vec4 p = vec4(v_World, 1.0);
-    vec2 uv = vec2(dot(p, _MaskWorldToU), dot(p, _MaskWorldToV));
+    vec2 uv = v_Paint;
     bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
     // White paints, black unpaints; the soft band keeps the edge crisp under filtering.
     float paint = inside ? smoothstep(0.3, 0.7, texture(_BrushTex, uv).r) * _PaintMaskOn : 0.0;
     vec3 albedo = mix(_Color.rgb, _PaintColor.rgb, paint);
     vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
-    o_Color = vec4(engine_Lighting(albedo, n, v_World), 1.0);
+    o_Color = vec4(engine_LightingAt(albedo, n, v_Shadow), 1.0);
 }
 #endif

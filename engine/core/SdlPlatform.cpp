@@ -15,16 +15,26 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const EngineOptions& options, std
         return nullptr;
     }
     if (options.windowFlags & SDL_WINDOW_OPENGL) {
-        // The renderer draws into a frame of its own and copies it to the window, so the window's
-        // buffers need colour only; left alone, SDL asks for a depth buffer the size of the window.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // The renderer draws the frame straight into the window's buffers, which then need the
+        // scene's depth (24 bits, as its own targets); without it the renderer draws into a frame
+        // of its own and copies that over.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     }
-    SDL_Window* window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | options.windowFlags);
+    const auto create = [&] {
+        return SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.windowWidth, options.windowHeight,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | options.windowFlags);
+    };
+    SDL_Window* window = create();
+    if (!window && (options.windowFlags & SDL_WINDOW_OPENGL)) {
+        // A display without such a depth buffer still gets a window; the renderer then draws
+        // through its own frame.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        window = create();
+    }
     if (!window) {
         windowError = SDL_GetError();
         Log::Error("Engine: no window ({}); running without one", windowError);

@@ -196,10 +196,8 @@ void GlDevice::Impl::ApplySampling(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-void GlDevice::Impl::EnsureFrame(int w, int h) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    if (frameFbo && frameW == w && frameH == h) {
+void GlDevice::Impl::EnsureFrame() {
+    if (frameFbo && ownW == frameW && ownH == frameH) {
         return;
     }
     if (!frameFbo) {
@@ -207,17 +205,18 @@ void GlDevice::Impl::EnsureFrame(int w, int h) {
         glGenTextures(1, &frameColor);
         glGenRenderbuffers(1, &frameDepth);
     }
-    frameW = w;
-    frameH = h;
+    ownW = frameW;
+    ownH = frameH;
     glBindTexture(GL_TEXTURE_2D, frameColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ownW, ownH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, ownW, ownH);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -250,15 +249,30 @@ void GlDevice::Impl::EnsureShadowMap() {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target) {
+std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target, bool clearsAll) {
     if (target) {
         GLuint fbo = 0;
         EnsureTarget(*target, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         return {target->width(), target->height()};
     }
-    EnsureFrame(frameW, frameH);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    if (FrameInWindow()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!windowCleared && !clearsAll) {
+            // The back buffer holds nothing worth keeping after a swap; cleared, the parts no
+            // camera covers show black, as a fresh own frame's would.
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        windowCleared = true;
+    } else {
+        EnsureFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    }
     return {frameW, frameH};
 }
 
@@ -332,9 +346,25 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Open(SDL_Window* window, bool vsync)
     glFrontFace(GL_CW);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // The frame can go straight into the window when the window's buffers are what the renderer's
+    // own frame would be: a back buffer to draw into unseen and depth as fine as the own frame's.
+    // The offscreen video driver's one buffer is never seen, so a frame there is never seen half
+    // drawn either.
+    GLint depthBits = 0;
+    GLboolean doubled = GL_FALSE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen = driver && std::strcmp(driver, "offscreen") == 0;
+    d.windowFit = depthBits >= 24 && (doubled == GL_TRUE || unseen);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    d.EnsureFrame(w, h);
+    d.frameW = std::max(w, 1);
+    d.frameH = std::max(h, 1);
     return device;
 }
 
@@ -389,8 +419,17 @@ void GlDevice::Release(uint32_t kind, const uint32_t ids[3]) {
 }
 
 void GlDevice::BeginFrame(int width, int height) {
-    impl->EnsureFrame(width, height);
-    impl->timers.BeginFrame(++impl->framesBegun);
+    Impl& d = *impl;
+    d.frameW = std::max(width, 1);
+    d.frameH = std::max(height, 1);
+    d.toWindow = d.windowFit && d.path.drawToWindow;
+    // Cleared when first drawn into: a clear here and the first camera's own would each fill the
+    // whole window, which a software rasteriser pays for in full.
+    d.windowCleared = false;
+    if (!d.toWindow) {
+        d.EnsureFrame();
+    }
+    d.timers.BeginFrame(++d.framesBegun);
 }
 
 void GlDevice::EndFrame() {
@@ -406,8 +445,12 @@ void GlDevice::SetPath(const RenderPath& path) {
     impl->EnsureShadowMap();
 }
 
-void GlDevice::TimePasses(bool on) {
-    impl->timers.SetEnabled(on);
+bool GlDevice::DrawsToWindow() const {
+    return impl->windowFit && impl->path.drawToWindow;
+}
+
+void GlDevice::TimePasses(bool on, int every) {
+    impl->timers.SetEnabled(on, every);
 }
 
 std::vector<RenderPassTimes> GlDevice::TakePassTimes() {
@@ -427,7 +470,7 @@ int GlDevice::FrameHeight() const {
 }
 
 void GlDevice::ClearTarget(RenderTexture* target, Color color) {
-    impl->BindTarget(target);
+    impl->BindTarget(target, true);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -445,9 +488,17 @@ Image GlDevice::Read(const RenderTexture* target) {
         w = target->width();
         h = target->height();
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, impl->frameFbo);
-        w = impl->frameW;
-        h = impl->frameH;
+        Impl& d = *impl;
+        if (d.shownFromWindow && d.redrawScreen && !d.redrawing) {
+            d.redrawing = true;
+            ClearTarget(nullptr, Color::black);
+            d.redrawScreen();
+            d.redrawing = false;
+        }
+        d.EnsureFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
+        w = d.ownW;
+        h = d.ownH;
     }
     std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -462,16 +513,27 @@ Image GlDevice::Read(const RenderTexture* target) {
     return Image(w, h, std::move(rows));
 }
 
+void GlDevice::SetScreenRedraw(std::function<void()> redraw) {
+    impl->redrawScreen = std::move(redraw);
+}
+
 void GlDevice::Present(SDL_Window* window) {
+    impl->shownFromWindow = impl->toWindow;
+    if (impl->toWindow) {
+        impl->BindTarget(nullptr);
+        SDL_GL_SwapWindow(window);
+        return;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
+    impl->EnsureFrame();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl->frameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // Same size, a plain copy: the filter would change nothing but keeps a software driver shading
     // every pixel.
-    const GLenum filter = w == impl->frameW && h == impl->frameH ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(0, 0, impl->frameW, impl->frameH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
+    const GLenum filter = w == impl->ownW && h == impl->ownH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, impl->ownW, impl->ownH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window);
 }

@@ -44,15 +44,21 @@ vec3 engine_ObjectToWorldNormal(vec3 n) {
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     return normalize(m * (n / max(s2, vec3(1e-12))));
 }
+// Where a surface point falls in the sun's shadow map, pushed off the surface along its normal.
+// The map's projection is parallel, so across a triangle the point moves linearly: worked out per
+// vertex, it is the same as per pixel for a fraction of the work.
+vec3 engine_ShadowCoord(vec3 worldPos, vec3 normal) {
+    vec4 c = engine_WorldToShadow * vec4(worldPos + normal * 0.05, 1.0);
+    return c.xyz / c.w * 0.5 + 0.5;
+}
 #endif
 #ifdef FRAGMENT
-float engine_Shadow(vec3 worldPos, vec3 normal) {
+// 1 lit to 0 in shadow at a point of the shadow map (engine_ShadowCoord).
+float engine_ShadowAt(vec3 p) {
 #if defined(ENGINE_SHADOWS_SOFT) || defined(ENGINE_SHADOWS_HARD)
     if (engine_ShadowStrength <= 0.0) {
         return 1.0;
     }
-    vec4 c = engine_WorldToShadow * vec4(worldPos + normal * 0.05, 1.0);
-    vec3 p = c.xyz / c.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
@@ -72,6 +78,20 @@ float engine_Shadow(vec3 worldPos, vec3 normal) {
 #else
     return 1.0;
 #endif
+}
+float engine_Shadow(vec3 worldPos, vec3 normal) {
+#if defined(ENGINE_SHADOWS_SOFT) || defined(ENGINE_SHADOWS_HARD)
+    vec4 c = engine_WorldToShadow * vec4(worldPos + normal * 0.05, 1.0);
+    return engine_ShadowAt(c.xyz / c.w * 0.5 + 0.5);
+#else
+    return 1.0;
+#endif
+}
+// albedo x (ambient + sun x N.L x shadow), the shadow looked up at shadowCoord (engine_ShadowCoord).
+vec3 engine_LightingAt(vec3 albedo, vec3 normal, vec3 shadowCoord) {
+    float ndl = max(dot(normal, engine_LightDirection), 0.0);
+    float shadow = ndl > 0.0 ? engine_ShadowAt(shadowCoord) : 1.0;
+    return albedo * (engine_AmbientColor + engine_LightColor * (ndl * shadow));
 }
 vec3 engine_Lighting(vec3 albedo, vec3 normal, vec3 worldPos) {
     float ndl = max(dot(normal, engine_LightDirection), 0.0);

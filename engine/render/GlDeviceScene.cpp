@@ -108,13 +108,16 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
                     float time) {
     const RenderPass pass = view.target ? RenderPass::PaintMask : RenderPass::Scene;
     impl->timers.Switch(pass);
-    auto [tw, th] = impl->BindTarget(view.target);
+    const bool clears = view.clear == CameraClearFlags::SolidColor || view.clear == CameraClearFlags::Skybox;
+    const bool clearsAll = clears && view.x <= 0 && view.y <= 0 && view.x + view.width >= impl->frameW &&
+                           view.y + view.height >= impl->frameH;
+    auto [tw, th] = impl->BindTarget(view.target, clearsAll);
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    if (view.clear == CameraClearFlags::SolidColor || view.clear == CameraClearFlags::Skybox) {
+    if (clears) {
         glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (view.clear == CameraClearFlags::Depth) {

@@ -1,5 +1,7 @@
 #include "engine/render/detail/GpuPassTimers.h"
 
+#include <algorithm>
+
 namespace engine::detail {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr size_t kMaxFinished = 4096;
 
 } // namespace
 
-void GpuPassTimers::SetEnabled(bool enable) {
+void GpuPassTimers::SetEnabled(bool enable, int stride) {
     if (!enable && timing) {
         glEndQuery(GL_TIME_ELAPSED);
         timing = false;
@@ -22,6 +24,7 @@ void GpuPassTimers::SetEnabled(bool enable) {
         drawing.spans.clear();
     }
     on = enable;
+    every = std::max(stride, 1);
 }
 
 GLuint GpuPassTimers::NewQuery() {
@@ -42,7 +45,7 @@ void GpuPassTimers::BeginFrame(int64_t frame) {
     Gather();
     drawing.frame = frame;
     drawing.spans.clear();
-    open = true;
+    open = frame % every == 0;
     timing = false;
 }
 

@@ -17,6 +17,10 @@ struct RenderPath {
     // Fits the shadow map to the heights of the surfaces the camera sees and leaves out the casters
     // off it; otherwise it spans the camera's view between the lowest and highest caster anywhere.
     bool shadowsFitView = true;
+    // Draws the screen's frame straight into the window's buffers (when the window has a depth
+    // buffer of 24 bits or more); otherwise into a frame of the renderer's own, copied to the window
+    // when shown. The copy costs a software rasteriser as much as a pass of its own.
+    bool drawToWindow = true;
 };
 
 } // namespace engine

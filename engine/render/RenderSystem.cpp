@@ -92,6 +92,13 @@ RenderSystem::RenderSystem(Engine& engine, RenderSystemOptions options) : state(
         return;
     }
     state->device = std::move(device.value());
+    state->device->SetScreenRedraw([s = state.get()] {
+        detail::UiFrame uiFrame;
+        if (ui::UISystem* ui = ui::UISystem::Current()) {
+            uiFrame.lists = &ui->DrawLists();
+        }
+        detail::RedrawScreen(*s->device, uiFrame);
+    });
     state->running = true;
     // The hooks hold the state, not this object, so they stay harmless if they outlive the system.
     state->hookId = engine.AddHook(EnginePhase::Render, [s = state] { s->Frame(); });
@@ -148,9 +155,13 @@ void RenderSystem::SetPath(const RenderPath& path) {
     }
 }
 
-void RenderSystem::TimePasses(bool on) {
+bool RenderSystem::DrawsToWindow() const {
+    return HasDevice() && state->device->DrawsToWindow();
+}
+
+void RenderSystem::TimePasses(bool on, int every) {
     if (HasDevice()) {
-        state->device->TimePasses(on);
+        state->device->TimePasses(on, every);
     }
 }
 

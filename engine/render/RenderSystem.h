@@ -44,17 +44,24 @@ public:
     bool HasDevice() const;
     void Shutdown();
 
-    // The last frame shown, rows from the top; empty before the first frame or without a device.
+    // The last frame shown, rows from the top; empty before the first frame or without a device. A
+    // frame drawn straight into the window is drawn again for this (into the renderer's own frame,
+    // with render textures as the frame left them).
     Image ReadLastFrame() const;
     int64_t FramesDrawn() const;
 
     // How frames are drawn from now on (RenderPath); the defaults without a device.
     RenderPath path() const;
     void SetPath(const RenderPath& path);
+    // Frames go straight into the window's buffers: the path asks for it and the window's buffers
+    // can take them (double-buffered, 24 bits of depth or more).
+    bool DrawsToWindow() const;
 
     // Times each pass of the frames drawn from now on with the device's timer queries (off by
-    // default: each pass then goes to the device on its own, which costs a little).
-    void TimePasses(bool on);
+    // default: each pass then goes to the device on its own, which costs a software rasteriser a
+    // good part of the frame's time). With every above 1, one frame in that many is timed, and the
+    // frames between take the time they take untimed.
+    void TimePasses(bool on, int every = 1);
     // The timed frames whose results are in since the last call, oldest first; a frame's results
     // come a frame or more after it was drawn.
     std::vector<RenderPassTimes> TakePassTimes();

@@ -370,10 +370,12 @@ void RenderFrame(GlDevice& device) {
     RenderFrame(device, UiFrame{});
 }
 
-void RenderFrame(GlDevice& device, const UiFrame& ui) {
+namespace {
+
+void DrawFrame(GlDevice& device, const UiFrame& ui, bool screenOnly) {
     std::vector<Camera*> cameras;
     for (Camera* c : Camera::All()) {
-        if (c->gameObject && c->isActiveAndEnabled()) {
+        if (c->gameObject && c->isActiveAndEnabled() && !(screenOnly && c->targetTexture)) {
             cameras.push_back(c);
         }
     }
@@ -394,6 +396,16 @@ void RenderFrame(GlDevice& device, const UiFrame& ui) {
         RenderCameraUi(device, *c, ui);
     }
     RenderOverlayUi(device, ui);
+}
+
+} // namespace
+
+void RenderFrame(GlDevice& device, const UiFrame& ui) {
+    DrawFrame(device, ui, false);
+}
+
+void RedrawScreen(GlDevice& device, const UiFrame& ui) {
+    DrawFrame(device, ui, true);
 }
 
 } // namespace engine::detail

@@ -13,6 +13,7 @@
 #include "engine/render/RenderPassTimes.h"
 #include "engine/render/RenderPath.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,8 +120,11 @@ public:
     void EndFrame();
     const RenderPath& path() const;
     void SetPath(const RenderPath& path);
+    // Frames from now on go straight into the window's buffers (RenderPath::drawToWindow, when the
+    // window's buffers can take them).
+    bool DrawsToWindow() const;
     // Times each pass of the frames drawn from now on (see GpuPassTimers); off by default.
-    void TimePasses(bool on);
+    void TimePasses(bool on, int every = 1);
     // The timed frames the device has finished since the last call, oldest first.
     std::vector<RenderPassTimes> TakePassTimes();
     // Shader programs built so far, each for one shader and the variant that changes its code.
@@ -137,8 +141,12 @@ public:
     void Blit(const Texture* source, RenderTexture* dest, const Material* material);
     // Draws interface triangles with alpha blending into the draw's target.
     void DrawUi(const UiDraw& draw);
-    // Rows from the top.
+    // Rows from the top. The frame, when it went straight to the window, is drawn again by the
+    // screen redraw into the renderer's own frame and read from there: what a window shows cannot
+    // be read back once shown.
     Image Read(const RenderTexture* target);
+    // Draws the screen's cameras and interface as the last frame did (for Read).
+    void SetScreenRedraw(std::function<void()> redraw);
     // Shows the frame in the window.
     void Present(SDL_Window* window);
 

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <cstddef>
 #include <epoxy/gl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,8 +72,20 @@ struct GlDevice::Impl {
     GLuint instanceBuffer = 0;
     size_t instanceBytes = 0;
     std::vector<float> instanceData;
+    // The screen's frame: its size, and the renderer's own frame (made only when drawn into) at
+    // ownW x ownH.
+    int frameW = 1, frameH = 1;
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
-    int frameW = 0, frameH = 0;
+    int ownW = 0, ownH = 0;
+    // The window's buffers can take the frame (double-buffered, with depth enough for the scene).
+    bool windowFit = false;
+    // This frame goes straight into the window; the frame shown last did.
+    bool toWindow = false, shownFromWindow = false;
+    // The window's buffers hold this frame's clear (or are about to).
+    bool windowCleared = false;
+    // Drawing the screen again into the own frame, to read it back.
+    bool redrawing = false;
+    std::function<void()> redrawScreen;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     RenderPath path;
@@ -116,11 +129,15 @@ struct GlDevice::Impl {
     GLuint EnsureTarget(const RenderTexture& rt, GLuint* fbo = nullptr);
     GLuint TextureId(const Texture* t);
     static void ApplySampling(const Texture& t);
-    void EnsureFrame(int w, int h);
+    // The own frame at the frame's size.
+    void EnsureFrame();
+    // The screen's frame is drawn into the window's buffers.
+    bool FrameInWindow() const { return toWindow && !redrawing; }
     // The shadow map at the path's size.
     void EnsureShadowMap();
-    // Binds the target for drawing; returns its size.
-    std::pair<int, int> BindTarget(RenderTexture* target);
+    // Binds the target for drawing; returns its size. The window is cleared at its first binding in
+    // a frame, unless the caller is about to clear all of it (clearsAll).
+    std::pair<int, int> BindTarget(RenderTexture* target, bool clearsAll = false);
 
     // Scene draws (GlDeviceScene.cpp).
     void UploadInstances(const std::vector<DrawItem>& items);

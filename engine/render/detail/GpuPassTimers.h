@@ -14,8 +14,10 @@ namespace engine::detail {
 
 class GpuPassTimers {
 public:
-    // Off, the calls below do nothing and cost nothing.
-    void SetEnabled(bool on);
+    // Off, the calls below do nothing and cost nothing. On, one frame in every `every` is timed:
+    // the flushes that part the passes cost a software rasteriser time of their own, which frames
+    // left untimed do not pay.
+    void SetEnabled(bool on, int every = 1);
     bool enabled() const { return on; }
 
     // Opens the timing of a frame, first gathering the frames the device has finished.
@@ -45,6 +47,7 @@ private:
     GLuint NewQuery();
 
     bool on = false;
+    int every = 1;
     bool open = false;
     bool timing = false;
     RenderPass current = RenderPass::Scene;

@@ -21,6 +21,8 @@ void RenderCamera(GlDevice& device, Camera& camera);
 // The interface's lists go with them: world and camera canvases after their cameras, overlays last.
 void RenderFrame(GlDevice& device);
 void RenderFrame(GlDevice& device, const UiFrame& ui);
+// Draws the screen's cameras and interface again; render textures keep what the last frame drew.
+void RedrawScreen(GlDevice& device, const UiFrame& ui);
 // The draw order of a sorting layer: "Default" first, others in the order first seen.
 int SortingLayerIndex(const std::string& name);
 

@@ -149,6 +149,59 @@ TEST_F(RenderTest, AnEnabledCameraWithoutClearingAccumulatesFrames) {
     }
 }
 
+// A frame drawn straight into the window cannot be read once shown: reading it draws the screen
+// again, the same picture as the copied own frame, and leaves render textures as the frame did.
+TEST_F(RenderTest, AFrameDrawnIntoTheWindowReadsBackAsTheCopiedFrameWould) {
+    if (!render->DrawsToWindow()) {
+        GTEST_SKIP() << "this window has no buffers to draw the frame into";
+    }
+    auto trail = std::make_shared<engine::RenderTexture>(32, 32);
+    engine::Camera* painter = TopDownCamera(5.0f);
+    painter->targetTexture = trail;
+    painter->clearFlags = engine::CameraClearFlags::Depth;
+    painter->cullingMask = 1 << 1;
+    engine::Camera* screen = TopDownCamera(5.0f);
+    screen->rect = engine::Rect(0.0f, 0.0f, 0.75f, 1.0f);
+    screen->cullingMask = 1 << 0;
+    auto* brush = Shape("Box", {-3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, Solid(Color::white), 1);
+    Shape("Box", {-2.5f, 0.0f, -2.5f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
+    auto shows = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"));
+    shows->SetMainTexture(trail);
+    Shape("Box", {1.5f, 0.0f, 1.5f}, {4.0f, 0.1f, 4.0f}, shows);
+    for (float x : {-3.0f, 0.0f, 3.0f}) {
+        brush->transform->SetPosition({x, 0.0f, 0.0f});
+        StepFrames(1);
+    }
+    const engine::Image painted = trail->ReadPixels();
+    // Moved after the frame: drawing the render texture again would leave a fourth mark.
+    brush->transform->SetPosition({-1.5f, 0.0f, 0.0f});
+    const engine::Image direct = render->ReadLastFrame();
+    EXPECT_EQ(render->ReadLastFrame().Pixels(), direct.Pixels()) << "read twice, the same";
+    EXPECT_EQ(trail->ReadPixels().Pixels(), painted.Pixels());
+
+    auto [rx, ry] = PixelOf(*screen, {-2.5f, 0.5f, -2.5f});
+    EXPECT_TRUE(PixelIs(direct, rx, ry, Color::red));
+    EXPECT_TRUE(PixelIs(direct, kWidth - 4, kHeight / 2, Color::black)) << "no camera covers it";
+
+    brush->transform->SetPosition({3.0f, 0.0f, 0.0f});
+    engine::RenderPath copied = render->path();
+    copied.drawToWindow = false;
+    render->SetPath(copied);
+    EXPECT_FALSE(render->DrawsToWindow());
+    const engine::Image copy = Frame();
+    render->SetPath(engine::RenderPath{});
+    ASSERT_EQ(copy.Width(), direct.Width());
+    ASSERT_EQ(copy.Height(), direct.Height());
+    int differing = 0;
+    for (int y = 0; y < copy.Height(); ++y) {
+        for (int x = 0; x < copy.Width(); ++x) {
+            const engine::Image::Rgba a = direct.GetPixel(x, y), b = copy.GetPixel(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(RenderTest, KeywordsValuesAndGlobalsReachTheShader) {
     engine::Camera* cam = TopDownCamera(5.0f);
     auto* lit = Shape("Box", {-2.5f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::red));
@@ -515,6 +568,20 @@ TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
         EXPECT_EQ(t[engine::RenderPass::Interface], 0.0);
     }
     EXPECT_LE(last, render->FramesDrawn());
+
+    // One frame in four: the frames timed lie four apart, and the ones between stay untimed.
+    render->TimePasses(true, 4);
+    const int64_t switched = render->FramesDrawn();
+    // Results come in a few frames late on a busy machine: ten timed frames leave some to check.
+    StepFrames(40);
+    std::vector<engine::RenderPassTimes> sampled = render->TakePassTimes();
+    // Frames timed before the switch may still come in.
+    std::erase_if(sampled, [&](const engine::RenderPassTimes& t) { return t.frame <= switched; });
+    ASSERT_GE(sampled.size(), 3u);
+    for (size_t i = 1; i < sampled.size(); ++i) {
+        EXPECT_EQ(sampled[i].frame - sampled[i - 1].frame, 4);
+        EXPECT_GT(sampled[i][engine::RenderPass::Scene], 0.0);
+    }
 
     render->TimePasses(false);
     StepFrames(3);
