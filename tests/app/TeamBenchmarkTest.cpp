@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
 #include "game/car/Car.h"
 #include "game/modes/LocalMultiplayerController.h"
 #include "game/settings/GameSettings.h"
@@ -198,6 +199,52 @@ TEST(TeamBenchmarkEnd, TheLineNamesHowTheMatchEnded) {
         EXPECT_GE(match["simulatedSeconds"].get<double>(), c.minSeconds);
         EXPECT_LE(match["simulatedSeconds"].get<double>(), c.maxSeconds);
         ExpectEveryField(match, false);
+    }
+}
+
+// A team match's steer ends both sides when either is let go. The drivers' keys must reach their
+// cars all the same: a share's side key held while its car does not steer that way (a press lost in
+// the frame the other side was let go) leaves the car going straight, pinned against the first
+// wall it meets.
+TEST(TeamBenchmarkKeys, EveryHeldSideKeySteersItsCar) {
+    constexpr engine::KeyCode kShareKeys[4][2] = {
+        {engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow},
+        {engine::KeyCode::Q, engine::KeyCode::W},
+        {engine::KeyCode::O, engine::KeyCode::P},
+        {engine::KeyCode::V, engine::KeyCode::B},
+    };
+    for (const int players : {2, 4}) {
+        SCOPED_TRACE(players);
+        quillory::CommandLine options = TeamOptions(players, "none", 1);
+        options.matchSeconds = 30;
+        engine::Log::SetQuiet(true);
+        quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+        ASSERT_TRUE(host.ok());
+        int64_t held = 0;
+        int64_t lost = 0;
+        quillory::TeamBenchmarkHooks hooks;
+        hooks.duringMatch = [&](int, int64_t, quillory::TeamBenchmarkPads&) {
+            if (!quillory::LocalMultiplayerController::IsCreated()) {
+                return;
+            }
+            for (const auto& seat : quillory::LocalMultiplayerController::Instance()->playersInfo) {
+                const quillory::Car* car = seat.carScript.Get();
+                if (!car || seat.playerID < 0 || seat.playerID > 3) {
+                    continue;
+                }
+                const auto& keys = kShareKeys[seat.playerID];
+                const bool left = engine::Input::GetKey(keys[0]);
+                const bool right = engine::Input::GetKey(keys[1]);
+                held += left || right ? 1 : 0;
+                lost += (left && !car->holdingLeftSteer) || (right && !car->holdingRightSteer) ? 1 : 0;
+            }
+        };
+        const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+        host.Shutdown();
+        engine::Log::SetQuiet(false);
+        ASSERT_EQ(outcome.error, "");
+        EXPECT_GT(held, 0) << "no side key was ever held, so this shows nothing";
+        EXPECT_EQ(lost, 0) << "frames with a side key held that its car did not steer, of " << held;
     }
 }
 
