@@ -1,8 +1,9 @@
 // The scripted driver in team matches: a match's fuel cans come over its whole length, and drivers
 // that go for them when their tanks run low keep the match going. With drivers that ignore the cans
 // (or cans that hold next to nothing) every tank is empty after about ninety seconds and the match
-// ends early. One whole headless match per team map, two players, seed 1, and four players on the
-// largest map; each is a CTest case of its own, so they run side by side.
+// ends early. One whole headless match per team map, two players by keyboard, seed 1, and on the
+// largest map four players and two and four by the input script's pads (whose drivers must press the
+// pads of their own cars); each is a CTest case of its own, so they run side by side.
 #include "app/Benchmark.h"
 #include "app/GameHost.h"
 #include "app/TeamBenchmark.h"
@@ -21,10 +22,11 @@ constexpr double kMinimumSeconds = 250;
 struct TeamMatch {
     const char* scene;
     int players;
+    const char* pads = "none";
 };
 
 std::string Name(const TeamMatch& match) {
-    return std::string(match.scene) + "_" + std::to_string(match.players);
+    return std::string(match.scene) + "_" + std::to_string(match.players) + "_" + match.pads;
 }
 
 // Names the case in the listing the test runner reads.
@@ -39,6 +41,7 @@ TEST_P(ScriptedDriversInATeamMatch, KeepTheirTanksFilledCloseToTheEnd) {
     options.benchmark = true;
     options.headless = true;
     options.team = GetParam().players;
+    options.pads = GetParam().pads;
     options.scene = GetParam().scene;
     options.seed = 1;
     engine::Log::SetQuiet(true);
@@ -57,7 +60,8 @@ TEST_P(ScriptedDriversInATeamMatch, KeepTheirTanksFilledCloseToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(TeamMaps, ScriptedDriversInATeamMatch,
                          testing::Values(TeamMatch{"MP_01", 2}, TeamMatch{"MP_02", 2}, TeamMatch{"MP_03", 2},
-                                         TeamMatch{"MP_04", 2}, TeamMatch{"MP_05", 2}, TeamMatch{"MP_05", 4}),
+                                         TeamMatch{"MP_04", 2}, TeamMatch{"MP_05", 2}, TeamMatch{"MP_05", 4},
+                                         TeamMatch{"MP_05", 2, "script"}, TeamMatch{"MP_05", 4, "script"}),
                          [](const testing::TestParamInfo<TeamMatch>& info) { return Name(info.param); });
 
 } // namespace
