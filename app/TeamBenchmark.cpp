@@ -79,6 +79,9 @@ public:
         if (Keyboard()) {
             return {};
         }
+        // The script's pads in one script, so they arrive in order and pad n takes slot n: the
+        // drivers press pads by slot, and scripts played alongside in one frame run newest first.
+        engine::InputScript connects;
         for (int slot = 0; slot < count; ++slot) {
             if (Virtual()) {
                 const int pad = engine::InputSystem::AttachVirtualPad();
@@ -87,8 +90,11 @@ public:
                 }
                 virtualPads.push_back(pad);
             } else {
-                input.PlayAlongside(engine::InputScript().PadConnect(0, slot));
+                connects.PadConnect(0, slot);
             }
+        }
+        if (!Virtual()) {
+            input.PlayAlongside(std::move(connects));
         }
         return {};
     }

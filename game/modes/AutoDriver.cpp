@@ -74,6 +74,13 @@ constexpr int kWaysAhead = 3;
 // How much the aim leads the car's lateral error, and at most how far.
 constexpr float kLateralLead = 0.4f;
 constexpr float kMaxLead = 1.5f;
+// The car goes for a fuel can once at least this share of it (or of a whole tank, when the can
+// holds more) fits in the tank, so little of it is lost, and only for a can that holds at least
+// kCanWorth of the tank: one that adds next to nothing is not worth leaving new ground for.
+constexpr float kCanFits = 0.5f;
+constexpr float kCanWorth = 0.05f;
+// This close to the can it heads for, with the way there free, the car leaves its street for it.
+constexpr float kFuelSight = 20;
 
 void Play(engine::InputScript script) {
     if (engine::InputSystem* devices = engine::InputSystem::Current()) {
@@ -124,6 +131,7 @@ void AutoDriver::Steer(Car* car) {
     if (frame % PICK_UP_REFRESH == 1) {
         RefreshPickUps();
     }
+    WatchFuel(car);
     const float yaw = car->transform->eulerAngles().y;
     if (Pinned(car, yaw)) {
         return;
@@ -274,8 +282,8 @@ void AutoDriver::Plan(Car* car) {
     const size_t ways = graph.Edges().size() * 2;
     std::vector<float> unpainted(ways);
     std::vector<bool> pickUpOn(graph.Edges().size(), false);
-    for (const engine::Ref<engine::Transform>& pickUp : pickUps) {
-        const engine::Transform* t = pickUp.Get();
+    for (const PickUp& pickUp : pickUps) {
+        const engine::Transform* t = pickUp.at.Get();
         if (t && t->gameObject->activeInHierarchy()) {
             const engine::Vector3 p = t->position();
             float ignored = 0;
@@ -321,11 +329,42 @@ void AutoDriver::Plan(Car* car) {
     }
     const StreetGraph::Ways reach = graph.Cheapest(starts, cost);
 
-    // The nearest way still unpainted enough, entered at its start; the pick-ups count on the way
-    // there. With every street painted, the nearest pick-up; with none, the farthest crossing.
+    // Heading for a fuel can: the way along the street nearest the can, entered at whichever end is
+    // the cheaper to reach with the rest of the street to the can, or the car's own way when the can
+    // lies ahead on it.
     int target = -1;
     float best = std::numeric_limits<float>::infinity();
+    if (const engine::Transform* can = fuelTarget.Get()) {
+        const engine::Vector3 p = can->position();
+        float canAlong = 0;
+        const int canEdge = graph.NearestEdge(p.x, p.z, &canAlong);
+        const StreetGraph::Edge& e = graph.Edges()[static_cast<size_t>(canEdge)];
+        canAlong = std::clamp(canAlong, 0.0f, 1.0f);
+        for (const bool forward : {true, false}) {
+            const int from = forward ? e.a : e.b;
+            const float rest = (forward ? canAlong : 1 - canAlong) * e.length;
+            const bool here = canEdge == on && from == behind && !atCrossing;
+            float distance = reach.cost[static_cast<size_t>(from)] + rest;
+            if (here) {
+                const float carAlong = std::clamp(along, 0.0f, 1.0f);
+                const float ahead = (forward ? canAlong - carAlong : carAlong - canAlong) * e.length;
+                if (ahead < 0) {
+                    continue;
+                }
+                distance = ahead;
+            }
+            if (std::isfinite(distance) && distance < best) {
+                best = distance;
+                target = canEdge * 2 + (forward ? 0 : 1);
+            }
+        }
+    }
+    // Else the nearest way still unpainted enough, entered at its start; the pick-ups count on the
+    // way there. With every street painted, the nearest pick-up; with none, the farthest crossing.
     for (const bool forPickUps : {false, true}) {
+        if (target >= 0) {
+            break;
+        }
         for (size_t w = 0; w < ways; ++w) {
             const StreetGraph::Edge& e = graph.Edges()[w / 2];
             const int from = w % 2 == 0 ? e.a : e.b;
@@ -436,8 +475,8 @@ const engine::Transform* AutoDriver::PickUpAhead(Car* car, float yaw) const {
     const engine::Vector3 dir = Heading(yaw);
     const engine::Transform* best = nullptr;
     float bestDistance = kPickUpReach;
-    for (const engine::Ref<engine::Transform>& pickUp : pickUps) {
-        const engine::Transform* t = pickUp.Get();
+    for (const PickUp& pickUp : pickUps) {
+        const engine::Transform* t = pickUp.at.Get();
         if (!t || !t->gameObject->activeInHierarchy()) {
             continue;
         }
@@ -547,7 +586,13 @@ void AutoDriver::SteerOnStreets(Car* car, float yaw) {
         }
         aim = aim + right * lateral;
     }
-    if (const engine::Transform* pickUp = PickUpAhead(car, yaw)) {
+    if (const engine::Transform* can = fuelTarget.Get()) {
+        const engine::Vector3 p = can->position();
+        const float distance = Flat(at, p);
+        if (distance < kFuelSight && FreeDistance(car, YawTowards(at, p)) + 1 >= distance) {
+            aim = p;
+        }
+    } else if (const engine::Transform* pickUp = PickUpAhead(car, yaw)) {
         aim = pickUp->position();
     }
     const float turn = engine::Mathf::DeltaAngle(yaw, YawTowards(at, aim));
@@ -571,17 +616,25 @@ void AutoDriver::UseKeys(engine::KeyCode left, engine::KeyCode right) {
     leftKey = left;
     rightKey = right;
     padSlot = -1;
+    splitSideSwitch = true;
 }
 
 void AutoDriver::UsePad(int pad, bool virtualPad) {
     Release();
     padSlot = pad;
     padVirtual = virtualPad;
+    splitSideSwitch = true;
 }
 
 void AutoDriver::Send(SteerKey steer) {
     if (steer == held) {
         return;
+    }
+    // A team match's steer ends both sides when either is let go, so a press in the frame that
+    // lets go of the other side can be lost: there a switch lets go this frame and presses in the
+    // next one, when the car's next steer is chosen.
+    if (splitSideSwitch && held != SteerKey::None && steer != SteerKey::None) {
+        steer = SteerKey::None;
     }
     if (padSlot >= 0 && padVirtual) {
         using engine::GamepadButton;
@@ -630,16 +683,55 @@ void AutoDriver::RefreshPickUps() {
     if (const CollectableManager* collectables = CollectableManager::Instance()) {
         for (Collectable* c : collectables->AllCollectables()) {
             if (c->type != Collectables::powerUp) {
-                pickUps.emplace_back(c->transform);
+                pickUps.push_back({c->transform, c->type == Collectables::fuel, c->value});
             }
         }
     }
     if (const PowerUpManager* powerUps = PowerUpManager::Instance()) {
         for (const engine::Ref<PowerUp>& pu : powerUps->spawnedPowerUps) {
             if (const PowerUp* lying = pu.Get()) {
-                pickUps.emplace_back(lying->transform);
+                pickUps.push_back({lying->transform, false, 0});
             }
         }
+    }
+}
+
+bool AutoDriver::Wanted(const Car* car, float canValue) {
+    const float room = car->fuelCapacity - car->CurrentFuel() - car->targetFuel;
+    return car->fuelCapacity > 0 && canValue >= kCanWorth * car->fuelCapacity &&
+           room >= kCanFits * std::min(canValue, car->fuelCapacity);
+}
+
+engine::Transform* AutoDriver::NearestFuel(Car* car, float& value) const {
+    const engine::Vector3 at = car->transform->position();
+    engine::Transform* nearest = nullptr;
+    float nearestDistance = std::numeric_limits<float>::infinity();
+    for (const PickUp& pickUp : pickUps) {
+        engine::Transform* t = pickUp.at.Get();
+        if (!pickUp.fuel || !t || !t->gameObject->activeInHierarchy() || !Wanted(car, pickUp.value)) {
+            continue;
+        }
+        const float distance = Flat(at, t->position());
+        if (distance < nearestDistance) {
+            nearest = t;
+            nearestDistance = distance;
+            value = pickUp.value;
+        }
+    }
+    return nearest;
+}
+
+void AutoDriver::WatchFuel(Car* car) {
+    // Keep heading for the can chosen while it lies and still fits; a can that turns up while
+    // there is none is seen at the next look round.
+    const engine::Transform* held = fuelTarget.Get();
+    if (held && held->gameObject->activeInHierarchy() && Wanted(car, fuelTargetValue)) {
+        return;
+    }
+    engine::Transform* can = NearestFuel(car, fuelTargetValue);
+    if (can != held) {
+        fuelTarget = can;
+        route.clear();
     }
 }
 
@@ -709,8 +801,8 @@ float AutoDriver::Choose(Car* car, float yaw) const {
         } else {
             score += free / 6;
         }
-        for (const engine::Ref<engine::Transform>& pickUp : pickUps) {
-            const engine::Transform* t = pickUp.Get();
+        for (const PickUp& pickUp : pickUps) {
+            const engine::Transform* t = pickUp.at.Get();
             if (!t || !t->gameObject->activeInHierarchy()) {
                 continue;
             }
@@ -721,7 +813,7 @@ float AutoDriver::Choose(Car* car, float yaw) const {
                 continue;
             }
             if (engine::Vector3::Angle(dir, to) < 12) {
-                score += 10 / (1 + distance / 10);
+                score += (t == fuelTarget.Get() ? 100.0f : 10.0f) / (1 + distance / 10);
             }
         }
         // Going on straight is a little better than turning, so the car does not weave.

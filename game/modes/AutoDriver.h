@@ -28,9 +28,12 @@ class CoverageGrid;
 // car and take the colour off what it painted), keeps to the right close enough to colour the props
 // it passes, and steers for a pick-up close ahead; without a graph it steers towards the unpainted
 // ground and the pick-ups it can reach in a straight line, away from buildings and the level's edge.
-// The pick-ups are the round's, as the collectable and power-up managers keep them. The car has no
-// reverse: when it has not moved a car length in a second it turns away at full lock (the way the
-// wall slid it, else to the freer side) and plans afresh, so it never stays pinned.
+// The pick-ups are the round's, as the collectable and power-up managers keep them. As a player
+// reads the gauge, it goes for the nearest fuel can once half the can fits in its tank, if the can
+// holds enough to be worth the way; a team match's cans come over its whole length and keep it
+// going. The car has no reverse: when it has not moved a car length in a second it turns away at
+// full lock (the way the wall slid it, else to the freer side) and plans afresh, so it never stays
+// pinned.
 //
 // Steer runs once after each whole frame (paint counted, picked-up objects gone), as a player
 // reacts to what was drawn; what it presses takes effect in the next frame's input. The same seed
@@ -53,6 +56,8 @@ public:
     int64_t Unpins() const { return unpins; }
     // True while it plans along the map's street graph.
     bool FollowsStreets() const { return streets.has_value(); }
+    // True while it heads for a fuel can.
+    bool SeeksFuel() const { return fuelTarget.Get() != nullptr; }
 
 private:
     enum class SteerKey { None, Left, Right };
@@ -66,8 +71,20 @@ private:
     static constexpr float PINNED_SECONDS = 1;
     static constexpr float TURN_AWAY_MAX_SECONDS = 1.5f;
 
+    struct PickUp {
+        engine::Ref<engine::Transform> at;
+        bool fuel = false;
+        float value = 0;
+    };
+
     void Send(SteerKey steer);
     void RefreshPickUps();
+    // Keeps the fuel target while it lies and is wanted, else chooses the nearest wanted can.
+    void WatchFuel(Car* car);
+    // True when a can holding this much is worth the way for the car: enough of it fits.
+    static bool Wanted(const Car* car, float canValue);
+    // The wanted fuel can nearest the car in a straight line, and what it holds.
+    engine::Transform* NearestFuel(Car* car, float& value) const;
     static engine::Vector3 Heading(float yawDegrees);
     // How far the car can go that way before a building, a solid collider or the level's edge.
     static float FreeDistance(Car* car, float heading);
@@ -90,12 +107,17 @@ private:
     // The closest lying pick-up ahead that the car can reach straight on, if any.
     const engine::Transform* PickUpAhead(Car* car, float yaw) const;
 
-    std::vector<engine::Ref<engine::Transform>> pickUps;
+    std::vector<PickUp> pickUps;
+    // The fuel can the car is heading for, none while its tank is full enough.
+    engine::Ref<engine::Transform> fuelTarget;
+    float fuelTargetValue = 0;
     SteerKey held = SteerKey::None;
     engine::KeyCode leftKey = engine::KeyCode::LeftArrow;
     engine::KeyCode rightKey = engine::KeyCode::RightArrow;
     int padSlot = -1;
     bool padVirtual = false;
+    // A team match's share: a switch from one side to the other lets go for a frame first.
+    bool splitSideSwitch = false;
     int64_t frame = 0;
     int64_t holdUntil = 0;
     float chosenHeading = 0;

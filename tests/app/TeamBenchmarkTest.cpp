@@ -8,6 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "game/car/Car.h"
+#include "game/modes/LocalMultiplayerController.h"
 #include "game/settings/GameSettings.h"
 
 #include <cstdlib>
@@ -42,6 +45,40 @@ nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
     return figures;
 }
 
+// Every figure a match's line lists, of its kind: the frame times as ordered percentiles, and the
+// render times only when the frames are drawn.
+void ExpectEveryField(const nlohmann::ordered_json& match, bool drawn) {
+    for (const char* text : {"scene", "mode", "ended", "winner"}) {
+        EXPECT_TRUE(match.contains(text) && match[text].is_string()) << text;
+    }
+    for (const char* whole : {"seed", "match", "players", "frames", "colourWins", "greyWins", "coins",
+                              "blueprints", "fuelCans"}) {
+        EXPECT_TRUE(match.contains(whole) && match[whole].is_number_integer()) << whole;
+    }
+    for (const char* number :
+         {"simulatedSeconds", "wallSeconds", "timesRealTime", "colourShare", "greyShare", "peakMemoryMiB"}) {
+        EXPECT_TRUE(match.contains(number) && match[number].is_number()) << number;
+    }
+    EXPECT_EQ(match.contains("renderFrameMicros"), drawn);
+    for (const char* times : {"simulationFrameMicros", "renderFrameMicros"}) {
+        if (!match.contains(times)) {
+            continue;
+        }
+        const nlohmann::ordered_json& p = match[times];
+        ASSERT_TRUE(p.contains("p50") && p.contains("p95") && p.contains("p99") && p.contains("max"))
+            << times;
+        EXPECT_LE(p["p50"].get<double>(), p["p95"].get<double>()) << times;
+        EXPECT_LE(p["p95"].get<double>(), p["p99"].get<double>()) << times;
+        EXPECT_LE(p["p99"].get<double>(), p["max"].get<double>()) << times;
+    }
+    if (match.contains("frames") && match.contains("simulatedSeconds") && !drawn) {
+        // Headless frames are a sixtieth of a second each.
+        EXPECT_NEAR(match["simulatedSeconds"].get<double>() * 60, match["frames"].get<double>(), 1);
+    }
+    EXPECT_GT(match.value("peakMemoryMiB", 0.0), 0.0);
+    EXPECT_GE(match.value("fuelCans", -1), 0);
+}
+
 // Each match's figures on their own: a whole match played out by the clock, shares that sum to a
 // hundred, the winner the larger share, the win counts grown by that match's winner.
 void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int players, const char* mode) {
@@ -65,7 +102,7 @@ void ExpectSaneMatches(const quillory::TeamBenchmarkOutcome& outcome, int player
         EXPECT_EQ(match["greyWins"], greyWins);
         EXPECT_GE(match["coins"].get<int>(), 0);
         EXPECT_GE(match["blueprints"].get<int>(), 0);
-        EXPECT_TRUE(match["simulationFrameMicros"].contains("p99"));
+        ExpectEveryField(match, false);
     }
 }
 
@@ -110,6 +147,106 @@ INSTANTIATE_TEST_SUITE_P(PlayersAndDevices, TeamBenchmark,
                          [](const auto& info) {
                              return std::to_string(info.param.players) + "_" + info.param.pads;
                          });
+
+// How a match ended, as its line says: by the clock, early when every tank ran dry (five seconds
+// after the check finds them empty, long before the clock), or cut off by the frame limit.
+TEST(TeamBenchmarkEnd, TheLineNamesHowTheMatchEnded) {
+    struct Case {
+        const char* ended;
+        float matchSeconds;
+        int64_t frameCap;
+        bool emptyTanks;
+        double minSeconds;
+        double maxSeconds;
+    };
+    const Case cases[] = {
+        {"time up", 6, 0, false, 5.9, 6.1},
+        {"early end", 60, 0, true, 5, 6},
+        {"frame limit", 60, 120, false, 1.99, 2.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ended);
+        quillory::CommandLine options = TeamOptions(2, "none", 1);
+        options.matchSeconds = c.matchSeconds;
+        if (c.frameCap > 0) {
+            options.frames = c.frameCap;
+        }
+        engine::Log::SetQuiet(true);
+        quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+        ASSERT_TRUE(host.ok());
+        quillory::TeamBenchmarkHooks hooks;
+        if (c.emptyTanks) {
+            hooks.duringMatch = [](int, int64_t frame, quillory::TeamBenchmarkPads&) {
+                if (frame != 1 || !quillory::LocalMultiplayerController::IsCreated()) {
+                    return;
+                }
+                for (const auto& seat : quillory::LocalMultiplayerController::Instance()->playersInfo) {
+                    if (quillory::Car* car = seat.carScript.Get()) {
+                        car->currentFuel = 0;
+                        car->targetFuel = 0;
+                    }
+                }
+            };
+        }
+        const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+        host.Shutdown();
+        engine::Log::SetQuiet(false);
+        ASSERT_EQ(outcome.error, "");
+        ASSERT_EQ(outcome.matches.size(), 1u);
+        const nlohmann::ordered_json& match = outcome.matches.front();
+        SCOPED_TRACE(match.dump());
+        EXPECT_EQ(match["ended"], c.ended);
+        EXPECT_GE(match["simulatedSeconds"].get<double>(), c.minSeconds);
+        EXPECT_LE(match["simulatedSeconds"].get<double>(), c.maxSeconds);
+        ExpectEveryField(match, false);
+    }
+}
+
+// A team match's steer ends both sides when either is let go. The drivers' keys must reach their
+// cars all the same: a share's side key held while its car does not steer that way (a press lost in
+// the frame the other side was let go) leaves the car going straight, pinned against the first
+// wall it meets.
+TEST(TeamBenchmarkKeys, EveryHeldSideKeySteersItsCar) {
+    constexpr engine::KeyCode kShareKeys[4][2] = {
+        {engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow},
+        {engine::KeyCode::Q, engine::KeyCode::W},
+        {engine::KeyCode::O, engine::KeyCode::P},
+        {engine::KeyCode::V, engine::KeyCode::B},
+    };
+    for (const int players : {2, 4}) {
+        SCOPED_TRACE(players);
+        quillory::CommandLine options = TeamOptions(players, "none", 1);
+        options.matchSeconds = 30;
+        engine::Log::SetQuiet(true);
+        quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+        ASSERT_TRUE(host.ok());
+        int64_t held = 0;
+        int64_t lost = 0;
+        quillory::TeamBenchmarkHooks hooks;
+        hooks.duringMatch = [&](int, int64_t, quillory::TeamBenchmarkPads&) {
+            if (!quillory::LocalMultiplayerController::IsCreated()) {
+                return;
+            }
+            for (const auto& seat : quillory::LocalMultiplayerController::Instance()->playersInfo) {
+                const quillory::Car* car = seat.carScript.Get();
+                if (!car || seat.playerID < 0 || seat.playerID > 3) {
+                    continue;
+                }
+                const auto& keys = kShareKeys[seat.playerID];
+                const bool left = engine::Input::GetKey(keys[0]);
+                const bool right = engine::Input::GetKey(keys[1]);
+                held += left || right ? 1 : 0;
+                lost += (left && !car->holdingLeftSteer) || (right && !car->holdingRightSteer) ? 1 : 0;
+            }
+        };
+        const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+        host.Shutdown();
+        engine::Log::SetQuiet(false);
+        ASSERT_EQ(outcome.error, "");
+        EXPECT_GT(held, 0) << "no side key was ever held, so this shows nothing";
+        EXPECT_EQ(lost, 0) << "frames with a side key held that its car did not steer, of " << held;
+    }
+}
 
 // What the stored record holds after a run: a second start of the game in the same folder reads it.
 quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {

@@ -1,7 +1,11 @@
 #include "game/modes/AutoDriver.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "game/car/Car.h"
 #include "game/paint/MaskCamera.h"
+#include "game/pickups/Collectable.h"
+#include "game/pickups/CollectableManager.h"
 #include "tests/game/modes/LevelFixture.h"
 
 #include <algorithm>
@@ -155,6 +159,66 @@ TEST_F(AutoDriverTest, ADamagedStreetGraphIsNamedAndTheCarStillDrivesBySight) {
         EXPECT_FALSE(driver->FollowsStreets()) << c.text;
         EXPECT_TRUE(Logged(c.named)) << c.text;
         EXPECT_GT(Flat(trail.front(), trail.back()), 10) << c.text;
+        controller->SetGameOver(false);
+        StepFrames(2);
+    }
+}
+
+TEST_F(AutoDriverTest, GoesForAFuelCanOnlyWhenEnoughOfItFitsAndItIsWorthTheWay) {
+    // The car waits at a crossing facing a painted street; the street to its left is unpainted, the
+    // painted one to its right has a fuel can on it. It takes the can's street only when at least
+    // half the can fits in its tank and the can holds a twentieth of a tank or more; otherwise the
+    // unpainted street, which it would take with no can at all.
+    struct Case {
+        const char* what;
+        float fuelShare;
+        float canShare;
+        bool forTheCan;
+    };
+    const Case cases[] = {
+        {"low tank, big can", 0.3f, 0.5f, true},
+        {"half a can fits", 0.74f, 0.5f, true},
+        {"less than half fits", 0.8f, 0.5f, false},
+        {"low tank, a can worth next to nothing", 0.3f, 0.01f, false},
+        {"full tank", 1, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStreets(
+            R"({"nodes": [[5, -3], [45, -3], [5, 37], [5, -43]], "edges": [[0, 1], [0, 2], [0, 3]]})");
+        LevelOptions level;
+        level.withCamera = true;
+        level.levelHalfSize = 50;
+        level.extraObjects = R"({"name": "Pickups", "components": [{"type": "CollectableManager"}]},
+            {"name": "Can", "transform": {"position": [5, 0, -21]},
+             "components": [{"type": "Collectable", "collectableType": "fuel"},
+                            {"type": "SphereCollider", "isTrigger": true, "center": [0, 1, 0], "radius": 1.3}]},)";
+        EnterLevel(level);
+        ASSERT_NE(car, nullptr);
+        quillory::MaskCamera* mask = quillory::MaskCamera::Instance();
+        quillory::CollectableManager* pickUps = quillory::CollectableManager::Instance();
+        engine::GameObject* can = engine::GameObject::Find("Can");
+        ASSERT_TRUE(mask && pickUps && can);
+        mask->UpdateGrid({25, 0, -3}, {44, 12}, true);
+        mask->UpdateGrid({5, 0, -23}, {12, 40}, true);
+        StartDriving();
+        const float tank = car->fuelCapacity;
+        ASSERT_GT(tank, 0);
+        car->currentFuel = c.fuelShare * tank;
+        auto* fuel = can->GetComponent<quillory::Collectable>();
+        fuel->SetValue(c.canShare * tank);
+        pickUps->fuelList.emplace_back(fuel);
+        const float before = car->currentFuel;
+        const std::vector<engine::Vector3> trail = Drive(60 * 3);
+        const engine::Vector3 end = trail.back();
+        if (c.forTheCan) {
+            EXPECT_GT(car->currentFuel + car->targetFuel, before + 0.3f * c.canShare * tank)
+                << "the can was not picked up; the car ended at " << end.x << ", " << end.z;
+        } else {
+            EXPECT_GT(end.z, 15) << "not on the unpainted street at " << end.x << ", " << end.z;
+        }
+        EXPECT_LT(std::fabs(end.x - 5), 6) << "off the streets at " << end.x << ", " << end.z;
+        driver->Release();
         controller->SetGameOver(false);
         StepFrames(2);
     }
