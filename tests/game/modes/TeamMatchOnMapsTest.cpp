@@ -64,7 +64,7 @@ struct Spread {
 class SharedCamera : public TeamMatchOnMap, public testing::WithParamInterface<Spread> {};
 
 // One camera for all cars: with the cars held at the far corners of the map's paint area, the
-// zoom settles with every car inside the picture.
+// zoom settles with every car inside the picture and out from under the HUD.
 TEST_P(SharedCamera, CarsAtTheCornersOfTheMapStayInView) {
     const Spread spread = GetParam();
     const auto players =
@@ -102,9 +102,12 @@ TEST_P(SharedCamera, CarsAtTheCornersOfTheMapStayInView) {
     }
     for (quillory::Car* car : cars) {
         const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
-        // The whole car, not only its middle.
+        // The whole car, not only its middle, and with its name tag clear of the team HUD's bars
+        // along the top (paint bar and clock) and the bottom (health and fuel), about a fifth of
+        // the height each.
         constexpr float kEdge = 0.02f;
-        EXPECT_TRUE(v.x >= kEdge && v.x <= 1 - kEdge && v.y >= kEdge && v.y <= 1 - kEdge)
+        constexpr float kHudBand = 0.2f;
+        EXPECT_TRUE(v.x >= kEdge && v.x <= 1 - kEdge && v.y >= kHudBand && v.y <= 1 - kHudBand)
             << car->nickname << " at viewport (" << v.x << ", " << v.y << "), camera size "
             << camera->orthographicSize;
     }

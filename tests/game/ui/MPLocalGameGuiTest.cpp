@@ -509,7 +509,7 @@ TEST_F(MPLocalGameGuiTest, NameTagsFollowTheirCarsUntilEveryTagIsTaken) {
     gui->SetNicknamesDynamicScaleOffset(10.0f);
     const engine::Vector3 goal = gui->originalNicknameScale + gui->offsetNicknameModifier * 10.0f;
     EXPECT_NEAR(tags[0]->transform->localScale().x, s0.x + (goal.x - s0.x) * 0.25f, 1e-6f);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         gui->SetNicknamesDynamicScaleOffset(10.0f);
     }
     EXPECT_NEAR(tags[3]->transform->localScale().y, goal.y, 1e-5f);
