@@ -26,6 +26,7 @@
 #include "game/utility/TextureTiling.h"
 #include "tests/game/WindowedGameFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -196,6 +197,22 @@ TEST_P(TeamHudShot, ThePauseScreenAndTheTutorialCoverTheMatch) {
     StepFrames(130);
     EXPECT_TRUE(gui->keyboardTutorialPressEnabled);
     Frame("tutorial");
+    // The seated players' key hints, and only theirs, stand side by side in the middle.
+    float left = 1e9f;
+    float right = -1e9f;
+    int shown = 0;
+    for (const auto& hint : gui->keyboardPlayers) {
+        if (hint->activeSelf()) {
+            const engine::Rect at = Frame(*hint->GetComponent<engine::ui::RectTransform>());
+            left = std::min(left, at.xMin());
+            right = std::max(right, at.xMax());
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, players);
+    EXPECT_NEAR((left + right) / 2, width / 2.0f, 2.0f);
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, static_cast<float>(width));
 }
 
 // What the match writes over the map in the shared countdown: the 3-2-1, the last red seconds of
