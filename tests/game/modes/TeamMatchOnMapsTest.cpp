@@ -15,6 +15,7 @@
 #include "game/modes/LocalMultiplayerController.h"
 #include "game/paint/MaskCamera.h"
 #include "game/pickups/CollectableManager.h"
+#include "game/traffic/WaypointCarFollow.h"
 #include "tests/game/modes/TeamMatchFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
@@ -158,6 +159,19 @@ TEST_F(TeamMatchOnMap, ARunningFrameOfTheMatchAllocatesNothing) {
         }
         EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
     }
+}
+
+// The route traffic of a team map keeps twice its cars in circulation, more than it has models:
+// each was built before the match, so a running match builds none from its template.
+TEST_F(TeamMatchOnMap, TheRouteTrafficBuildsNoCarWhileTheMatchRuns) {
+    const auto players = MakePlayers({0, 1, 0, 1});
+    Seat(players);
+    EnterMap("MP_05");
+    PlayUntilRunning();
+    const size_t built = engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size();
+    ASSERT_GT(built, 0u);
+    StepFrames(60 * 30);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size(), built);
 }
 
 // A coin batch of two arrives as one code 9 event and lays two coins on the streets.
