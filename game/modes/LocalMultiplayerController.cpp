@@ -447,13 +447,18 @@ void LocalMultiplayerController::SpawnCars() {
 }
 
 void LocalMultiplayerController::SetLocalPlayerReady() {
-    // The ride and the fade may both report; the match counts down once.
+    ApplySoundOptions();
+    DestroyOverlay();
+    StartCountdownOnce();
+}
+
+void LocalMultiplayerController::StartCountdownOnce() {
+    // The ride, the fade and a start event may all report; the match counts down and starts once,
+    // so a late one neither counts again nor unpauses a paused match.
     if (countdownStarted) {
         return;
     }
     countdownStarted = true;
-    ApplySoundOptions();
-    DestroyOverlay();
     StartCoroutine("IE_StartCountdown", IE_StartCountdown());
 }
 
@@ -836,7 +841,7 @@ void LocalMultiplayerController::EventHandler(uint8_t eventCode, const EventTabl
     CollectableManager* collectables = CollectableManager::Instance();
     switch (code) {
     case EventCode::RequestStartGame:
-        StartCoroutine("IE_StartCountdown", IE_StartCountdown());
+        StartCountdownOnce();
         break;
     case EventCode::RequestGeneratePowerups:
         if (!collectables) {

@@ -200,6 +200,7 @@ private:
     // The match cannot begin (no HUD): the overlay goes and the players return to the lobby.
     void GiveUp(const char* why);
     void DestroyOverlay();
+    void StartCountdownOnce();
     Car* SpawnPlayerCar(int carIndex, engine::Transform* spawn);
     ITeamGameGui* Hud() const;
     // The seat of a touch group, or -1 for a group outside 0..3 or an empty seat.
