@@ -182,6 +182,13 @@ TEST_P(TeamHudShot, TheHudAndEveryCarsNameTagAreInView) {
     const engine::Image::Rgba left = image.GetPixel(static_cast<int>(bar.xMin() + bar.width * 0.2f), y);
     EXPECT_GT(left.r, 180);
     EXPECT_LT(left.g, 120);
+    // Equal tanks (or equal damage) put every player's slider (marker) on one spot: each later
+    // one is shorter than the one before, so all colours stay in sight.
+    for (const auto* list : {&gui->fuelSliders, &gui->healthIndicatorRects}) {
+        for (size_t i = 1; i < static_cast<size_t>(players) && i < list->size(); ++i) {
+            EXPECT_LT(Frame(*(*list)[i]).height, Frame(*(*list)[i - 1]).height) << i;
+        }
+    }
     // The whole bar, clock and pause button fit in the picture.
     EXPECT_GE(bar.xMin(), 0.0f);
     EXPECT_LE(bar.xMax(), static_cast<float>(width));
