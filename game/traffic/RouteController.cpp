@@ -89,7 +89,6 @@ void RouteController::Start() {
     for (int i = 0; i < maximumCars; ++i) {
         PoolNewTraffic(true);
     }
-    PrebuildQueuedTraffic();
 }
 
 void RouteController::OnDestroy() {
@@ -182,6 +181,7 @@ WaypointCarFollow* RouteController::CreateCar(int trafficID) {
 }
 
 void RouteController::PrebuildQueuedTraffic() {
+    prebuilt = true;
     PruneLimbo();
     std::vector<int> missing(trafficPrefabs.size(), 0);
     for (const SpawnPoolData& request : spawnWaitingPool) {
@@ -225,9 +225,10 @@ WaypointCarFollow* RouteController::GetFromTrafficLimbo(int trafficID) {
             return take(it);
         }
     }
-    // Every car a spawner keeps on the road was built when it started, so one is always parked
-    // when a car is due: another model drives rather than one being built in a running frame.
-    if (!trafficLimbo.empty()) {
+    // A team map's spawners built every car they keep on the road when they started, so one is
+    // always parked when a car is due: another model drives rather than one being built in a
+    // running frame.
+    if (prebuilt && !trafficLimbo.empty()) {
         return take(trafficLimbo.begin());
     }
     return CreateCar(trafficID);
@@ -239,6 +240,10 @@ WaypointCarFollow* RouteController::GetFromLimboWithoutRemoving(int trafficID) {
         if (ref->trafficID == trafficID) {
             return ref.Get();
         }
+    }
+    // The car the request will take (see GetFromTrafficLimbo).
+    if (prebuilt && !trafficLimbo.empty()) {
+        return trafficLimbo.front().Get();
     }
     WaypointCarFollow* car = CreateCar(trafficID);
     if (car) {

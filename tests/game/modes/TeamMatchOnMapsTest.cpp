@@ -170,7 +170,7 @@ TEST_F(TeamMatchOnMap, TheRouteTrafficBuildsNoCarWhileTheMatchRuns) {
     PlayUntilRunning();
     const size_t built = engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size();
     ASSERT_GT(built, 0u);
-    StepFrames(60 * 30);
+    StepFrames(60 * 120);
     EXPECT_EQ(engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size(), built);
 }
 
