@@ -19,6 +19,7 @@
 #include "tests/game/modes/TeamMatchFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -132,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SharedCamera, testing::ValuesIn(Spreads()),
                                     std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// The 3-2-1 is seen from the height the running camera settles at over the cars on their starts:
+// every car in the picture, clear of the HUD, and not a small map far below.
+TEST_P(SharedCamera, TheCountdownFramesTheCarsOnTheirStarts) {
+    const Spread spread = GetParam();
+    const auto players =
+        MakePlayers(spread.players == 2 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 0, 1});
+    Seat(players);
+    EnterMap(spread.map);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->targetTexture = std::make_shared<engine::RenderTexture>(spread.width, spread.height);
+    HudStarts();
+    ASSERT_TRUE(StepUntil([this] { return hud.CountdownShown(); }, 600));
+    // Most of the 3-2-1, for the camera to ease to its size.
+    StepFrames(150);
+    ASSERT_FALSE(quillory::GameStateManager::IsRunning());
+    float widest = 0;
+    for (quillory::Car* car : SeatCars()) {
+        const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
+        EXPECT_TRUE(v.x >= 0.02f && v.x <= 0.98f && v.y >= 0.2f && v.y <= 0.8f)
+            << car->nickname << " at viewport (" << v.x << ", " << v.y << "), camera size "
+            << camera->orthographicSize;
+        widest = std::max({widest, std::fabs(v.x - 0.5f), std::fabs(v.y - 0.5f)});
+    }
+    EXPECT_GT(widest, 0.2f) << "the cars huddle in the middle: camera size " << camera->orthographicSize;
+}
 
 // The match's running frame allocates nothing, early end included; only a pick-up falling due
 // makes new objects, and none is due here.
