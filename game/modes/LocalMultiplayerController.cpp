@@ -234,6 +234,10 @@ void LocalMultiplayerController::InitGame() {
     if (CarCamera* follow = carCamera.Get()) {
         follow->InitCameraPosition();
     }
+    // The pass above measured the cars from wherever the camera stood before it was placed, and the
+    // running rule that would correct its one step starts only with play: the 3-2-1 would be seen
+    // from far too high. The start view takes the zoom the rule settles at from the placed camera.
+    SettleZoom();
     const LocalMultiplayerSettings* carrier = LocalMultiplayerSettings::Instance();
     gameTimer = carrier ? carrier->gameTime : 300.0f;
     ITeamGameGui* hud = Hud();
@@ -447,13 +451,18 @@ void LocalMultiplayerController::SpawnCars() {
 }
 
 void LocalMultiplayerController::SetLocalPlayerReady() {
-    // The ride and the fade may both report; the match counts down once.
+    ApplySoundOptions();
+    DestroyOverlay();
+    StartCountdownOnce();
+}
+
+void LocalMultiplayerController::StartCountdownOnce() {
+    // The ride, the fade and a start event may all report; the match counts down and starts once,
+    // so a late one neither counts again nor unpauses a paused match.
     if (countdownStarted) {
         return;
     }
     countdownStarted = true;
-    ApplySoundOptions();
-    DestroyOverlay();
     StartCoroutine("IE_StartCountdown", IE_StartCountdown());
 }
 
@@ -545,19 +554,10 @@ void LocalMultiplayerController::UpdateCameraCenter() {
             continue;
         }
         const engine::Vector3 v = camera->WorldToViewportPoint(p);
-        const auto overshoot = [s](float at) {
-            if (at < s) {
-                return s - at;
-            }
-            if (at >= 1 - s) {
-                return at - (1 - s);
-            }
-            return 0.0f;
-        };
-        if (const float e = overshoot(v.x); std::fabs(e) > std::fabs(ox)) {
+        if (const float e = Overshoot(v.x, s); std::fabs(e) > std::fabs(ox)) {
             ox = e;
         }
-        if (const float e = overshoot(v.y); std::fabs(e) > std::fabs(oy)) {
+        if (const float e = Overshoot(v.y, s); std::fabs(e) > std::fabs(oy)) {
             oy = e;
         }
     }
@@ -576,6 +576,62 @@ void LocalMultiplayerController::UpdateCameraCenter() {
     if (ITeamGameGui* hud = Hud()) {
         hud->SetNicknamesDynamicScaleOffset(currentZoomOffset);
     }
+}
+
+float LocalMultiplayerController::Overshoot(float at, float margin) {
+    if (at < margin) {
+        return margin - at;
+    }
+    if (at >= 1 - margin) {
+        return at - (1 - margin);
+    }
+    return 0.0f;
+}
+
+void LocalMultiplayerController::SettleZoom() {
+    CarCamera* follow = carCamera.Get();
+    const engine::Camera* camera = follow ? follow->MainCamera() : nullptr;
+    if (!camera) {
+        camera = engine::Camera::main();
+    }
+    if (!follow || !camera || !(camera->orthographicSize > 0)) {
+        return;
+    }
+    // Each car's place in the picture from its middle; an orthographic view scales it by 1 / size.
+    std::array<engine::Vector2, 4> fromMiddle{};
+    size_t count = 0;
+    for (const PlayerInfo& seat : playersInfo) {
+        if (const Car* car = seat.carScript.Get()) {
+            const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
+            fromMiddle[count++] = engine::Vector2(v.x - 0.5f, v.y - 0.5f);
+        }
+    }
+    const float size0 = camera->orthographicSize;
+    const float multiplier = std::max(follow->dynamicZoomMultiplier, 0.0f);
+    // The overshoot the running rule would find at the size an offset gives.
+    const auto target = [&](float offset) {
+        const float scale = size0 / (CarCamera::ORIGINAL_SIZE + offset * multiplier);
+        float ox = 0;
+        float oy = 0;
+        for (size_t i = 0; i < count; ++i) {
+            ox = std::max(ox, Overshoot(0.5f + fromMiddle[i].x * scale, cameraSafeZone));
+            oy = std::max(oy, Overshoot(0.5f + fromMiddle[i].y * scale, cameraSafeZone));
+        }
+        return std::max(ox, oy);
+    };
+    // The overshoot falls as the offset grows: the offset equal to its own overshoot is where the
+    // rule comes to rest.
+    float low = 0;
+    float high = target(0);
+    if (!std::isfinite(high)) {
+        return;
+    }
+    for (int step = 0; step < 40; ++step) {
+        const float mid = (low + high) / 2;
+        (target(mid) > mid ? low : high) = mid;
+    }
+    currentZoomOffset = high;
+    follow->SetDynamicZoom(currentZoomOffset);
 }
 
 std::pair<float, float> LocalMultiplayerController::TeamShares(float paintedPercent) {
@@ -836,7 +892,7 @@ void LocalMultiplayerController::EventHandler(uint8_t eventCode, const EventTabl
     CollectableManager* collectables = CollectableManager::Instance();
     switch (code) {
     case EventCode::RequestStartGame:
-        StartCoroutine("IE_StartCountdown", IE_StartCountdown());
+        StartCountdownOnce();
         break;
     case EventCode::RequestGeneratePowerups:
         if (!collectables) {

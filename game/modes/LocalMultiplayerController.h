@@ -123,6 +123,11 @@ public:
     void RunMatchClock();
     void RunEarlyEnd();
 
+    // How far a viewport coordinate lies beyond the margin at either edge; 0 inside.
+    static float Overshoot(float at, float margin);
+    // Sets the zoom offset at which the running camera rule comes to rest for the cars as they stand.
+    void SettleZoom();
+
     // The rounded shares of the colour and the grey team for that painted percent.
     static std::pair<float, float> TeamShares(float paintedPercent);
     float GetTeamPercent(int team) const { return team == 1 ? team1Percent : team2Percent; }
@@ -200,6 +205,7 @@ private:
     // The match cannot begin (no HUD): the overlay goes and the players return to the lobby.
     void GiveUp(const char* why);
     void DestroyOverlay();
+    void StartCountdownOnce();
     Car* SpawnPlayerCar(int carIndex, engine::Transform* spawn);
     ITeamGameGui* Hud() const;
     // The seat of a touch group, or -1 for a group outside 0..3 or an empty seat.

@@ -96,14 +96,15 @@ void RouteController::OnDestroy() {
 }
 
 void RouteController::PregenerateTraffic() {
+    // Parked cars of the scene's other spawners stay: the pool is shared.
     PruneLimbo();
-    trafficLimbo.clear();
     for (size_t i = 0; i < trafficPrefabs.size(); ++i) {
         WaypointCarFollow* car = SpawnNewTraffic(static_cast<int>(i), -1);
         if (!car) {
             continue;
         }
         if (i == 0) {
+            preloading = car;
             StartCoroutine(Preload(car));
         } else {
             car->RemoveCar();
@@ -179,17 +180,56 @@ WaypointCarFollow* RouteController::CreateCar(int trafficID) {
     return car;
 }
 
+void RouteController::PrebuildQueuedTraffic() {
+    prebuilt = true;
+    PruneLimbo();
+    std::vector<int> missing(trafficPrefabs.size(), 0);
+    for (const SpawnPoolData& request : spawnWaitingPool) {
+        if (request.trafficID >= 0 && static_cast<size_t>(request.trafficID) < missing.size()) {
+            ++missing[static_cast<size_t>(request.trafficID)];
+        }
+    }
+    const auto parked = [](const WaypointCarFollow* car, std::vector<int>& counts) {
+        if (car && car->trafficID >= 0 && static_cast<size_t>(car->trafficID) < counts.size()) {
+            --counts[static_cast<size_t>(car->trafficID)];
+        }
+    };
+    for (const auto& ref : trafficLimbo) {
+        parked(ref.Get(), missing);
+    }
+    parked(preloading.Get(), missing);
+    for (size_t id = 0; id < missing.size(); ++id) {
+        for (int n = 0; n < missing[id]; ++n) {
+            WaypointCarFollow* car = CreateCar(static_cast<int>(id));
+            if (!car) {
+                break;
+            }
+            car->routeController = this;
+            car->RemoveCar();
+        }
+    }
+}
+
 WaypointCarFollow* RouteController::GetFromTrafficLimbo(int trafficID) {
     PruneLimbo();
-    for (auto it = trafficLimbo.begin(); it != trafficLimbo.end(); ++it) {
+    const auto take = [](std::vector<engine::Ref<WaypointCarFollow>>::iterator it) {
         WaypointCarFollow* car = it->Get();
-        if (car->trafficID == trafficID) {
-            trafficLimbo.erase(it);
-            car->runUpdate = true;
-            // A car parked during a slow stop would otherwise keep the speed it was slowed to.
-            car->carSpeed = car->originalCarSpeed;
-            return car;
+        trafficLimbo.erase(it);
+        car->runUpdate = true;
+        // A car parked during a slow stop would otherwise keep the speed it was slowed to.
+        car->carSpeed = car->originalCarSpeed;
+        return car;
+    };
+    for (auto it = trafficLimbo.begin(); it != trafficLimbo.end(); ++it) {
+        if (it->Get()->trafficID == trafficID) {
+            return take(it);
         }
+    }
+    // A team map's spawners built every car they keep on the road when they started, so one is
+    // always parked when a car is due: another model drives rather than one being built in a
+    // running frame.
+    if (prebuilt && !trafficLimbo.empty()) {
+        return take(trafficLimbo.begin());
     }
     return CreateCar(trafficID);
 }
@@ -200,6 +240,10 @@ WaypointCarFollow* RouteController::GetFromLimboWithoutRemoving(int trafficID) {
         if (ref->trafficID == trafficID) {
             return ref.Get();
         }
+    }
+    // The car the request will take (see GetFromTrafficLimbo).
+    if (prebuilt && !trafficLimbo.empty()) {
+        return trafficLimbo.front().Get();
     }
     WaypointCarFollow* car = CreateCar(trafficID);
     if (car) {
@@ -310,6 +354,7 @@ void MultiplayerRouteController::Start() {
     for (int i = 0; i < 2 * maximumCars; ++i) {
         PoolNewTraffic(true);
     }
+    PrebuildQueuedTraffic();
 }
 
 void MultiplayerRouteController::Update() {

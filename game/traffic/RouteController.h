@@ -83,10 +83,17 @@ protected:
     // Serves the request at index; the team-match variant places it its own way.
     virtual WaypointCarFollow* ServeRequest(size_t index);
     void PregenerateTraffic();
+    // Parks a car for every queued request no parked car of its model answers, so the match
+    // builds none while it runs; a request of a model with no car parked then takes another
+    // parked car. The team map's spawner does this; a round's builds its cars as they fall due.
+    void PrebuildQueuedTraffic();
     WaypointCarFollow* CreateCar(int trafficID);
     engine::Routine Preload(engine::Ref<WaypointCarFollow> car);
 
     bool spawnLoopStarted = false;
+    // The first model's car, shown for a frame to warm its drawing before it is parked.
+    engine::Ref<WaypointCarFollow> preloading;
+    bool prebuilt = false;
     // Templates that made no route car, by trafficID.
     std::vector<bool> brokenPrefabs;
 };

@@ -219,6 +219,10 @@ void MPLocalGameGui::Update() {
     }
 }
 
+void MPLocalGameGui::LateUpdate() {
+    clock.MirrorShadow();
+}
+
 void MPLocalGameGui::OnApplicationPause(bool paused) {
     if (paused) {
         ExecutePauseButton();

@@ -114,6 +114,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
     void OnApplicationPause(bool paused) override;
 
     // IGameGui.

@@ -790,9 +790,33 @@ double ClosestApproach(const std::vector<City::TeamSpawn>& spawns, const std::ve
     return closest;
 }
 
-// Of every way to point the four cars along the axes where each has open street ahead and none
-// meets another, the one with the most cars that meet no wall in the look-ahead, then with the
-// cars kept farthest apart, then with the longest runs; an error when there is none.
+// One car starts on the street ahead of another that faces the same way: the one behind runs into
+// it as soon as the cars differ in pick-up or the one ahead turns, whatever the gap at the start.
+bool OneFollowsAnother(const std::vector<City::TeamSpawn>& spawns, const std::vector<double>& runs) {
+    for (size_t i = 0; i < spawns.size(); ++i) {
+        const double yaw = spawns[i].yaw * std::numbers::pi / 180.0;
+        const double dx = std::sin(yaw);
+        const double dz = std::cos(yaw);
+        for (size_t j = 0; j < spawns.size(); ++j) {
+            if (i == j || spawns[i].yaw != spawns[j].yaw) {
+                continue;
+            }
+            const double ox = spawns[j].x - spawns[i].x;
+            const double oz = spawns[j].z - spawns[i].z;
+            const double along = ox * dx + oz * dz;
+            const double aside = std::abs(ox * dz - oz * dx);
+            if (along > 0 && along < runs[i] + kTeamMinGap && aside < kTeamMinGap) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Of every way to point the four cars along the axes where each has open street ahead, none
+// meets another and none starts behind another on its street, the one with the most cars that meet no wall in
+// the look-ahead, then with the cars kept farthest apart, then with the longest runs; an error when there is
+// none.
 std::optional<std::string> AimTeamSpawns(City& c) {
     const size_t n = c.teamSpawns.size();
     const double full = kTeamTopSpeed * kTeamLookAhead;
@@ -822,7 +846,7 @@ std::optional<std::string> AimTeamSpawns(City& c) {
             fullRuns += trialRuns[i] >= full ? 1 : 0;
             total += trialRuns[i];
         }
-        if (!open) {
+        if (!open || OneFollowsAnother(trial, trialRuns)) {
             continue;
         }
         const double gap = ClosestApproach(trial, trialRuns);

@@ -220,9 +220,10 @@ void TrafficObjects(const City& c, json& objects, json& levelChildren) {
 // The main camera's round camera: it looks down at the car from (-80, +80) on x and z, so at the
 // usual angle it stands 80 up and follows closely enough to keep a fast car in the middle.
 // On a team map it frames every car at once: the match widens the view by this multiplier times
-// the cars' overshoot past the picture's inner margins, and at the default 30 cars near opposite
-// corners settle beyond the screen's edge.
-constexpr double kTeamCameraZoomMultiplier = 200;
+// the cars' overshoot past the picture's inner margins. At the default 30 cars near opposite
+// corners settle beyond the screen's edge, and below 2000 a car at the top or bottom edge settles
+// under the team HUD's clock or health bar.
+constexpr double kTeamCameraZoomMultiplier = 2000;
 json RoundCameraComponents(const City& c) {
     json follow = {{"type", "CarCamera"}, {"height", 80}, {"positionDamping", 12}};
     if (IsTeamMap(c.spec)) {

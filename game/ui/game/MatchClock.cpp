@@ -8,7 +8,9 @@
 namespace quillory {
 
 void MatchClock::Describe(engine::FieldList<MatchClock>& f) {
-    f.Field("gameTimerText", &MatchClock::gameTimerText).Field("countdownText", &MatchClock::countdownText);
+    f.Field("gameTimerText", &MatchClock::gameTimerText)
+        .Field("countdownText", &MatchClock::countdownText)
+        .Field("countdownShadow", &MatchClock::countdownShadow);
 }
 
 void MatchClock::Show(int time, const HudNumberTexts& texts) {
@@ -33,6 +35,26 @@ void MatchClock::Show(int time, const HudNumberTexts& texts) {
             countdown->gameObject->SetActive(s > 0);
         }
     }
+}
+
+void MatchClock::MirrorShadow() {
+    engine::ui::Text* shadow = countdownShadow.Get();
+    const engine::ui::Text* face = countdownText.Get();
+    if (!shadow) {
+        return;
+    }
+    const bool shown = face && face->gameObject->activeSelf();
+    if (shadow->gameObject->activeSelf() != shown) {
+        shadow->gameObject->SetActive(shown);
+    }
+    if (!shown) {
+        return;
+    }
+    shadow->term.clear();
+    if (shadow->text != face->text) {
+        shadow->text = face->text;
+    }
+    shadow->fontSize = face->fontSize;
 }
 
 } // namespace quillory

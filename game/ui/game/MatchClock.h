@@ -16,6 +16,9 @@ class MatchClock {
 public:
     engine::Ref<engine::ui::Text> gameTimerText;
     engine::Ref<engine::ui::Text> countdownText;
+    // Drawn under the countdown, a little down and to the right, so its words read over any
+    // colour of the city (the red last seconds over the colour team's pink); optional.
+    engine::Ref<engine::ui::Text> countdownShadow;
 
     MatchClock() { clockText.reserve(16); }
 
@@ -23,6 +26,8 @@ public:
 
     // Whole seconds left; a negative time shows as 0:00.
     void Show(int time, const HudNumberTexts& texts);
+    // The shadow takes the countdown's words, size and visibility; after every writer's frame.
+    void MirrorShadow();
 
 private:
     // Composed in place: a running frame builds no new text.

@@ -566,6 +566,22 @@ TEST_P(TeamMap, EveryStartDrivesOffAlongOpenStreetWithoutMeetingAnother) {
                                         << j + 1 << " meet " << when << " s after the start";
         }
     }
+    // Nor does a car start on the street ahead of another facing its way: cars pick up speed
+    // differently and the one ahead turns, so the one behind drives into it.
+    for (size_t i = 0; i < starts.size(); ++i) {
+        for (size_t j = 0; j < starts.size(); ++j) {
+            const Start& a = starts[i];
+            const Start& b = starts[j];
+            if (i == j || a.dx * b.dx + a.dz * b.dz < 0.99f) {
+                continue;
+            }
+            const float along = (b.x - a.x) * a.dx + (b.z - a.z) * a.dz;
+            const float aside = std::abs((b.x - a.x) * a.dz - (b.z - a.z) * a.dx);
+            EXPECT_FALSE(along > 0 && along < a.run + kMinGap && aside < kMinGap)
+                << name << ": the car from MPSpawn" << i + 1 << " starts " << along
+                << " m behind the one from MPSpawn" << j + 1 << ", facing the same way";
+        }
+    }
 }
 
 std::vector<std::string> TeamMaps() {

@@ -15,9 +15,11 @@
 #include "game/modes/LocalMultiplayerController.h"
 #include "game/paint/MaskCamera.h"
 #include "game/pickups/CollectableManager.h"
+#include "game/traffic/WaypointCarFollow.h"
 #include "tests/game/modes/TeamMatchFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -64,7 +66,7 @@ struct Spread {
 class SharedCamera : public TeamMatchOnMap, public testing::WithParamInterface<Spread> {};
 
 // One camera for all cars: with the cars held at the far corners of the map's paint area, the
-// zoom settles with every car inside the picture.
+// zoom settles with every car inside the picture and out from under the HUD.
 TEST_P(SharedCamera, CarsAtTheCornersOfTheMapStayInView) {
     const Spread spread = GetParam();
     const auto players =
@@ -102,9 +104,12 @@ TEST_P(SharedCamera, CarsAtTheCornersOfTheMapStayInView) {
     }
     for (quillory::Car* car : cars) {
         const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
-        // The whole car, not only its middle.
+        // The whole car, not only its middle, and with its name tag clear of the team HUD's bars
+        // along the top (paint bar and clock) and the bottom (health and fuel), about a fifth of
+        // the height each.
         constexpr float kEdge = 0.02f;
-        EXPECT_TRUE(v.x >= kEdge && v.x <= 1 - kEdge && v.y >= kEdge && v.y <= 1 - kEdge)
+        constexpr float kHudBand = 0.2f;
+        EXPECT_TRUE(v.x >= kEdge && v.x <= 1 - kEdge && v.y >= kHudBand && v.y <= 1 - kHudBand)
             << car->nickname << " at viewport (" << v.x << ", " << v.y << "), camera size "
             << camera->orthographicSize;
     }
@@ -128,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SharedCamera, testing::ValuesIn(Spreads()),
                                     std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// The 3-2-1 is seen from the height the running camera settles at over the cars on their starts:
+// every car in the picture, clear of the HUD, and not a small map far below.
+TEST_P(SharedCamera, TheCountdownFramesTheCarsOnTheirStarts) {
+    const Spread spread = GetParam();
+    const auto players =
+        MakePlayers(spread.players == 2 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 0, 1});
+    Seat(players);
+    EnterMap(spread.map);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->targetTexture = std::make_shared<engine::RenderTexture>(spread.width, spread.height);
+    HudStarts();
+    ASSERT_TRUE(StepUntil([this] { return hud.CountdownShown(); }, 600));
+    // Most of the 3-2-1, for the camera to ease to its size.
+    StepFrames(150);
+    ASSERT_FALSE(quillory::GameStateManager::IsRunning());
+    float widest = 0;
+    for (quillory::Car* car : SeatCars()) {
+        const engine::Vector3 v = camera->WorldToViewportPoint(car->transform->position());
+        EXPECT_TRUE(v.x >= 0.02f && v.x <= 0.98f && v.y >= 0.2f && v.y <= 0.8f)
+            << car->nickname << " at viewport (" << v.x << ", " << v.y << "), camera size "
+            << camera->orthographicSize;
+        widest = std::max({widest, std::fabs(v.x - 0.5f), std::fabs(v.y - 0.5f)});
+    }
+    EXPECT_GT(widest, 0.2f) << "the cars huddle in the middle: camera size " << camera->orthographicSize;
+}
 
 // The match's running frame allocates nothing, early end included; only a pick-up falling due
 // makes new objects, and none is due here.
@@ -155,6 +187,19 @@ TEST_F(TeamMatchOnMap, ARunningFrameOfTheMatchAllocatesNothing) {
         }
         EXPECT_EQ(testing_support::HeapAllocations() - before, 0u);
     }
+}
+
+// The route traffic of a team map keeps twice its cars in circulation, more than it has models:
+// each was built before the match, so a running match builds none from its template.
+TEST_F(TeamMatchOnMap, TheRouteTrafficBuildsNoCarWhileTheMatchRuns) {
+    const auto players = MakePlayers({0, 1, 0, 1});
+    Seat(players);
+    EnterMap("MP_05");
+    PlayUntilRunning();
+    const size_t built = engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size();
+    ASSERT_GT(built, 0u);
+    StepFrames(60 * 120);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<quillory::WaypointCarFollow>().size(), built);
 }
 
 // A coin batch of two arrives as one code 9 event and lays two coins on the streets.

@@ -486,6 +486,15 @@ TEST_F(TeamMatchTest, EventCodesActOrAreIgnoredAndMalformedTablesAreDropped) {
     EXPECT_TRUE(data->players[0].disconnected);
     EXPECT_FALSE(match->playersInfo[2].disconnected);
 
+    // A start request once the match has started counts nothing down again and, in a pause,
+    // leaves the match paused.
+    match->PauseGame();
+    match->EventHandler(EventByte(EventCode::RequestStartGame), EventTable(), 0);
+    StepFrames(60 * 4);
+    EXPECT_TRUE(quillory::GameStateManager::gamePaused);
+    EXPECT_EQ(hud.started, 1);
+    match->ResumeGame();
+
     match->EventHandler(EventByte(EventCode::RequestEndGame), EventTable(), 0);
     EXPECT_TRUE(match->alreadyStoppingGame);
     EXPECT_EQ(hud.timeIsUp, std::vector<bool>{false});

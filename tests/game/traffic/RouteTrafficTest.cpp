@@ -13,7 +13,9 @@
 #include "tests/game/traffic/TrafficFixture.h"
 #include "tests/support/allocations/HeapAllocations.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -378,6 +380,45 @@ TEST_F(RouteTrafficTest, TheTeamMatchSpawnerPlacesTwiceTheCarsAllNeutral) {
     car->CollisionWithPlayer();
     EXPECT_TRUE(car->particlesFriendly);
     EXPECT_TRUE(car->BrushEmitting());
+}
+
+// A spawner with more cars than models builds them all before the round: every queued request
+// finds a parked car of its model, and none is built while the round runs, even when a request's
+// model has no car left parked.
+TEST_F(RouteTrafficTest, EveryCarIsBuiltBeforeTheRoundAndARunningRoundBuildsNone) {
+    // A loop, so no car leaves it and asks for a replacement.
+    RouteController* spawner =
+        Level({{"A", {0, 0, 0}}, {"B", {40, 0, 0}}, {"C", {40, 0, 40}}, {"D", {0, 0, 40}}}, true,
+              Spawner(3, 0, 1, "MultiplayerRouteController"));
+    ASSERT_NE(spawner, nullptr);
+    StepFrames(2);
+    ASSERT_EQ(spawner->spawnWaitingPool.size(), 6u);
+    const size_t built = engine::Object::FindObjectsOfType<WaypointCarFollow>().size();
+    for (int id = 0; id < 2; ++id) {
+        SCOPED_TRACE(id);
+        const auto queued = std::count_if(spawner->spawnWaitingPool.begin(), spawner->spawnWaitingPool.end(),
+                                          [id](const auto& r) { return r.trafficID == id; });
+        const auto parked =
+            std::count_if(RouteController::trafficLimbo.begin(), RouteController::trafficLimbo.end(),
+                          [id](const auto& c) { return c->trafficID == id; });
+        EXPECT_GE(parked, std::max<std::ptrdiff_t>(queued, 1));
+    }
+    GameStateManager::gameStarted = true;
+    ASSERT_TRUE(StepUntil([&] { return spawner->spawnWaitingPool.empty(); }, 60 * 20));
+    EXPECT_EQ(spawner->spawnedCars.size(), 6u);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<WaypointCarFollow>().size(), built);
+
+    // Asked for one model more often than it has parked cars, the pool hands out the others'.
+    GameStateManager::gameStarted = false;
+    for (const auto& car : std::vector<engine::Ref<WaypointCarFollow>>(spawner->spawnedCars)) {
+        car->RemoveCar();
+    }
+    const size_t parked = RouteController::trafficLimbo.size();
+    for (size_t n = 0; n < parked; ++n) {
+        EXPECT_NE(spawner->GetFromTrafficLimbo(0), nullptr) << n;
+    }
+    EXPECT_TRUE(RouteController::trafficLimbo.empty());
+    EXPECT_EQ(engine::Object::FindObjectsOfType<WaypointCarFollow>().size(), built);
 }
 
 TEST_F(RouteTrafficTest, DrivingSpawningAndReplacingAllocateNothing) {

@@ -26,6 +26,8 @@
 #include "game/utility/TextureTiling.h"
 #include "tests/game/WindowedGameFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,7 +64,7 @@ protected:
     // The lobby's carrier with its players (pads, so no tutorial waits), the team map, the HUD over
     // it, and the match seating the cars on their spawns with their name tags, counting down and
     // running, framed by its own camera.
-    void EnterMatch() {
+    void EnterMatch(bool untilRunning = true) {
         // Made here, not loaded: the shipped assets hold the real start-up scene.
         GameObject* keep = GameObject::Create("Managers");
         keep->tag = "GameSettings";
@@ -90,6 +92,12 @@ protected:
         StepFrames(2);
         gui = MPLocalGameGui::Instance();
         ASSERT_NE(gui, nullptr);
+        if (!untilRunning) {
+            ASSERT_TRUE(
+                StepUntil([this] { return CountdownShown() && gui->CountdownText()->text == "2"; }, 8 * 60))
+                << "no 3-2-1";
+            return;
+        }
         ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::IsRunning(); }, 8 * 60))
             << "the match never started";
         auto* match = quillory::LocalMultiplayerController::Instance();
@@ -116,6 +124,29 @@ protected:
                                  std::to_string(width) + "x" + std::to_string(height) + ".png";
         EXPECT_TRUE(image.SavePng(std::filesystem::path(testing::TempDir()) / name)) << name;
         return image;
+    }
+    bool CountdownShown() const {
+        const engine::ui::Text* text = gui->CountdownText();
+        return text && text->gameObject->activeInHierarchy();
+    }
+    static engine::Rect Frame(const engine::ui::Text& text) {
+        return text.gameObject->GetComponent<engine::ui::RectTransform>()->LaidOutFrame().World();
+    }
+    static engine::Rect Frame(const engine::ui::RectTransform& rt) { return rt.LaidOutFrame().World(); }
+    // The shared countdown's words fit its box, inside the picture and clear of the bars above.
+    void ExpectCountdownReadable(const std::string& shows) {
+        engine::ui::Text* text = gui->CountdownText();
+        ASSERT_TRUE(text && CountdownShown()) << shows;
+        EXPECT_EQ(text->text, shows);
+        const engine::Rect box = Frame(*text);
+        const float scale =
+            box.width / text->gameObject->GetComponent<engine::ui::RectTransform>()->rect().width;
+        EXPECT_LE(text->preferredWidth() * scale, box.width + 0.5f) << shows << " is cut";
+        EXPECT_GE(box.xMin(), 0.0f) << shows;
+        EXPECT_LE(box.xMax(), static_cast<float>(width)) << shows;
+        EXPECT_GE(box.yMin(), 0.0f) << shows;
+        const engine::Rect clockBox = Frame(*gui->clock.gameTimerText);
+        EXPECT_LT(box.yMax(), clockBox.yMin()) << shows << " runs into the clock";
     }
     // Where a name tag is drawn, in image pixels from the top left.
     engine::Vector2 OnScreen(const GameObject* tag) const {
@@ -151,6 +182,13 @@ TEST_P(TeamHudShot, TheHudAndEveryCarsNameTagAreInView) {
     const engine::Image::Rgba left = image.GetPixel(static_cast<int>(bar.xMin() + bar.width * 0.2f), y);
     EXPECT_GT(left.r, 180);
     EXPECT_LT(left.g, 120);
+    // Equal tanks (or equal damage) put every player's slider (marker) on one spot: each later
+    // one is shorter than the one before, so all colours stay in sight.
+    for (const auto* list : {&gui->fuelSliders, &gui->healthIndicatorRects}) {
+        for (size_t i = 1; i < static_cast<size_t>(players) && i < list->size(); ++i) {
+            EXPECT_LT(Frame(*(*list)[i]).height, Frame(*(*list)[i - 1]).height) << i;
+        }
+    }
     // The whole bar, clock and pause button fit in the picture.
     EXPECT_GE(bar.xMin(), 0.0f);
     EXPECT_LE(bar.xMax(), static_cast<float>(width));
@@ -166,6 +204,44 @@ TEST_P(TeamHudShot, ThePauseScreenAndTheTutorialCoverTheMatch) {
     StepFrames(130);
     EXPECT_TRUE(gui->keyboardTutorialPressEnabled);
     Frame("tutorial");
+    // The seated players' key hints, and only theirs, stand side by side in the middle.
+    float left = 1e9f;
+    float right = -1e9f;
+    int shown = 0;
+    for (const auto& hint : gui->keyboardPlayers) {
+        if (hint->activeSelf()) {
+            const engine::Rect at = Frame(*hint->GetComponent<engine::ui::RectTransform>());
+            left = std::min(left, at.xMin());
+            right = std::max(right, at.xMax());
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, players);
+    EXPECT_NEAR((left + right) / 2, width / 2.0f, 2.0f);
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, static_cast<float>(width));
+}
+
+// What the match writes over the map in the shared countdown: the 3-2-1, the last red seconds of
+// the clock and the early end's words, each readable and clear of the clock and the paint bar.
+TEST_P(TeamHudShot, TheCountdownTheLastSecondsAndTheEarlyEndAreReadable) {
+    EnterMatch(false);
+    Frame("countdown");
+    ExpectCountdownReadable("2");
+    ASSERT_TRUE(StepUntil([] { return quillory::GameStateManager::IsRunning(); }, 4 * 60));
+    auto* match = quillory::LocalMultiplayerController::Instance();
+    ASSERT_NE(match, nullptr);
+    match->gameTimer = 4.5f;
+    Frame("lastseconds");
+    ExpectCountdownReadable("4");
+    EXPECT_EQ(gui->CountdownText()->color, engine::Color(1, 0, 0, 1));
+    match->gameTimer = 200.0f;
+    match->RequestEndGameEarly(true);
+    Frame("earlyend");
+    // The words with the whole seconds left, however long the frames took.
+    std::string ends = engine::Localization::GetTranslation("GAME ENDS IN");
+    ends.replace(ends.find("{0}"), 3, std::to_string(std::lround(match->endGameEarlyTimer)));
+    ExpectCountdownReadable(ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, TeamHudShot,

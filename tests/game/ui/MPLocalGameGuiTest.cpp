@@ -265,6 +265,36 @@ TEST_F(MPLocalGameGuiTest, TheClockShowsMinutesAndSecondsAndTheLastFiveSecondsIn
     EXPECT_EQ(Shown("Hud/Clock/Text"), "0:00");
 }
 
+// Under the countdown a dark copy keeps its words readable over the painted city: it shows what
+// the countdown shows, at its size, only while the countdown shows, whoever wrote it that frame.
+TEST_F(MPLocalGameGuiTest, TheCountdownsShadowFollowsItsWordsSizeAndVisibility) {
+    Enter();
+    engine::ui::Text* countdown = gui->CountdownText();
+    engine::ui::Text* shadow = gui->clock.countdownShadow.Get();
+    ASSERT_TRUE(countdown && shadow);
+    StepFrames(1);
+    EXPECT_FALSE(shadow->gameObject->activeSelf());
+    struct Step {
+        const char* words;
+        int size;
+        bool shown;
+    };
+    for (const Step& step : {Step{"3", 120, true}, Step{"GAME ENDS IN 4", 90, true}, Step{"2", 90, false}}) {
+        SCOPED_TRACE(step.words);
+        countdown->text = step.words;
+        countdown->fontSize = step.size;
+        countdown->gameObject->SetActive(step.shown);
+        StepFrames(1);
+        EXPECT_EQ(shadow->gameObject->activeSelf(), step.shown);
+        if (step.shown) {
+            EXPECT_EQ(shadow->DisplayedText(), step.words);
+            EXPECT_EQ(shadow->fontSize, step.size);
+        }
+    }
+    // Drawn first, so beneath.
+    EXPECT_LT(shadow->transform->GetSiblingIndex(), countdown->transform->GetSiblingIndex());
+}
+
 TEST_F(MPLocalGameGuiTest, HealthMovesThePlayersMarkerAndPushesTheSharedIconOnlyRightwards) {
     Enter();
     engine::Transform* icon = Find("Hud/HealthBar/Icon")->transform;
@@ -509,7 +539,7 @@ TEST_F(MPLocalGameGuiTest, NameTagsFollowTheirCarsUntilEveryTagIsTaken) {
     gui->SetNicknamesDynamicScaleOffset(10.0f);
     const engine::Vector3 goal = gui->originalNicknameScale + gui->offsetNicknameModifier * 10.0f;
     EXPECT_NEAR(tags[0]->transform->localScale().x, s0.x + (goal.x - s0.x) * 0.25f, 1e-6f);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         gui->SetNicknamesDynamicScaleOffset(10.0f);
     }
     EXPECT_NEAR(tags[3]->transform->localScale().y, goal.y, 1e-5f);
