@@ -26,6 +26,8 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
 
 #include <algorithm>
 #include <chrono>
@@ -236,6 +238,9 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
     if (std::string why = EnterMainMenu(engine, input, MenuWalkInput::Pointer); !why.empty()) {
         return fail("lobby", why);
     }
+    // What the menu raised on arrival (a first run's daily bonus) lies over its buttons: a tap on
+    // team play would land on the popup. It is closed first, as a player closes it.
+    MenuWalk(engine, input, MenuWalkInput::Pointer).Settle();
     if (std::string why = devices.Connect(); !why.empty()) {
         return fail("lobby", why);
     }
@@ -248,7 +253,11 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             }
         });
     if (!inLobby) {
-        return fail("lobby", "the menu's team-play button did not open the lobby");
+        const PopupManager* popups = PopupManager::Instance();
+        const PopupTemplate* popup = popups && popups->IsShowingPopUp() ? popups->GetActualPopup() : nullptr;
+        return fail("lobby",
+                    popup ? "the popup " + popup->gameObject->name + " covers the menu's team-play button"
+                          : std::string("the menu's team-play button did not open the lobby"));
     }
 
     GameSettings* hub = GameSettings::Instance();
