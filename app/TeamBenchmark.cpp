@@ -147,6 +147,8 @@ public:
         releases.clear();
     }
 
+    LocalPlayer* Player(int slot) const override { return PadPlayer(slot); }
+
     // The player of the pad in slot, none before it joined.
     LocalPlayer* PadPlayer(int slot) const {
         const engine::InputState::Pad& pad = input.State().GetPad(slot);

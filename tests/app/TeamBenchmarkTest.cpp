@@ -8,7 +8,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/car/Car.h"
+#include "game/core/GameStateManager.h"
+#include "game/modes/LocalMultiplayerController.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/settings/GameSettings.h"
+#include "game/ui/MPLocalGameGui.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +117,139 @@ INSTANTIATE_TEST_SUITE_P(PlayersAndDevices, TeamBenchmark,
                          [](const auto& info) {
                              return std::to_string(info.param.players) + "_" + info.param.pads;
                          });
+
+// The platform's software pads in a window on SDL's offscreen driver, through the menu, the lobby
+// and a match. The window is small: drawing costs little, and the first run's daily bonus covers
+// the menu's team-play button there. Mid-match one pad is pulled out: the team HUD pauses the
+// match. Plugged in again, its player takes it back (the same seat and car, steered again through
+// it) and that pad resumes the match, which plays to its end, the results and back to the lobby.
+class TeamBenchmarkPadPulledOut : public ::testing::TestWithParam<int> {};
+
+TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysOn) {
+    using quillory::GameStateManager;
+    using quillory::MPLocalGameGui;
+    using Screen = MPLocalGameGui::GameScreens;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    quillory::CommandLine options = TeamOptions(GetParam(), "sdl", 1);
+    options.windowWidth = 480;
+    options.windowHeight = 270;
+    // A match left paused ends here rather than at the benchmark's ten minutes.
+    options.frames = 60 * 40;
+    // The last pad plugged in is pulled out; with four, a grey player's.
+    const int slot = GetParam() - 1;
+    enum class Phase { Driving, Out, Paused, In, Resumed };
+    struct Watch {
+        Phase phase = Phase::Driving;
+        int64_t since = 0;
+        engine::Ref<quillory::LocalPlayer> player;
+        engine::Ref<quillory::Car> car;
+        int seat = -1;
+        bool pulled = false;
+        bool pausedOnLoss = false;
+        bool markedLost = false;
+        bool plugged = false;
+        bool sameSeatAndCar = false;
+        bool steeredBefore = false;
+        bool resumedWhileOut = false;
+        bool steeredAfter = false;
+    } watch;
+    const auto hudOn = [](Screen screen) {
+        const MPLocalGameGui* hud = MPLocalGameGui::IsCreated() ? MPLocalGameGui::Instance() : nullptr;
+        return hud && hud->currentScreen == screen;
+    };
+    const auto pauseShown = [&hudOn] {
+        const engine::ui::CanvasGroup* pause =
+            MPLocalGameGui::IsCreated() ? MPLocalGameGui::Instance()->pauseScreen.Get() : nullptr;
+        return GameStateManager::gamePaused && hudOn(Screen::screenPause) && pause && pause->alpha > 0.99f;
+    };
+    const auto steering = [&watch] {
+        const quillory::Car* car = watch.car.Get();
+        return car && (car->holdingLeftSteer || car->holdingRightSteer);
+    };
+    quillory::TeamBenchmarkHooks hooks;
+    hooks.duringMatch = [&](int, int64_t frame, quillory::TeamBenchmarkPads& pads) {
+        switch (watch.phase) {
+        case Phase::Driving:
+            if (!watch.player) {
+                watch.player = pads.Player(slot);
+                if (watch.player) {
+                    watch.car = watch.player->CarScript();
+                    watch.seat = watch.player->PlayerIndex();
+                }
+            }
+            watch.steeredBefore |= GameStateManager::IsRunning() && steering();
+            // Two seconds in, once its car has steered by the pad.
+            if (frame >= 120 && watch.steeredBefore) {
+                watch.pulled = pads.Detach(slot);
+                watch.phase = Phase::Out;
+                watch.since = frame;
+            }
+            break;
+        case Phase::Out:
+            if (pauseShown()) {
+                watch.pausedOnLoss = true;
+                const engine::PlayerInput* input = watch.player ? watch.player->PlayerInput() : nullptr;
+                watch.markedLost = input && input->hasMissingDevice() && !pads.Player(slot);
+                watch.phase = Phase::Paused;
+                watch.since = frame;
+            }
+            break;
+        case Phase::Paused:
+            watch.resumedWhileOut |= !GameStateManager::gamePaused;
+            if (frame - watch.since >= 30) {
+                watch.plugged = pads.Attach(slot);
+                watch.phase = Phase::In;
+                watch.since = frame;
+            }
+            break;
+        case Phase::In:
+            if (watch.player && pads.Player(slot) == watch.player.Get() &&
+                !watch.player->PlayerInput()->hasMissingDevice()) {
+                watch.sameSeatAndCar =
+                    watch.player->PlayerIndex() == watch.seat && watch.player->CarScript() == watch.car.Get();
+                for (const auto& info : quillory::LocalMultiplayerController::Instance()->playersInfo) {
+                    if (info.playerID == watch.seat) {
+                        watch.sameSeatAndCar &= info.carScript.Get() == watch.car.Get();
+                    }
+                }
+            }
+            // The regained pad presses the pause screen's Resume, which has the focus.
+            if (watch.sameSeatAndCar && (frame - watch.since) % 15 == 0) {
+                pads.Press(slot, engine::GamepadButton::South);
+            }
+            if (watch.sameSeatAndCar && !GameStateManager::gamePaused && hudOn(Screen::screenHud)) {
+                watch.phase = Phase::Resumed;
+            }
+            break;
+        case Phase::Resumed:
+            watch.steeredAfter |= GameStateManager::IsRunning() && steering();
+            break;
+        }
+    };
+    engine::Log::SetQuiet(true);
+    quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+    ASSERT_TRUE(host.ok());
+    const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+    host.Shutdown();
+    engine::Log::SetQuiet(false);
+
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_EQ(outcome.matches.size(), 1u);
+    EXPECT_EQ(outcome.matches[0]["mode"], "sdl pads");
+    EXPECT_EQ(outcome.matches[0]["ended"], "time up") << "the resumed match runs out its clock";
+    EXPECT_TRUE(watch.steeredBefore) << "the pad steers its car before it is pulled out";
+    EXPECT_TRUE(watch.pulled);
+    EXPECT_TRUE(watch.pausedOnLoss) << "a lost pad opens the team HUD's pause screen";
+    EXPECT_TRUE(watch.markedLost) << "its player waits for a pad";
+    EXPECT_FALSE(watch.resumedWhileOut) << "the match stays paused until a player resumes it";
+    EXPECT_TRUE(watch.plugged);
+    EXPECT_TRUE(watch.sameSeatAndCar) << "the pad plugged in again goes to the player who lost one";
+    EXPECT_EQ(watch.phase, Phase::Resumed) << "the regained pad resumes the match";
+    EXPECT_TRUE(watch.steeredAfter) << "its car steers by the pad again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pads, TeamBenchmarkPadPulledOut, ::testing::Values(2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "_pads"; });
 
 // What the stored record holds after a run: a second start of the game in the same folder reads it.
 quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {
