@@ -81,16 +81,22 @@ public:
         if (Keyboard()) {
             return {};
         }
-        for (int slot = 0; slot < count; ++slot) {
-            if (Virtual()) {
-                const int pad = engine::InputSystem::AttachVirtualPad();
-                if (pad < 0) {
-                    return "the platform gave no software pad (see the log)";
-                }
-                virtualPads.push_back(pad);
-            } else {
-                input.PlayAlongside(engine::InputScript().PadConnect(0, slot));
+        if (!Virtual()) {
+            // One script, in slot order: pads take the input's slots in the order they arrive, and
+            // each script played alongside goes before the one still playing.
+            engine::InputScript connect;
+            for (int slot = 0; slot < count; ++slot) {
+                connect.PadConnect(0, slot);
             }
+            input.PlayAlongside(std::move(connect));
+            return {};
+        }
+        for (int slot = 0; slot < count; ++slot) {
+            const int pad = engine::InputSystem::AttachVirtualPad();
+            if (pad < 0) {
+                return "the platform gave no software pad (see the log)";
+            }
+            virtualPads.push_back(pad);
         }
         return {};
     }
