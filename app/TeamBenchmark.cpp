@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace quillory {
 
@@ -107,11 +108,13 @@ public:
         }
         if (!Virtual()) {
             input.PlayAlongside(engine::InputScript().PadRemove(0, slot));
+            pulledOut = true;
             return true;
         }
         int& pad = virtualPads[static_cast<size_t>(slot)];
         const bool pulled = pad >= 0 && engine::InputSystem::DetachVirtualPad(pad);
         pad = -1;
+        pulledOut = pulledOut || pulled;
         return pulled;
     }
     bool Attach(int slot) override {
@@ -144,6 +147,9 @@ public:
     void Key(engine::KeyCode key) {
         input.PlayAlongside(engine::InputScript().KeyDown(0, key).KeyUp(1, key));
     }
+
+    // Whether a pad was pulled out since the last call.
+    bool TakePulledOut() { return std::exchange(pulledOut, false); }
 
     // After each frame: lets go of the software pads' buttons pressed before it.
     void AfterFrame() {
@@ -189,6 +195,7 @@ private:
     int count;
     std::vector<int> virtualPads;
     std::vector<Release> releases;
+    bool pulledOut = false;
 };
 
 bool Tap(engine::InputSystem& devices, const char* root, const char* path) {
@@ -400,17 +407,25 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             rendering.push_back(renderMicros);
             simulated += engine::Time::unscaledDeltaTime;
             ++frames;
+            bool letGo = false;
             if (hooks.duringMatch) {
                 hooks.duringMatch(match, frames, devices);
+                letGo = devices.TakePulledOut();
                 if (!devices.Keyboard()) {
                     for (Seat& seat : drivers) {
                         pointAtPad(seat);
                     }
                 }
             }
+            // While the match waits (paused), the drivers let go as players do: a d-pad held down on
+            // the pause screen moves its focus away from Resume. A pad pulled out pauses the match
+            // in the next frame, so they let go at once.
+            const bool playing = GameStateManager::IsRunning() && !letGo;
             for (Seat& seat : drivers) {
-                if (seat.driver && GameStateManager::IsRunning()) {
+                if (seat.driver && playing) {
                     seat.driver->Steer(seat.car.Get());
+                } else if (seat.driver) {
+                    seat.driver->Release();
                 }
             }
         }

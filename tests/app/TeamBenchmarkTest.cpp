@@ -38,6 +38,9 @@ quillory::CommandLine TeamOptions(int players, const std::string& pads, int matc
     options.matchSeconds = static_cast<float>(kMatchSeconds);
     options.scene = "MP_05";
     options.seed = 3;
+    // 4:3, where the first run's daily bonus over the menu covers the team-play button.
+    options.windowWidth = 1024;
+    options.windowHeight = 768;
     return options;
 }
 
@@ -118,25 +121,26 @@ INSTANTIATE_TEST_SUITE_P(PlayersAndDevices, TeamBenchmark,
                              return std::to_string(info.param.players) + "_" + info.param.pads;
                          });
 
-// The platform's software pads in a window on SDL's offscreen driver, through the menu, the lobby
-// and a match. The window is small: drawing costs little, and the first run's daily bonus covers
-// the menu's team-play button there. Mid-match one pad is pulled out: the team HUD pauses the
-// match. Plugged in again, its player takes it back (the same seat and car, steered again through
-// it) and that pad resumes the match, which plays to its end, the results and back to the lobby.
-class TeamBenchmarkPadPulledOut : public ::testing::TestWithParam<int> {};
+// Pads through the menu, the lobby and a match: the platform's software pads in a small window on
+// SDL's offscreen driver, and the input script's pads headless. Each pad's player joins the team
+// its pad chose. Mid-match one pad is pulled out: the team HUD pauses the match. Plugged in again,
+// its player takes it back (the same seat and car, steered again through it) and that pad resumes
+// the match, which plays to its end, the results and back to the lobby.
+class TeamBenchmarkPadPulledOut : public ::testing::TestWithParam<TeamRun> {};
 
 TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysOn) {
     using quillory::GameStateManager;
     using quillory::MPLocalGameGui;
     using Screen = MPLocalGameGui::GameScreens;
+    const TeamRun run = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    quillory::CommandLine options = TeamOptions(GetParam(), "sdl", 1);
-    options.windowWidth = 480;
-    options.windowHeight = 270;
+    quillory::CommandLine options = TeamOptions(run.players, run.pads, 1);
+    options.windowWidth = 320;
+    options.windowHeight = 240;
     // A match left paused ends here rather than at the benchmark's ten minutes.
     options.frames = 60 * 40;
     // The last pad plugged in is pulled out; with four, a grey player's.
-    const int slot = GetParam() - 1;
+    const int slot = run.players - 1;
     enum class Phase { Driving, Out, Paused, In, Resumed };
     struct Watch {
         Phase phase = Phase::Driving;
@@ -144,6 +148,7 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
         engine::Ref<quillory::LocalPlayer> player;
         engine::Ref<quillory::Car> car;
         int seat = -1;
+        int wrongTeams = 0;
         bool pulled = false;
         bool pausedOnLoss = false;
         bool markedLost = false;
@@ -170,6 +175,13 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
     hooks.duringMatch = [&](int, int64_t frame, quillory::TeamBenchmarkPads& pads) {
         switch (watch.phase) {
         case Phase::Driving:
+            if (frame == 1) {
+                // The benchmark's plan: the first half of the pads colour, the rest grey.
+                for (int each = 0; each < run.players; ++each) {
+                    const quillory::LocalPlayer* player = pads.Player(each);
+                    watch.wrongTeams += !player || player->teamID != (each < run.players / 2 ? 0 : 1) ? 1 : 0;
+                }
+            }
             if (!watch.player) {
                 watch.player = pads.Player(slot);
                 if (watch.player) {
@@ -235,7 +247,8 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
 
     ASSERT_EQ(outcome.error, "");
     ASSERT_EQ(outcome.matches.size(), 1u);
-    EXPECT_EQ(outcome.matches[0]["mode"], "sdl pads");
+    EXPECT_EQ(outcome.matches[0]["mode"], run.mode);
+    EXPECT_EQ(watch.wrongTeams, 0) << "each pad's player is on the team that pad chose";
     EXPECT_EQ(outcome.matches[0]["ended"], "time up") << "the resumed match runs out its clock";
     EXPECT_TRUE(watch.steeredBefore) << "the pad steers its car before it is pulled out";
     EXPECT_TRUE(watch.pulled);
@@ -248,8 +261,13 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
     EXPECT_TRUE(watch.steeredAfter) << "its car steers by the pad again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pads, TeamBenchmarkPadPulledOut, ::testing::Values(2, 4),
-                         [](const auto& info) { return std::to_string(info.param) + "_pads"; });
+INSTANTIATE_TEST_SUITE_P(Pads, TeamBenchmarkPadPulledOut,
+                         ::testing::Values(TeamRun{2, "sdl", "sdl pads"}, TeamRun{4, "sdl", "sdl pads"},
+                                           TeamRun{2, "script", "script pads"},
+                                           TeamRun{4, "script", "script pads"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.players) + "_" + info.param.pads;
+                         });
 
 // What the stored record holds after a run: a second start of the game in the same folder reads it.
 quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {
