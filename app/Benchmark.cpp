@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "game/core/IGameGui.h"
 #include "game/core/SceneType.h"
 #include "game/modes/BenchmarkRound.h"
@@ -68,6 +69,17 @@ bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, 
         return false;
     }
     const engine::Vector2 at = frame.center();
+    // Shown is not enough: a popup over the control takes a finger put there. The finger goes down
+    // only where the interface's hit test reaches the control (or a part of it).
+    const engine::ui::UISystem* ui = engine::ui::UISystem::Current();
+    const engine::GameObject* hit = ui ? ui->Raycast(at) : nullptr;
+    const engine::Transform* reached = hit ? hit->transform : nullptr;
+    while (reached && reached != t) {
+        reached = reached->parent();
+    }
+    if (!reached) {
+        return false;
+    }
     devices.PlayAlongside(engine::InputScript().TouchDown(0, 0, at).TouchUp(1, 0, at));
     return true;
 }

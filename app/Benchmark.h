@@ -74,7 +74,8 @@ double Rounded(double micros);
 // The process's peak resident memory so far.
 double PeakMemoryMiB();
 // A finger on the middle of a control that shows in full, as a player taps it; false while the
-// control is hidden, fading or not laid out. An empty path taps root itself.
+// control is hidden, fading, not laid out or covered there (a popup over it). An empty path taps
+// root itself.
 bool TapWhenShown(engine::InputSystem& devices, const engine::GameObject* root, const char* path);
 
 } // namespace quillory

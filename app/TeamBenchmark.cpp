@@ -26,12 +26,15 @@
 #include "game/settings/GameSettings.h"
 #include "game/settings/LocalMultiplayerSettings.h"
 #include "game/ui/UiLoader.h"
+#include "game/ui/popups/PopupManager.h"
+#include "game/ui/popups/PopupTemplate.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace quillory {
 
@@ -79,22 +82,22 @@ public:
         if (Keyboard()) {
             return {};
         }
-        // The script's pads in one script, so they arrive in order and pad n takes slot n: the
-        // drivers press pads by slot, and scripts played alongside in one frame run newest first.
-        engine::InputScript connects;
-        for (int slot = 0; slot < count; ++slot) {
-            if (Virtual()) {
-                const int pad = engine::InputSystem::AttachVirtualPad();
-                if (pad < 0) {
-                    return "the platform gave no software pad (see the log)";
-                }
-                virtualPads.push_back(pad);
-            } else {
-                connects.PadConnect(0, slot);
-            }
-        }
         if (!Virtual()) {
-            input.PlayAlongside(std::move(connects));
+            // One script, in slot order: pads take the input's slots in the order they arrive, and
+            // each script played alongside goes before the one still playing.
+            engine::InputScript connect;
+            for (int slot = 0; slot < count; ++slot) {
+                connect.PadConnect(0, slot);
+            }
+            input.PlayAlongside(std::move(connect));
+            return {};
+        }
+        for (int slot = 0; slot < count; ++slot) {
+            const int pad = engine::InputSystem::AttachVirtualPad();
+            if (pad < 0) {
+                return "the platform gave no software pad (see the log)";
+            }
+            virtualPads.push_back(pad);
         }
         return {};
     }
@@ -105,11 +108,13 @@ public:
         }
         if (!Virtual()) {
             input.PlayAlongside(engine::InputScript().PadRemove(0, slot));
+            pulledOut = true;
             return true;
         }
         int& pad = virtualPads[static_cast<size_t>(slot)];
         const bool pulled = pad >= 0 && engine::InputSystem::DetachVirtualPad(pad);
         pad = -1;
+        pulledOut = pulledOut || pulled;
         return pulled;
     }
     bool Attach(int slot) override {
@@ -143,6 +148,9 @@ public:
         input.PlayAlongside(engine::InputScript().KeyDown(0, key).KeyUp(1, key));
     }
 
+    // Whether a pad was pulled out since the last call.
+    bool TakePulledOut() { return std::exchange(pulledOut, false); }
+
     // After each frame: lets go of the software pads' buttons pressed before it.
     void AfterFrame() {
         for (const Release& r : releases) {
@@ -150,6 +158,8 @@ public:
         }
         releases.clear();
     }
+
+    LocalPlayer* Player(int slot) const override { return PadPlayer(slot); }
 
     // The player of the pad in slot, none before it joined.
     LocalPlayer* PadPlayer(int slot) const {
@@ -185,6 +195,7 @@ private:
     int count;
     std::vector<int> virtualPads;
     std::vector<Release> releases;
+    bool pulledOut = false;
 };
 
 bool Tap(engine::InputSystem& devices, const char* root, const char* path) {
@@ -242,6 +253,9 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
     if (std::string why = EnterMainMenu(engine, input, MenuWalkInput::Pointer); !why.empty()) {
         return fail("lobby", why);
     }
+    // What the menu raised on arrival (a first run's daily bonus) lies over its buttons: a tap on
+    // team play would land on the popup. It is closed first, as a player closes it.
+    MenuWalk(engine, input, MenuWalkInput::Pointer).Settle();
     if (std::string why = devices.Connect(); !why.empty()) {
         return fail("lobby", why);
     }
@@ -254,7 +268,11 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             }
         });
     if (!inLobby) {
-        return fail("lobby", "the menu's team-play button did not open the lobby");
+        const PopupManager* popups = PopupManager::Instance();
+        const PopupTemplate* popup = popups && popups->IsShowingPopUp() ? popups->GetActualPopup() : nullptr;
+        return fail("lobby",
+                    popup ? "the popup " + popup->gameObject->name + " covers the menu's team-play button"
+                          : std::string("the menu's team-play button did not open the lobby"));
     }
 
     GameSettings* hub = GameSettings::Instance();
@@ -389,17 +407,25 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             rendering.push_back(renderMicros);
             simulated += engine::Time::unscaledDeltaTime;
             ++frames;
+            bool letGo = false;
             if (hooks.duringMatch) {
                 hooks.duringMatch(match, frames, devices);
+                letGo = devices.TakePulledOut();
                 if (!devices.Keyboard()) {
                     for (Seat& seat : drivers) {
                         pointAtPad(seat);
                     }
                 }
             }
+            // While the match waits (paused), the drivers let go as players do: a d-pad held down on
+            // the pause screen moves its focus away from Resume. A pad pulled out pauses the match
+            // in the next frame, so they let go at once.
+            const bool playing = GameStateManager::IsRunning() && !letGo;
             for (Seat& seat : drivers) {
-                if (seat.driver && GameStateManager::IsRunning()) {
+                if (seat.driver && playing) {
                     seat.driver->Steer(seat.car.Get());
+                } else if (seat.driver) {
+                    seat.driver->Release();
                 }
             }
         }

@@ -11,6 +11,8 @@
 
 namespace quillory {
 
+class LocalPlayer;
+
 struct TeamBenchmarkOutcome {
     // Empty when every match was played and the players came back to the lobby; else the step that
     // was not reached ("lobby", "match", "results", "back in lobby") and why.
@@ -40,6 +42,8 @@ public:
     virtual bool Attach(int slot) = 0;
     // Down now, up a frame later.
     virtual void Press(int slot, engine::GamepadButton button) = 0;
+    // The player playing the slot's pad; none before it joined or while the pad is out.
+    virtual LocalPlayer* Player(int slot) const = 0;
 };
 
 struct TeamBenchmarkHooks {

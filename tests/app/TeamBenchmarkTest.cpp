@@ -9,9 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/car/Car.h"
+#include "game/core/GameStateManager.h"
 #include "game/modes/LocalMultiplayerController.h"
+#include "game/modes/LocalPlayer.h"
 #include "game/settings/GameSettings.h"
+#include "game/ui/MPLocalGameGui.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +39,9 @@ quillory::CommandLine TeamOptions(int players, const std::string& pads, int matc
     options.matchSeconds = static_cast<float>(kMatchSeconds);
     options.scene = "MP_05";
     options.seed = 3;
+    // 4:3, where the first run's daily bonus over the menu covers the team-play button.
+    options.windowWidth = 1024;
+    options.windowHeight = 768;
     return options;
 }
 
@@ -247,6 +255,154 @@ TEST(TeamBenchmarkKeys, EveryHeldSideKeySteersItsCar) {
         EXPECT_EQ(lost, 0) << "frames with a side key held that its car did not steer, of " << held;
     }
 }
+
+// Pads through the menu, the lobby and a match: the platform's software pads in a small window on
+// SDL's offscreen driver, and the input script's pads headless. Each pad's player joins the team
+// its pad chose. Mid-match one pad is pulled out: the team HUD pauses the match. Plugged in again,
+// its player takes it back (the same seat and car, steered again through it) and that pad resumes
+// the match, which plays to its end, the results and back to the lobby.
+class TeamBenchmarkPadPulledOut : public ::testing::TestWithParam<TeamRun> {};
+
+TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysOn) {
+    using quillory::GameStateManager;
+    using quillory::MPLocalGameGui;
+    using Screen = MPLocalGameGui::GameScreens;
+    const TeamRun run = GetParam();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    quillory::CommandLine options = TeamOptions(run.players, run.pads, 1);
+    options.windowWidth = 320;
+    options.windowHeight = 240;
+    // A match left paused ends here rather than at the benchmark's ten minutes.
+    options.frames = 60 * 40;
+    // The last pad plugged in is pulled out; with four, a grey player's.
+    const int slot = run.players - 1;
+    enum class Phase { Driving, Out, Paused, In, Resumed };
+    struct Watch {
+        Phase phase = Phase::Driving;
+        int64_t since = 0;
+        engine::Ref<quillory::LocalPlayer> player;
+        engine::Ref<quillory::Car> car;
+        int seat = -1;
+        int wrongTeams = 0;
+        bool pulled = false;
+        bool pausedOnLoss = false;
+        bool markedLost = false;
+        bool plugged = false;
+        bool sameSeatAndCar = false;
+        bool steeredBefore = false;
+        bool resumedWhileOut = false;
+        bool steeredAfter = false;
+    } watch;
+    const auto hudOn = [](Screen screen) {
+        const MPLocalGameGui* hud = MPLocalGameGui::IsCreated() ? MPLocalGameGui::Instance() : nullptr;
+        return hud && hud->currentScreen == screen;
+    };
+    const auto pauseShown = [&hudOn] {
+        const engine::ui::CanvasGroup* pause =
+            MPLocalGameGui::IsCreated() ? MPLocalGameGui::Instance()->pauseScreen.Get() : nullptr;
+        return GameStateManager::gamePaused && hudOn(Screen::screenPause) && pause && pause->alpha > 0.99f;
+    };
+    const auto steering = [&watch] {
+        const quillory::Car* car = watch.car.Get();
+        return car && (car->holdingLeftSteer || car->holdingRightSteer);
+    };
+    quillory::TeamBenchmarkHooks hooks;
+    hooks.duringMatch = [&](int, int64_t frame, quillory::TeamBenchmarkPads& pads) {
+        switch (watch.phase) {
+        case Phase::Driving:
+            if (frame == 1) {
+                // The benchmark's plan: the first half of the pads colour, the rest grey.
+                for (int each = 0; each < run.players; ++each) {
+                    const quillory::LocalPlayer* player = pads.Player(each);
+                    watch.wrongTeams += !player || player->teamID != (each < run.players / 2 ? 0 : 1) ? 1 : 0;
+                }
+            }
+            if (!watch.player) {
+                watch.player = pads.Player(slot);
+                if (watch.player) {
+                    watch.car = watch.player->CarScript();
+                    watch.seat = watch.player->PlayerIndex();
+                }
+            }
+            watch.steeredBefore |= GameStateManager::IsRunning() && steering();
+            // Two seconds in, once its car has steered by the pad.
+            if (frame >= 120 && watch.steeredBefore) {
+                watch.pulled = pads.Detach(slot);
+                watch.phase = Phase::Out;
+                watch.since = frame;
+            }
+            break;
+        case Phase::Out:
+            if (pauseShown()) {
+                watch.pausedOnLoss = true;
+                const engine::PlayerInput* input = watch.player ? watch.player->PlayerInput() : nullptr;
+                watch.markedLost = input && input->hasMissingDevice() && !pads.Player(slot);
+                watch.phase = Phase::Paused;
+                watch.since = frame;
+            }
+            break;
+        case Phase::Paused:
+            watch.resumedWhileOut |= !GameStateManager::gamePaused;
+            if (frame - watch.since >= 30) {
+                watch.plugged = pads.Attach(slot);
+                watch.phase = Phase::In;
+                watch.since = frame;
+            }
+            break;
+        case Phase::In:
+            if (watch.player && pads.Player(slot) == watch.player.Get() &&
+                !watch.player->PlayerInput()->hasMissingDevice()) {
+                watch.sameSeatAndCar =
+                    watch.player->PlayerIndex() == watch.seat && watch.player->CarScript() == watch.car.Get();
+                for (const auto& info : quillory::LocalMultiplayerController::Instance()->playersInfo) {
+                    if (info.playerID == watch.seat) {
+                        watch.sameSeatAndCar &= info.carScript.Get() == watch.car.Get();
+                    }
+                }
+            }
+            // The regained pad presses the pause screen's Resume, which has the focus.
+            if (watch.sameSeatAndCar && (frame - watch.since) % 15 == 0) {
+                pads.Press(slot, engine::GamepadButton::South);
+            }
+            if (watch.sameSeatAndCar && !GameStateManager::gamePaused && hudOn(Screen::screenHud)) {
+                watch.phase = Phase::Resumed;
+            }
+            break;
+        case Phase::Resumed:
+            watch.steeredAfter |= GameStateManager::IsRunning() && steering();
+            break;
+        }
+    };
+    engine::Log::SetQuiet(true);
+    quillory::GameHost host(options, "test_team_benchmark", quillory::BenchmarkHostRules(options));
+    ASSERT_TRUE(host.ok());
+    const quillory::TeamBenchmarkOutcome outcome = quillory::PlayTeamBenchmark(host, options, hooks);
+    host.Shutdown();
+    engine::Log::SetQuiet(false);
+
+    ASSERT_EQ(outcome.error, "");
+    ASSERT_EQ(outcome.matches.size(), 1u);
+    EXPECT_EQ(outcome.matches[0]["mode"], run.mode);
+    EXPECT_EQ(watch.wrongTeams, 0) << "each pad's player is on the team that pad chose";
+    EXPECT_EQ(outcome.matches[0]["ended"], "time up") << "the resumed match runs out its clock";
+    EXPECT_TRUE(watch.steeredBefore) << "the pad steers its car before it is pulled out";
+    EXPECT_TRUE(watch.pulled);
+    EXPECT_TRUE(watch.pausedOnLoss) << "a lost pad opens the team HUD's pause screen";
+    EXPECT_TRUE(watch.markedLost) << "its player waits for a pad";
+    EXPECT_FALSE(watch.resumedWhileOut) << "the match stays paused until a player resumes it";
+    EXPECT_TRUE(watch.plugged);
+    EXPECT_TRUE(watch.sameSeatAndCar) << "the pad plugged in again goes to the player who lost one";
+    EXPECT_EQ(watch.phase, Phase::Resumed) << "the regained pad resumes the match";
+    EXPECT_TRUE(watch.steeredAfter) << "its car steers by the pad again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pads, TeamBenchmarkPadPulledOut,
+                         ::testing::Values(TeamRun{2, "sdl", "sdl pads"}, TeamRun{4, "sdl", "sdl pads"},
+                                           TeamRun{2, "script", "script pads"},
+                                           TeamRun{4, "script", "script pads"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.players) + "_" + info.param.pads;
+                         });
 
 // What the stored record holds after a run: a second start of the game in the same folder reads it.
 quillory::TeamBenchmarkOutcome::Record StoredRecord(const std::string& folder) {
