@@ -35,6 +35,9 @@ public:
     virtual bool IsFinishNowActive() { return false; }
     // Shows the last-save offer; false when this HUD has none.
     virtual bool ShowLastSave() { return false; }
+    // Declines a shown last-save offer as its give-up button does (the offer goes and the round
+    // ends); false when this HUD has no offer showing.
+    virtual bool DeclineLastSave() { return false; }
     virtual void StopFuelWarningCheck() {}
     // The HUD's camera of 3D widgets, which rides under the follow camera once the round begins.
     virtual engine::Transform* Ui3DCameraTransform() { return nullptr; }

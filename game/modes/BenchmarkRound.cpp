@@ -97,9 +97,12 @@ std::string BenchmarkRound::Play(int64_t frameCap, const std::function<void(doub
         }
         // Run dry, the round waits on the last-save offer, and a scratch record's first offer waits
         // for a choice with nothing left to change. The driver takes no save and gives up, as the
-        // offer's countdown does on any later showing, rather than idle to the frame cap.
+        // offer's countdown does on any later showing, rather than idle to the frame cap. The offer
+        // goes as it does for a player, so it does not lie over the screens after the round.
         if (IGameGui* hud = GuiManager::Gui(); round && !round->IsOver() && hud && hud->LastSaveIsShowing()) {
-            round->SetGameOver(false);
+            if (!hud->DeclineLastSave()) {
+                round->SetGameOver(false);
+            }
         }
     }
     if (!round) {

@@ -345,4 +345,8 @@ bool GUIGame::ShowLastSave() {
     return hud.ShowLastSave();
 }
 
+bool GUIGame::DeclineLastSave() {
+    return hud.DeclineLastSave();
+}
+
 } // namespace quillory

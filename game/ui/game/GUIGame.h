@@ -86,6 +86,7 @@ public:
     void ActivateAfterscreen(bool fromPause) override;
     bool IsFinishNowActive() override { return hud.isFinishNowActive; }
     bool ShowLastSave() override;
+    bool DeclineLastSave() override;
     void StopFuelWarningCheck() override;
     void StartFuelWarningCheck();
 

@@ -166,6 +166,16 @@ bool HudScreen::ShowLastSave() {
     return true;
 }
 
+bool HudScreen::DeclineLastSave() {
+    engine::GameObject* offer = uiScreenLastSave.Get();
+    UiScreenLastSave* screen = offer ? offer->GetComponent<UiScreenLastSave>() : nullptr;
+    if (!screen || !screen->isShowing) {
+        return false;
+    }
+    screen->ContinueWithoutLastSave();
+    return true;
+}
+
 void HudScreen::UpdateWallet() {
     if (UiMainBar* bar = host.uiMainBar.Get()) {
         bar->UpdateCoins(false, false);

@@ -65,6 +65,7 @@ public:
     void SetOutOfGasState(bool setActive);
     bool LastSaveIsShowing() const;
     bool ShowLastSave();
+    bool DeclineLastSave();
     // The top bar's counters after a payment in the round.
     void UpdateWallet();
     void UpdateBattery();
