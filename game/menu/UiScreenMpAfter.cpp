@@ -656,10 +656,7 @@ void UiScreenMpAfter::ShowResultAgain() {
     OpenFlexPhase(true);
 }
 
-void UiScreenMpAfter::ScreenDeactivation() {
-    if (leaving || !activated) {
-        return;
-    }
+void UiScreenMpAfter::HandInputToMenu() {
     for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
         engine::PlayerInput* input = player->PlayerInput();
         if (input && !input->currentActionMap().empty()) {
@@ -668,6 +665,13 @@ void UiScreenMpAfter::ScreenDeactivation() {
         }
     }
     SetSinglePlayerInput(true);
+}
+
+void UiScreenMpAfter::ScreenDeactivation() {
+    if (leaving || !activated) {
+        return;
+    }
+    HandInputToMenu();
     // Left while the rewards still counted up: the record with them is written now, not lost.
     if (rewarded && !saved) {
         if (GameSettings* hub = GameSettings::Instance()) {
@@ -938,14 +942,7 @@ void UiScreenMpAfter::ExecuteNextButton() {
         return;
     }
     leaving = true;
-    for (LocalPlayer* player : engine::Object::FindObjectsOfType<LocalPlayer>()) {
-        engine::PlayerInput* input = player->PlayerInput();
-        if (input && !input->currentActionMap().empty()) {
-            input->SwitchCurrentActionMap(BLOCKED_MAP);
-            input->enabled = false;
-        }
-    }
-    SetSinglePlayerInput(true);
+    HandInputToMenu();
     DestroySnapshotHolders();
     if (UiLoader* loader = UiLoader::Instance()) {
         loader->LoadMpLocalLobby(true);

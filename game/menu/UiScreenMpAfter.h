@@ -151,6 +151,8 @@ private:
     void ShowResultAgain();
     // Menu input on, the closing buttons in, and every player's flex and exit live.
     void OpenFlexPhase(bool instantButtons);
+    // The players' own actions stop and the menu's single-player input takes the pad again.
+    void HandInputToMenu();
     void HideAfter1();
     // The flex of one car: lights and honks on a winning team, else an emoji.
     void Flex(int car);
