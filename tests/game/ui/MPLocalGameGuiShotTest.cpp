@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Image.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -176,6 +177,17 @@ TEST_P(TeamHudShot, TheHudAndEveryCarsNameTagAreInView) {
         EXPECT_GT(at.y, 0) << i;
         EXPECT_LT(at.y, height) << i;
     }
+    // One camera draws the tags: a second one, a frame behind on the zoom, drew a ghost of each.
+    const int nicknames = engine::LayerMask::NameToLayer("Nicknames");
+    ASSERT_GE(nicknames, 0);
+    int drawingTags = 0;
+    for (const engine::Camera* camera : engine::Object::FindObjectsOfType<engine::Camera>()) {
+        if (camera->enabled && camera->gameObject->activeInHierarchy() &&
+            (camera->cullingMask & (1 << nicknames)) != 0) {
+            ++drawingTags;
+        }
+    }
+    EXPECT_EQ(drawingTags, 1);
     // The colour team's pink fills the left of the paint bar.
     const engine::Rect bar = gui->paint.paintRectTransform->LaidOutFrame().World();
     const int y = height - static_cast<int>(bar.center().y);
