@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -119,6 +120,11 @@ struct TeamRun {
     const char* pads;
     const char* mode;
 };
+
+// Readable in test listings, instead of the struct's bytes (which hold pointers and change per run).
+void PrintTo(const TeamRun& run, std::ostream* out) {
+    *out << run.players << " players, " << run.pads;
+}
 
 class TeamBenchmark : public ::testing::TestWithParam<TeamRun> {};
 
@@ -272,6 +278,8 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
     quillory::CommandLine options = TeamOptions(run.players, run.pads, 1);
     options.windowWidth = 320;
     options.windowHeight = 240;
+    // Time to steer before the pull and after the return, however slowly a loaded machine draws.
+    options.matchSeconds = 12;
     // A match left paused ends here rather than at the benchmark's ten minutes.
     options.frames = 60 * 40;
     // The last pad plugged in is pulled out; with four, a grey player's.
@@ -325,8 +333,11 @@ TEST_P(TeamBenchmarkPadPulledOut, PausesTheMatchAndItsPlayerTakesItBackAndPlaysO
                 }
             }
             watch.steeredBefore |= GameStateManager::IsRunning() && steering();
-            // Two seconds in, once its car has steered by the pad.
-            if (frame >= 120 && watch.steeredBefore) {
+            // Two seconds of the match's clock in, once its car has steered by the pad. By the clock,
+            // not by frames: a window runs on the real clock, and under load a match's seconds take
+            // fewer frames.
+            if (watch.steeredBefore && quillory::LocalMultiplayerController::IsCreated() &&
+                quillory::LocalMultiplayerController::Instance()->gameTimer <= *options.matchSeconds - 2.0f) {
                 watch.pulled = pads.Detach(slot);
                 watch.phase = Phase::Out;
                 watch.since = frame;
