@@ -12,7 +12,8 @@ void CoverageGrid::Reset(int size, float halfExtent) {
     gridSqrSize = n * n;
     gridHalfSize = n / 2;
     cellSize = (halfExtent + halfExtent) / static_cast<float>(n);
-    cells.assign(static_cast<size_t>(gridSqrSize), uint8_t{0});
+    wordsPerRow = (n + 63) / 64;
+    cells.assign(static_cast<size_t>(n) * static_cast<size_t>(wordsPerRow), uint64_t{0});
     cellsActiveCount = 0;
     percentCompleted = 0.0f;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace quillory {
@@ -15,7 +15,7 @@ namespace quillory {
 // index runs along world x, the second along world z, both from the +halfExtent edge.
 class CoverageGrid {
 public:
-    // Grids larger than this per side are refused (the cells are bytes: 64 MiB at this size).
+    // Grids larger than this per side are refused (the cells are bits: 8 MiB at this size).
     static constexpr int kMaxSize = 8192;
 
     // Allocates size x size unpainted cells, once; the stamps after it allocate nothing. The caller
@@ -33,7 +33,9 @@ public:
     void FillHalf(int team);
 
     bool Cell(int i, int j) const {
-        return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + j] != 0;
+        const uint64_t word = cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(wordsPerRow) +
+                                    static_cast<std::size_t>(j >> 6)];
+        return ((word >> (j & 63)) & 1) != 0;
     }
     int Size() const { return n; }
     int CellsActiveCount() const { return cellsActiveCount; }
@@ -46,36 +48,32 @@ public:
 private:
     // The one way cells change, so the count always matches them: cells j0..j1 of row x take
     // state, and the count moves by the cells that actually changed. A car stamps a few thousand
-    // cells a frame, so the row is counted and written eight cells (one word) at a time.
+    // cells a frame, so the row is counted and written 64 cells (one word) at a time.
     void SetCellStates(int x, int j0, int j1, bool state) {
-        uint8_t* row = cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(n);
-        const int count = j1 - j0 + 1;
-        if (count <= 0) {
+        if (j1 < j0) {
             return;
         }
-        uint8_t* first = row + j0;
-        const int painted = CountPainted(first, count);
-        std::memset(first, state ? 1 : 0, static_cast<std::size_t>(count));
-        cellsActiveCount += state ? count - painted : -painted;
-    }
-    // How many of the count cells from first are painted (each cell holds 0 or 1).
-    static int CountPainted(const uint8_t* first, int count) {
+        uint64_t* row = cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(wordsPerRow);
+        const int w0 = j0 >> 6;
+        const int w1 = j1 >> 6;
         int painted = 0;
-        int j = 0;
-        for (; j + 8 <= count; j += 8) {
-            uint64_t word;
-            std::memcpy(&word, first + j, sizeof word);
-            // Bytes of 0 or 1: a multiply by 0x0101...01 sums them into the top byte.
-            painted += static_cast<int>((word * 0x0101010101010101ull) >> 56);
+        int changed = 0;
+        for (int w = w0; w <= w1; ++w) {
+            const int lo = w == w0 ? j0 & 63 : 0;
+            const int hi = w == w1 ? j1 & 63 : 63;
+            const uint64_t mask = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+            painted += std::popcount(row[w] & mask);
+            changed += hi - lo + 1;
+            row[w] = state ? row[w] | mask : row[w] & ~mask;
         }
-        for (; j < count; ++j) {
-            painted += first[j];
-        }
-        return painted;
+        cellsActiveCount += state ? changed - painted : -painted;
     }
     void UpdatePercent();
 
-    std::vector<uint8_t> cells;
+    // One bit a cell, rows padded to whole words: an eighth of the memory of a byte a cell (512 KiB
+    // rather than 4 MiB at 2048 a side), held for the whole round.
+    std::vector<uint64_t> cells;
+    int wordsPerRow = 0;
     int n = 0;
     int cellsActiveCount = 0;
     float percentCompleted = 0.0f;

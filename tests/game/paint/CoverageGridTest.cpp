@@ -68,6 +68,11 @@ TEST(CoverageGridTest, StampsMarkTheirClippedRectangle) {
          {{0, 0, 8, 8}, {0, 0, 2, 2, false}},
          {{46, 54, 46, 54}},
          {{49, 51, 49, 51}}},
+        // Cells are kept 64 to a word: both blocks here cross from cell 63 to 64.
+        {"across a word's edge",
+         {{0, -14, 0, 9}, {0, -13, 0, 2, false}},
+         {{50, 50, 60, 68}},
+         {{50, 50, 62, 64}}},
         {"unpaint where nothing is painted", {{0, 0, 2, 2, false}}, {}, {}},
         {"paint then unpaint the same rectangle", {{5, 5, 6, 6}, {5, 5, 6, 6, false}}, {}, {}},
         {"painting twice changes nothing", {{0, 0, 2, 2}, {0, 0, 2, 2}}, {{49, 51, 49, 51}}, {}},
