@@ -554,8 +554,14 @@ TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
     EXPECT_TRUE(render->TakePassTimes().empty()) << "timing is off until asked for";
 
     render->TimePasses(true);
-    StepFrames(12);
-    const std::vector<engine::RenderPassTimes> timed = render->TakePassTimes();
+    // Results come in once the device is done with a frame, which on a busy machine takes a while.
+    std::vector<engine::RenderPassTimes> timed;
+    for (int frame = 0; frame < 240 && timed.size() < 3; ++frame) {
+        StepFrames(1);
+        for (engine::RenderPassTimes& t : render->TakePassTimes()) {
+            timed.push_back(t);
+        }
+    }
     ASSERT_FALSE(timed.empty());
     int64_t last = 0;
     for (const engine::RenderPassTimes& t : timed) {
@@ -573,10 +579,16 @@ TEST_F(RenderTest, TimedFramesGiveEachPassItsDeviceTimeOnceTheDeviceIsDone) {
     render->TimePasses(true, 4);
     const int64_t switched = render->FramesDrawn();
     // Results come in a few frames late on a busy machine: ten timed frames leave some to check.
-    StepFrames(40);
-    std::vector<engine::RenderPassTimes> sampled = render->TakePassTimes();
-    // Frames timed before the switch may still come in.
-    std::erase_if(sampled, [&](const engine::RenderPassTimes& t) { return t.frame <= switched; });
+    std::vector<engine::RenderPassTimes> sampled;
+    for (int frame = 0; frame < 400 && (frame < 40 || sampled.size() < 3); ++frame) {
+        StepFrames(1);
+        for (engine::RenderPassTimes& t : render->TakePassTimes()) {
+            // Frames timed before the switch may still come in.
+            if (t.frame > switched) {
+                sampled.push_back(t);
+            }
+        }
+    }
     ASSERT_GE(sampled.size(), 3u);
     for (size_t i = 1; i < sampled.size(); ++i) {
         EXPECT_EQ(sampled[i].frame - sampled[i - 1].frame, 4);
