@@ -31,6 +31,17 @@ int PinLibrary(dl_phdr_info* info, size_t, void*) {
     return 0;
 }
 
+// Clears all of the bound framebuffer's colour and depth, whatever scissor and write masks a pass
+// left set.
+void ClearWholeFramebuffer(Color color) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 } // namespace
 
 void GlDevice::Impl::EnsureMesh(const Mesh& mesh) {
@@ -130,12 +141,7 @@ GLuint GlDevice::Impl::EnsureTarget(const RenderTexture& rt, GLuint* fbo) {
     if (g.uploaded != rt.Discards()) {
         g.uploaded = rt.Discards();
         glBindFramebuffer(GL_FRAMEBUFFER, g.ids[0]);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearWholeFramebuffer(Color(0, 0, 0, 0));
     }
     if (fbo) {
         *fbo = g.ids[0];
@@ -261,12 +267,7 @@ std::pair<int, int> GlDevice::Impl::BindTarget(RenderTexture* target, bool clear
         if (!windowCleared && !clearsAll) {
             // The back buffer holds nothing worth keeping after a swap; cleared, the parts no
             // camera covers show black, as a fresh own frame's would.
-            glDisable(GL_SCISSOR_TEST);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDepthMask(GL_TRUE);
-            glClearColor(0, 0, 0, 1);
-            glClearDepth(1.0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ClearWholeFramebuffer(Color(0, 0, 0, 1));
         }
         windowCleared = true;
     } else {
@@ -471,11 +472,7 @@ int GlDevice::FrameHeight() const {
 
 void GlDevice::ClearTarget(RenderTexture* target, Color color) {
     impl->BindTarget(target, true);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(color.r, color.g, color.b, color.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearWholeFramebuffer(color);
 }
 
 Image GlDevice::Read(const RenderTexture* target) {
