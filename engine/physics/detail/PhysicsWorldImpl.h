@@ -194,7 +194,16 @@ struct PhysicsWorld::Impl {
     using ShapeRec = bullet::ShapeRec;
     using ObjectInfo = bullet::ObjectInfo;
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB, every
+    // page written at start). A busy city round peaks near 300 manifolds and 420 algorithms; past
+    // the pools, Bullet takes more from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     bullet::LayerDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
