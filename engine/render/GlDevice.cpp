@@ -121,8 +121,13 @@ GLuint GlDevice::Impl::EnsureTarget(const RenderTexture& rt, GLuint* fbo) {
         glGenFramebuffers(1, &g.ids[0]);
         glGenTextures(1, &g.ids[1]);
         glBindTexture(GL_TEXTURE_2D, g.ids[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        if (rt.format() == RenderTextureFormat::Red8) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, rt.width(), rt.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                         nullptr);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, g.ids[0]);

@@ -65,7 +65,15 @@ std::shared_ptr<Texture> LoadRenderTexture(const std::filesystem::path& file, co
         }
         size[i] = it->get<int>();
     }
-    auto rt = std::make_shared<RenderTexture>(size[0], size[1], size[2]);
+    RenderTextureFormat format = RenderTextureFormat::Rgba8;
+    if (auto it = doc.find("format"); it != doc.end()) {
+        if (it->is_string() && it->get<std::string>() == "R8") {
+            format = RenderTextureFormat::Red8;
+        } else if (!it->is_string() || it->get<std::string>() != "RGBA8") {
+            Log::Error("{}: format: expected \"RGBA8\" or \"R8\"; RGBA8 is used", label);
+        }
+    }
+    auto rt = std::make_shared<RenderTexture>(size[0], size[1], size[2], format);
     return rt;
 }
 
@@ -246,9 +254,9 @@ void Texture2D::ReadPixels(Rect source, int destX, int destY) {
     }
 }
 
-RenderTexture::RenderTexture(int width, int height, int depthBits)
+RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
     : Texture(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide)),
-      depthBits(std::max(depthBits, 0)) {}
+      depthBits(std::max(depthBits, 0)), pixelFormat(format) {}
 
 Image RenderTexture::ReadPixels() const {
     if (auto* device = detail::GlDevice::Current()) {

@@ -89,16 +89,23 @@ private:
     uint64_t version = 1;
 };
 
+// What a render texture keeps of each pixel. Red keeps only the red channel, a quarter of the
+// memory, for masks that are read by their red channel alone: sampled it gives (r, 0, 0, 1), and
+// read back the same.
+enum class RenderTextureFormat { Rgba8, Red8 };
+
 // A texture cameras and blits draw into. Its content stays from one draw to the next until
 // something clears it (a camera's clear flags, DiscardContents, a blit over it).
 class RenderTexture : public Texture {
 public:
-    RenderTexture(int width, int height, int depthBits = 24);
+    RenderTexture(int width, int height, int depthBits = 24,
+                  RenderTextureFormat format = RenderTextureFormat::Rgba8);
 
     // What ReadPixels reads from; nullptr for the screen. Not owned.
     static inline RenderTexture* active = nullptr;
 
     int depth() const { return depthBits; }
+    RenderTextureFormat format() const { return pixelFormat; }
     // Makes the contents transparent black the next time it is drawn into or read.
     void DiscardContents() { ++discards; }
     uint64_t Discards() const { return discards; }
@@ -107,6 +114,7 @@ public:
 
 private:
     int depthBits;
+    RenderTextureFormat pixelFormat;
     uint64_t discards = 0;
 };
 

@@ -134,6 +134,16 @@ TEST_F(MaterialAssetsTest, TexturesComeFromPngsAndBrokenOnesAreNamed) {
     ASSERT_NE(huge, nullptr) << "a bad size falls back";
     EXPECT_EQ(huge->height(), 64);
     EXPECT_TRUE(Logged("rendertextures/Huge.json", "width"));
+
+    WriteText(AssetsDir() / "rendertextures" / "Mask.json", R"({"width": 64, "height": 64, "format": "R8"})");
+    WriteText(AssetsDir() / "rendertextures" / "Odd.json", R"({"width": 64, "height": 64, "format": "RGB"})");
+    auto red = std::dynamic_pointer_cast<engine::RenderTexture>(engine::Texture::Find("Mask"));
+    auto odd = std::dynamic_pointer_cast<engine::RenderTexture>(engine::Texture::Find("Odd"));
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(odd, nullptr) << "an unknown format falls back";
+    EXPECT_EQ(red->format(), engine::RenderTextureFormat::Red8);
+    EXPECT_EQ(odd->format(), engine::RenderTextureFormat::Rgba8);
+    EXPECT_TRUE(Logged("rendertextures/Odd.json", "format"));
 }
 
 TEST_F(MaterialAssetsTest, ScenesNameMeshesAndMaterialsAndMissingOnesAreLoggedNotFatal) {

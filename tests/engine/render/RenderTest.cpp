@@ -133,6 +133,41 @@ TEST_F(RenderTest, ARenderTextureKeepsWhatWasDrawnUntilCleared) {
     EXPECT_EQ(target->ReadPixels().GetPixel(at(3.0f), 16), (engine::Image::Rgba{0, 0, 0, 0}));
 }
 
+// A red-only target keeps what a mask needs: its red channel, blended as in a full one, and shown
+// as red wherever a material samples it.
+TEST_F(RenderTest, ARedOnlyRenderTextureKeepsTheRedChannel) {
+    auto mask = std::make_shared<engine::RenderTexture>(32, 32, 0, engine::RenderTextureFormat::Red8);
+    engine::Camera* painter = TopDownCamera(5.0f);
+    painter->targetTexture = mask;
+    painter->clearFlags = engine::CameraClearFlags::Nothing;
+    painter->cullingMask = 1 << 1;
+    painter->enabled = false;
+    Shape("Box", {-3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::white), 1);
+    Shape("Box", {3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, Solid(Color::green), 1);
+    auto half = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"));
+    half->blend = engine::BlendMode::Alpha;
+    half->SetColor("_Color", Color(1.0f, 1.0f, 1.0f, 0.5f));
+    Shape("Box", {0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, half, 1);
+    painter->Render();
+    auto at = [&](float x) { return 16 + static_cast<int>(x / 5.0f * 16.0f); };
+    const engine::Image kept = mask->ReadPixels();
+    ASSERT_EQ(kept.Width(), 32);
+    EXPECT_EQ(kept.GetPixel(at(-3.0f), 16), (engine::Image::Rgba{255, 0, 0, 255})) << "white keeps its red";
+    EXPECT_EQ(kept.GetPixel(at(3.0f), 16).r, 0) << "green has no red";
+    EXPECT_NEAR(kept.GetPixel(16, 16).r, 128, 2) << "half white over black blends to half";
+
+    engine::Camera* screen = TopDownCamera(5.0f);
+    screen->cullingMask = 1 << 0;
+    auto shows = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"));
+    shows->SetMainTexture(mask);
+    Shape("Box", {0.0f, 0.0f, 0.0f}, {10.0f, 0.1f, 10.0f}, shows);
+    const engine::Image frame = Frame();
+    auto [wx, wy] = PixelOf(*screen, {-3.0f, 0.1f, 0.0f});
+    auto [gx, gy] = PixelOf(*screen, {3.0f, 0.1f, 0.0f});
+    EXPECT_TRUE(PixelIs(frame, wx, wy, Color::red));
+    EXPECT_TRUE(PixelIs(frame, gx, gy, Color::black));
+}
+
 TEST_F(RenderTest, AnEnabledCameraWithoutClearingAccumulatesFrames) {
     auto target = std::make_shared<engine::RenderTexture>(32, 32);
     engine::Camera* cam = TopDownCamera(5.0f);

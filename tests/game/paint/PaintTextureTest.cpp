@@ -42,10 +42,11 @@ protected:
         auto py = static_cast<int>(std::floor((z + kHalf) / (2.0f * kHalf) * static_cast<float>(side)));
         return {px, side - 1 - py};
     }
+    // The paint texture keeps the red channel alone: white paint reads as red, black as black.
     ::testing::AssertionResult PaintIs(float x, float z, Color c) const {
         engine::Image paint = mask->brushRT->ReadPixels();
         auto [px, py] = PaintPixel(x, z);
-        return PixelIs(paint, px, py, c);
+        return PixelIs(paint, px, py, Color(c.r, 0.0f, 0.0f, 1.0f));
     }
 
     // This engine runs on the real clock: frames until the stamp sprite is hidden again.
