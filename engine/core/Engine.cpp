@@ -66,6 +66,7 @@ struct Engine::Impl {
     FrameClocks clocks;
     std::chrono::steady_clock::time_point lastFrame;
     std::chrono::steady_clock::time_point frameStart;
+    double pacingMicros = 0;
 
     std::unique_ptr<Platform> platform;
     std::string windowError;
@@ -163,6 +164,10 @@ const std::string& Engine::WindowError() const {
     return impl->windowError;
 }
 
+double Engine::LastPacingMicros() const {
+    return impl->pacingMicros;
+}
+
 bool Engine::IsRunning() const {
     return impl->running;
 }
@@ -225,6 +230,7 @@ bool Engine::Step() {
     World& world = *impl->world;
 
     world.inFrame = true;
+    impl->pacingMicros = 0;
     impl->frameStart = std::chrono::steady_clock::now();
     double raw = impl->options.frameTime;
     if (impl->platform) {
@@ -271,8 +277,11 @@ bool Engine::Step() {
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = std::chrono::steady_clock::now() - impl->frameStart;
             if (spent < budget) {
+                const auto sleepStart = std::chrono::steady_clock::now();
                 std::this_thread::sleep_for(std::chrono::milliseconds(
                     static_cast<int64_t>(std::chrono::duration<double, std::milli>(budget - spent).count())));
+                impl->pacingMicros =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sleepStart).count();
             }
         }
     }

@@ -64,6 +64,9 @@ public:
     void Run(int64_t maxFrames = -1);
     // One frame; false once the engine has quit.
     bool Step();
+    // How long the last Step slept after its frame to hold the target frame rate (windowed only):
+    // time the frame spent waiting, not working.
+    double LastPacingMicros() const;
     // Quits through the normal path: at the end of the current frame (at once between frames),
     // OnApplicationQuit on every component, then Run returns and Step does nothing.
     void Quit();

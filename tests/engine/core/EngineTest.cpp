@@ -7,6 +7,7 @@
 #include "tests/engine/core/Journal.h"
 #include "tests/support/EngineFixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,6 +83,20 @@ TEST_F(WindowedEngineTest, WindowEventsReachTheApplicationHooksAndClosingQuitsNo
     Engine().Run(50);
     EXPECT_FALSE(Engine().IsRunning());
     EXPECT_THAT(Journal(), ElementsAre("quit"));
+}
+
+// A window's loop sleeps to hold its frame rate; the sleep is told apart, so a frame's work can be
+// measured without it.
+TEST_F(WindowedEngineTest, TheSleepHoldingTheFrameRateIsReportedApart) {
+    Application::targetFrameRate = 4;
+    const auto t0 = std::chrono::steady_clock::now();
+    Engine().Step();
+    const double stepMicros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    Application::targetFrameRate = -1;
+    EXPECT_GT(Engine().LastPacingMicros(), 0.0) << "an empty frame is far inside a quarter second";
+    EXPECT_LE(Engine().LastPacingMicros(), stepMicros);
+    EXPECT_LE(Engine().LastPacingMicros(), 250000.0 + 20000.0) << "never more than the frame's budget";
 }
 
 TEST_F(WindowedEngineTest, QuitEventEndsRun) {
