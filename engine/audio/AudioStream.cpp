@@ -30,6 +30,12 @@ bool AudioStream::Start(ALuint onVoice, const std::shared_ptr<const AudioClip::D
     }
     // The file stays open between plays of the same clip: music starts again often.
     if (clip != toPlay || !reader.IsOpen()) {
+        // What the voice streams now can be read no further: it stops with the file.
+        if (queued > 0) {
+            alSourceStop(voice);
+            alSourcei(voice, AL_BUFFER, 0);
+            ForgetQueue();
+        }
         clip.reset();
         bufferFrames =
             std::max<int64_t>(1, std::lround(kBufferSeconds * static_cast<float>(data.sampleRate)));

@@ -29,8 +29,8 @@ public:
     AudioStream(const AudioStream&) = delete;
     AudioStream& operator=(const AudioStream&) = delete;
 
-    // Queues the clip on voice from frame on, ready for alSourcePlay. False, with the voice left as
-    // it was, when the clip's file cannot be read (logged once for the clip).
+    // Queues the clip on voice from frame on, ready for alSourcePlay. False when the clip's file
+    // cannot be read (logged once for the clip); a voice streaming another clip is then stopped.
     bool Start(ALuint voice, const std::shared_ptr<const AudioClip::Data>& clip, int64_t frame, bool loop);
     // Refills the buffers that have played out and carries on a voice that ran dry before they were;
     // false once the clip has played out or its file failed (then the voice is stopped).
