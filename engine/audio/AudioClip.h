@@ -14,7 +14,8 @@ struct AudioClipResult;
 // A sound as interleaved 16-bit samples (mono or stereo). Copies share the samples; a
 // default-constructed clip is "no clip". A clip read from a file is checked whole when loaded but
 // holds no samples: they are read from the file when first wanted (a play, or Samples()) and given
-// up again once the audio device holds its own copy. Its shape never changes.
+// up again once the audio device holds its own copy; a long one plays streamed from its file and
+// is never held whole. Its shape never changes.
 class AudioClip {
 public:
     AudioClip() = default;
@@ -38,6 +39,8 @@ public:
     int64_t Frames() const;
     // Length in seconds.
     float Length() const;
+    // A file's clip reads them in and holds them until a play hands them to the device; empty when
+    // the file cannot be read as it was loaded.
     std::span<const int16_t> Samples() const;
     // Bytes of samples held in memory now (none for a file's clip until they are wanted).
     size_t ResidentBytes() const;
