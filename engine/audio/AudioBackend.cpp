@@ -13,6 +13,8 @@ namespace {
 
 // Sources may be louder than 1 through a group above 0 dB or a one-shot's volume scale.
 constexpr float kMaxVoiceGain = 16.0f;
+// Far less than a stream's queue holds even at a high pitch.
+constexpr int kRenderSliceFrames = 1024;
 
 template <typename Function> Function LookUp(ALCdevice* device, const char* name) {
     return reinterpret_cast<Function>(alcGetProcAddress(device, name));
@@ -179,7 +181,21 @@ void AudioBackend::Update() {
 
 void AudioBackend::Render(void* out, int frameCount) {
     Update();
-    renderSamples(device, out, frameCount);
+    // Rendered a slice at a time with the streams topped up between, as the device's own mixer
+    // would be fed between frames: a long render never runs a stream dry.
+    const size_t frameBytes = static_cast<size_t>(channels) *
+                              (loopbackType == AudioSampleType::Float32 ? sizeof(float) : sizeof(int16_t));
+    auto* at = static_cast<unsigned char*>(out);
+    for (int done = 0; done < frameCount;) {
+        if (done > 0) {
+            for (AudioSource* source : sources) {
+                source->PumpStream();
+            }
+        }
+        int slice = std::min(kRenderSliceFrames, frameCount - done);
+        renderSamples(device, at + static_cast<size_t>(done) * frameBytes, slice);
+        done += slice;
+    }
 }
 
 ALuint AudioBackend::CreateVoice() {

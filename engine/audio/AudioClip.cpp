@@ -1,12 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/audio/detail/AudioFileReader.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fmt/format.h>
-#include <sndfile.h>
 #include <system_error>
 
 namespace engine {
@@ -37,16 +37,6 @@ std::string CheckShape(int sampleRate, int channels, size_t sampleCount) {
     return {};
 }
 
-int16_t ToPcm16(float s) {
-    // NaN would be undefined in the conversion; treat it as silence.
-    float clamped = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
-    return static_cast<int16_t>(std::lrint(clamped * 32767.0f));
-}
-
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
 } // namespace
 
 AudioClipResult AudioClip::FromPcm(std::string name, int sampleRate, int channels,
@@ -70,11 +60,16 @@ AudioClipResult AudioClip::FromPcm(std::string name, int sampleRate, int channel
 AudioClipResult AudioClip::FromPcm(std::string name, int sampleRate, int channels,
                                    std::span<const float> samples) {
     std::vector<int16_t> pcm(samples.size());
-    std::transform(samples.begin(), samples.end(), pcm.begin(), ToPcm16);
+    std::transform(samples.begin(), samples.end(), pcm.begin(), AudioFileReader::ToPcm16);
     return FromPcm(std::move(name), sampleRate, channels, std::move(pcm));
 }
 
-AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
+namespace {
+
+// Reads the whole file, checking it as Load promises. Keeps the samples in keep when given (room
+// made for expectedFrames up front), else only counts the frames, so checking holds no samples.
+AudioClipResult Decode(const std::filesystem::path& path, std::vector<int16_t>* keep, int64_t& frames,
+                       int& sampleRate, int& channels, int64_t expectedFrames = 0) {
     AudioClipResult result;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -82,78 +77,98 @@ AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
         return result;
     }
 
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        result.error =
-            fmt::format("Audio file '{}' could not be decoded: {}", path.string(), sf_strerror(nullptr));
-        return result;
-    }
-    if (info.channels != 1 && info.channels != 2) {
-        result.error = fmt::format("Audio file '{}' is unusable: {}", path.string(),
-                                   CheckShape(info.samplerate, info.channels, 1));
-        return result;
-    }
-    // Integer files are read as they are; float files are clamped to -1..1 (as FromPcm does) rather
-    // than rescaled by their peak, so loudness is kept.
-    int subtype = info.format & SF_FORMAT_SUBMASK;
-    bool floating = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-
     // Read in chunks rather than trusting the header's frame count: a damaged header may claim anything.
-    constexpr sf_count_t kChunkFrames = 4096;
-    std::vector<int16_t> samples;
-    // Room for what the header claims, within reason: the samples are then neither copied as they
-    // grow nor once more by the shrink below, each copy a second clip's worth at the load's peak. A
-    // header that lies only costs the growing.
-    constexpr sf_count_t kMaxReservedFrames = sf_count_t{48000} * 60 * 10;
-    if (info.frames > 0) {
-        samples.reserve(static_cast<size_t>(std::min(info.frames, kMaxReservedFrames) * info.channels));
+    constexpr int64_t kChunkFrames = 4096;
+    AudioFileReader reader;
+    if (!reader.Open(path, kChunkFrames)) {
+        result.error = fmt::format("Audio file '{}' could not be decoded: {}", path.string(), reader.Error());
+        return result;
     }
-    std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * info.channels));
-    std::vector<float> floats(floating ? chunk.size() : 0);
+    if (reader.Channels() != 1 && reader.Channels() != 2) {
+        result.error = fmt::format("Audio file '{}' is unusable: {}", path.string(),
+                                   CheckShape(reader.SampleRate(), reader.Channels(), 1));
+        return result;
+    }
+    std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * reader.Channels()));
+    if (keep) {
+        // Room for what the load counted: the samples are then neither copied as they grow nor kept
+        // with spare room. A file that changed since only costs the growing.
+        keep->clear();
+        keep->reserve(static_cast<size_t>(expectedFrames * reader.Channels()));
+    }
+    frames = 0;
     for (;;) {
-        sf_count_t got = floating ? sf_readf_float(file.get(), floats.data(), kChunkFrames)
-                                  : sf_readf_short(file.get(), chunk.data(), kChunkFrames);
+        int64_t got = reader.Read(chunk.data(), kChunkFrames);
         if (got <= 0) {
             break;
         }
-        size_t count = static_cast<size_t>(got * info.channels);
-        if (floating) {
-            std::transform(floats.begin(), floats.begin() + static_cast<std::ptrdiff_t>(count), chunk.begin(),
-                           ToPcm16);
+        frames += got;
+        if (keep) {
+            keep->insert(keep->end(), chunk.begin(),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(got * reader.Channels()));
         }
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        result.error =
-            fmt::format("Audio file '{}' could not be decoded: {}", path.string(), sf_strerror(file.get()));
+    if (reader.HasError()) {
+        result.error = fmt::format("Audio file '{}' could not be decoded: {}", path.string(), reader.Error());
         return result;
     }
-    if (std::string why = CheckShape(info.samplerate, info.channels, samples.size()); !why.empty()) {
+    sampleRate = reader.SampleRate();
+    channels = reader.Channels();
+    if (std::string why = CheckShape(sampleRate, channels, static_cast<size_t>(frames * channels));
+        !why.empty()) {
         result.error = fmt::format("Audio file '{}' is unusable: {}", path.string(), why);
-        return result;
-    }
-    // Grown by doubling: a clip is held for as long as it may play, so it keeps no spare room.
-    samples.shrink_to_fit();
-    result = FromPcm(path.stem().string(), info.samplerate, info.channels, std::move(samples));
-    if (result) {
-        std::const_pointer_cast<Data>(result.clip.data)->source = path;
     }
     return result;
 }
 
+} // namespace
+
+AudioClipResult AudioClip::Load(const std::filesystem::path& path) {
+    int64_t frames = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    AudioClipResult result = Decode(path, nullptr, frames, sampleRate, channels);
+    if (!result) {
+        return result;
+    }
+    // Checked whole, then nothing kept: the samples are read again when first wanted, so a clip that
+    // has not played costs no memory.
+    auto data = std::make_shared<Data>();
+    data->id = NextClipId();
+    data->name = path.stem().string();
+    data->sampleRate = sampleRate;
+    data->channels = channels;
+    data->frames = frames;
+    data->source = path;
+    result.clip.data = std::move(data);
+    return result;
+}
+
 const std::vector<int16_t>& AudioClip::Data::Decoded() const {
-    if (samples.empty() && !source.empty()) {
-        AudioClipResult again = Load(source);
+    if (samples.empty() && !source.empty() && !unreadable) {
+        std::vector<int16_t> pcm;
+        int64_t gotFrames = 0;
+        int gotRate = 0;
+        int gotChannels = 0;
+        AudioClipResult again = Decode(source, &pcm, gotFrames, gotRate, gotChannels, frames);
         // The file changed under us: a clip keeps its shape, so only the same one is taken.
-        if (again && again.clip.data->channels == channels && again.clip.data->frames == frames) {
-            samples = std::move(again.clip.data->samples);
+        if (again && gotChannels == channels && gotFrames == frames && gotRate == sampleRate) {
+            samples = std::move(pcm);
         } else {
-            Log::Error("Audio: clip '{}' could not be read again from '{}': {}", name, source.string(),
-                       again ? "the file changed" : again.error);
+            ReportUnreadable(again ? "the file changed" : again.error);
         }
     }
     return samples;
+}
+
+void AudioClip::Data::ReportUnreadable(const std::string& why) const {
+    // Once: a clip played often would otherwise log on every play, and reading a broken file again
+    // on every play would cost a frame each time.
+    if (!unreadable) {
+        unreadable = true;
+        Log::Error("Audio: clip '{}' could not be read again from '{}': {}; it stays silent", name,
+                   source.string(), why);
+    }
 }
 
 void AudioClip::Data::Release() const {

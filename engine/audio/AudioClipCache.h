@@ -6,7 +6,8 @@
 
 namespace engine {
 
-// The game's sounds by resource name, decoded once and shared: what scene data names a clip by.
+// The game's sounds by resource name, loaded (checked) once and shared: what scene data names a
+// clip by. A loaded clip holds no samples until it plays.
 // A sound that cannot be loaded is reported once and stays "no clip", so it plays nothing.
 class AudioClipCache {
 public:

@@ -36,7 +36,7 @@ public:
     static int Channels();
 
     // Pushes listener, group and source state to OpenAL and reclaims finished one-shots.
-    // Once a frame; RenderLoopback does it itself.
+    // Once a frame (it also refills streaming clips); RenderLoopback does it itself.
     static void Update();
 
     // Mixes the next frameCount frames of the loopback device, interleaved by channel. Sounds advance

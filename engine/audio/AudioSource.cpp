@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayLog.h"
 #include "engine/audio/detail/AudioBackend.h"
+#include "engine/audio/detail/AudioStream.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -83,6 +84,9 @@ AudioSource::AudioSource() {
 AudioSource::~AudioSource() {
     AudioBackend& backend = AudioBackend::Get();
     ReleaseOneShots();
+    if (stream && backend.IsOpen()) {
+        stream->Release();
+    }
     backend.DestroyVoice(voice);
     backend.Unregister(this);
 }
@@ -143,21 +147,42 @@ void AudioSource::Play() {
     if (voice == 0) {
         voice = backend.CreateVoice();
     }
-    ALuint buffer = backend.BufferFor(clip);
-    if (voice == 0 || buffer == 0) {
+    if (voice == 0) {
         return;
     }
-    alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    const bool streamIt = AudioStream::Suits(*clip.data);
+    if (streamIt) {
+        if (!stream) {
+            stream = std::make_unique<AudioStream>();
+        }
+        // Queued from the start time on; the voice's own looping stays off, the stream loops.
+        ALint startFrame = startAt > 0.0f ? FrameAt(startAt, clip.data->sampleRate, clip.data->frames) : 0;
+        if (!stream->Start(voice, clip.data, startFrame, loop)) {
+            return;
+        }
+    } else {
+        ALuint buffer = backend.BufferFor(clip);
+        if (buffer == 0) {
+            return;
+        }
+        alSourceStop(voice);
+        if (stream) {
+            stream->Detach();
+        }
+        alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    }
+    streaming = streamIt;
     playing = clip.data;
     started = true;
     userPaused = false;
     appliedParams = Params();
     ApplyParams(voice, appliedParams, 1.0f);
     appliedLoop = loop;
-    alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    if (startAt > 0.0f) {
-        alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(startAt, playing->sampleRate, PlayingFrames()));
+    if (!streaming) {
+        alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        if (startAt > 0.0f) {
+            alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(startAt, playing->sampleRate, PlayingFrames()));
+        }
     }
     alSourcePlay(voice);
     appliedHalted = Halted();
@@ -227,11 +252,20 @@ bool AudioSource::isPlaying() const {
         return false;
     }
     ALint state = StateOf(voice);
+    // A stream that ran dry in a long frame is carried on at the next update.
+    if (streaming && state == AL_STOPPED) {
+        return stream->HasMore() && !userPaused;
+    }
     return state == AL_PLAYING || (state == AL_PAUSED && !userPaused);
 }
 
 float AudioSource::time() const {
     if (started && voice != 0 && playing && AudioBackend::Get().IsOpen()) {
+        if (streaming) {
+            return stream->HasMore() || StateOf(voice) != AL_STOPPED
+                       ? static_cast<float>(static_cast<double>(stream->Position()) / playing->sampleRate)
+                       : pendingTime;
+        }
         ALint state = StateOf(voice);
         if (state == AL_PLAYING || state == AL_PAUSED) {
             ALint offset = 0;
@@ -245,6 +279,10 @@ float AudioSource::time() const {
 void AudioSource::SetTime(float seconds) {
     seconds = Clamped(seconds, 0.0f, 1e9f, 0.0f);
     if (started && voice != 0 && playing && AudioBackend::Get().IsOpen()) {
+        if (streaming && (stream->HasMore() || StateOf(voice) != AL_STOPPED)) {
+            stream->Seek(FrameAt(seconds, playing->sampleRate, PlayingFrames()));
+            return;
+        }
         ALint state = StateOf(voice);
         if (state == AL_PLAYING || state == AL_PAUSED) {
             alSourcei(voice, AL_SAMPLE_OFFSET, FrameAt(seconds, playing->sampleRate, PlayingFrames()));
@@ -281,8 +319,20 @@ void AudioSource::ApplyVoice(const VoiceParams& params, bool halted) {
         appliedParams = params;
     }
     if (loop != appliedLoop) {
-        alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        if (streaming) {
+            stream->SetLoop(loop);
+        } else {
+            alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        }
         appliedLoop = loop;
+    }
+    if (streaming) {
+        // Refilled every frame; it may have played out, or its file failed.
+        appliedHalted = halted;
+        if (!stream->Pump() || !Reconcile(voice, halted)) {
+            started = false;
+        }
+        return;
     }
     // A looping voice keeps playing until told otherwise; any other may have played out.
     if (halted != appliedHalted || !loop) {
@@ -304,9 +354,19 @@ void AudioBackend::ApplyOneShot(OneShot& shot, const AudioSource::VoiceParams& p
     }
 }
 
+void AudioSource::PumpStream() {
+    if (started && streaming && !stream->Pump()) {
+        started = false;
+    }
+}
+
 void AudioSource::ReleaseVoices() {
+    if (stream) {
+        stream->Release();
+    }
     AudioBackend::Get().DestroyVoice(voice);
     voice = 0;
+    streaming = false;
     playing.reset();
     started = false;
     userPaused = false;

@@ -10,12 +10,15 @@
 
 namespace engine {
 
+class AudioStream;
+
 // How a placed source fades with distance: Logarithmic as minDistance / distance, Linear from
 // full volume at minDistance down to silence at maxDistance.
 enum class AudioRolloffMode { Logarithmic, Linear };
 
 // A voice: plays one clip at a time (Play) plus any number of overlapping one-shots (PlayOneShot),
-// each of those on its own OpenAL source from the device's pool. The fields are plain: they reach
+// each of those on its own OpenAL source from the device's pool. A clip read from a file and longer
+// than a few seconds streams from its file (one-shots never do). The fields are plain: they reach
 // OpenAL when the source starts and on every AudioDevice::Update that finds them changed, so change
 // them freely.
 // Neither copied nor moved: the device keeps track of every live source.
@@ -91,10 +94,14 @@ private:
     void ApplyVoice(const VoiceParams& params, bool halted);
     // The device is closing: drop every OpenAL object this source holds.
     void ReleaseVoices();
+    // Tops up a streaming clip's queue between slices of a render.
+    void PumpStream();
     void ReleaseOneShots();
 
     unsigned int voice = 0;                         // OpenAL source of the clip, made on first Play
     std::shared_ptr<const AudioClip::Data> playing; // what the voice holds, alive while attached
+    std::unique_ptr<AudioStream> stream;            // made when the first long clip plays
+    bool streaming = false;                         // the voice plays from stream, not one buffer
     bool started = false;
     bool userPaused = false;
     float pendingTime = 0.0f;

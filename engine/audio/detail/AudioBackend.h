@@ -37,7 +37,8 @@ public:
     // A fresh OpenAL source with the engine's defaults, or 0 when OpenAL has none left.
     ALuint CreateVoice();
     void DestroyVoice(ALuint id);
-    // The clip's buffer on this device, uploaded on first use; 0 when it cannot be.
+    // The clip's whole buffer on this device, uploaded on first use (a long clip only comes here to
+    // play as a one-shot; as a source's clip it streams); 0 when it cannot be.
     ALuint BufferFor(const AudioClip& clip);
 
     void Register(AudioSource* source);

@@ -87,9 +87,10 @@ void WriteConstantWav(const std::filesystem::path& path, short value, int frames
     sf_close(file);
 }
 
-// The device holds its own copy of a played clip, so a clip read from a file lets its samples go
-// and keeps its shape; a reopened device, or a caller of Samples(), has the file read again. A clip
-// made in memory has nothing to read back and keeps them; a file changed meanwhile plays silence.
+// A clip read from a file holds no samples but its shape; a play has them read for the device,
+// which keeps its own copy, and a reopened device, or a caller of Samples(), has the file read
+// again. A clip made in memory has nothing to read back and keeps them; a file changed meanwhile
+// plays silence.
 TEST_F(AudioDeviceTest, AFileClipLeavesItsSamplesToTheDeviceAndReadsThemAgain) {
     testing_support::TempDir dir;
     const int frames = audio_testing::kRate / 2;
@@ -97,7 +98,7 @@ TEST_F(AudioDeviceTest, AFileClipLeavesItsSamplesToTheDeviceAndReadsThemAgain) {
     engine::AudioSource source;
     source.clip = engine::AudioClip::Load(dir.Path() / "Tone.wav").clip;
     ASSERT_TRUE(source.clip);
-    EXPECT_EQ(source.clip.ResidentBytes(), static_cast<size_t>(frames) * sizeof(int16_t));
+    EXPECT_EQ(source.clip.ResidentBytes(), 0u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first upload" : "reopened device");
         ASSERT_TRUE(AudioDevice::Open(Loopback()));
