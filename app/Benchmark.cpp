@@ -1,5 +1,6 @@
 #include "app/Benchmark.h"
 
+#include "app/FrameSplits.h"
 #include "app/Game.h"
 #include "app/MenuWalk.h"
 #include "engine/core/Engine.h"
@@ -151,87 +152,6 @@ double Rounded(double micros) {
 }
 
 namespace {
-
-// The sections a simulated frame is split into in the figures: all but drawing.
-constexpr std::array<engine::FrameSection, 9> kSimulationSections = {
-    engine::FrameSection::Input,    engine::FrameSection::Update,     engine::FrameSection::PhysicsStep,
-    engine::FrameSection::Contacts, engine::FrameSection::Navigation, engine::FrameSection::Animation,
-    engine::FrameSection::UI,       engine::FrameSection::Audio,      engine::FrameSection::Other,
-};
-constexpr size_t kSlowestFrames = 10;
-
-struct SlowFrame {
-    int64_t frame = 0;
-    double micros = 0;
-    engine::FrameSplit split;
-};
-
-// The round's frames by section, and its slowest frames with what took their time. Sized before
-// the round, so keeping them costs the frames nothing but the copies.
-class FrameSplits {
-public:
-    explicit FrameSplits(size_t frames) {
-        for (auto& section : sections) {
-            section.reserve(frames);
-        }
-        slowest.reserve(kSlowestFrames + 1);
-    }
-
-    void Add(int64_t frame, double simulationMicros, const engine::FrameSplit& split) {
-        for (size_t i = 0; i < kSimulationSections.size(); ++i) {
-            sections[i].push_back(split.micros[static_cast<size_t>(kSimulationSections[i])]);
-        }
-        if (slowest.size() == kSlowestFrames && simulationMicros <= slowest.back().micros) {
-            return;
-        }
-        const auto at = std::upper_bound(slowest.begin(), slowest.end(), simulationMicros,
-                                         [](double micros, const SlowFrame& f) { return micros > f.micros; });
-        slowest.insert(at, SlowFrame{frame, simulationMicros, split});
-        if (slowest.size() > kSlowestFrames) {
-            slowest.pop_back();
-        }
-    }
-
-    nlohmann::ordered_json Sections() const {
-        nlohmann::ordered_json out;
-        for (size_t i = 0; i < kSimulationSections.size(); ++i) {
-            const Percentiles p = Summarise(sections[i]);
-            out[engine::FrameSectionName(kSimulationSections[i])] = {{"p50", Rounded(p.p50)},
-                                                                     {"p99", Rounded(p.p99)}};
-        }
-        return out;
-    }
-
-    nlohmann::ordered_json Slowest() const {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const SlowFrame& f : slowest) {
-            nlohmann::ordered_json j;
-            j["frame"] = f.frame;
-            j["micros"] = Rounded(f.micros);
-            j["cpuMicros"] = Rounded(f.split.cpuMicros);
-            engine::FrameSection phase = kSimulationSections[0];
-            for (engine::FrameSection s : kSimulationSections) {
-                if (f.split.micros[static_cast<size_t>(s)] > f.split.micros[static_cast<size_t>(phase)]) {
-                    phase = s;
-                }
-            }
-            j["phase"] = engine::FrameSectionName(phase);
-            j["phaseMicros"] = Rounded(f.split.micros[static_cast<size_t>(phase)]);
-            if (f.split.slowestType) {
-                j["component"] = engine::FrameProfile::TypeName(*f.split.slowestType);
-                j["hook"] = f.split.slowestHook ? f.split.slowestHook : "";
-                j["componentPhase"] = engine::FrameSectionName(f.split.slowestSection);
-                j["componentMicros"] = Rounded(f.split.slowestMicros);
-            }
-            out.push_back(std::move(j));
-        }
-        return out;
-    }
-
-private:
-    std::array<std::vector<double>, kSimulationSections.size()> sections;
-    std::vector<SlowFrame> slowest;
-};
 
 uint64_t (*allocationCounter)() = nullptr;
 

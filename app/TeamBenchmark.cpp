@@ -1,8 +1,10 @@
 #include "app/TeamBenchmark.h"
 
 #include "app/Benchmark.h"
+#include "app/FrameSplits.h"
 #include "app/MenuWalk.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -394,7 +396,9 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
         std::vector<double> simulation, rendering;
         simulation.reserve(static_cast<size_t>(std::min<int64_t>(cap, 1 << 20)));
         rendering.reserve(simulation.capacity());
+        FrameSplits splits(simulation.capacity());
         host.TakeRenderMicros();
+        engine::FrameProfile::SetComponentTiming(true);
         double simulated = 0;
         int64_t frames = 0;
         const Clock::time_point wallStart = Clock::now();
@@ -407,6 +411,7 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             rendering.push_back(renderMicros);
             simulated += engine::Time::unscaledDeltaTime;
             ++frames;
+            splits.Add(frames, simulation.back(), engine::FrameProfile::LastFrame());
             bool letGo = false;
             if (hooks.duringMatch) {
                 hooks.duringMatch(match, frames, devices);
@@ -430,6 +435,7 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
             }
         }
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+        engine::FrameProfile::SetComponentTiming(false);
         if (!running) {
             return fail("results", "the match's scene went away before it ended");
         }
@@ -490,6 +496,8 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
         out["wallSeconds"] = std::round(wall * 1000) / 1000;
         out["timesRealTime"] = wall > 0 ? std::round(simulated / wall * 10) / 10 : 0.0;
         out["simulationFrameMicros"] = ToJson(Summarise(simulation));
+        out["simulationPhaseMicros"] = splits.Sections();
+        out["slowestSimulationFrames"] = splits.Slowest();
         if (!options.headless) {
             out["renderFrameMicros"] = ToJson(Summarise(rendering));
         }

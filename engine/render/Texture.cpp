@@ -243,14 +243,38 @@ void Texture2D::ReadPixels(Rect source, int destX, int destY) {
     if (auto* device = detail::GlDevice::Current()) {
         from = device->Read(RenderTexture::active);
     }
-    const int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
-    const int sw = static_cast<int>(source.width), sh = static_cast<int>(source.height);
-    for (int y = 0; y < sh; ++y) {
-        for (int x = 0; x < sw; ++x) {
-            int fx = sx + x, fy = sy + y;
-            Image::Rgba p = from.Empty() ? Image::Rgba{} : from.GetPixel(fx, from.Height() - 1 - fy);
-            pixels.SetPixel(destX + x, h - 1 - (destY + y), p);
+    // By rows: a photo of the whole map is a megapixel, which pixel by pixel took milliseconds.
+    // What lies outside the source reads as transparent black; what falls outside this texture is
+    // dropped.
+    const int64_t sx = static_cast<int64_t>(source.x), sy = static_cast<int64_t>(source.y);
+    const int64_t sw = static_cast<int64_t>(source.width), sh = static_cast<int64_t>(source.height);
+    const int64_t toW = pixels.Width(), toH = pixels.Height();
+    const int64_t fromW = from.Width(), fromH = from.Height();
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{destX});
+    const int64_t x1 = std::min<int64_t>(sw, toW - destX);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{destY});
+    const int64_t y1 = std::min<int64_t>(sh, toH - destY);
+    if (x0 >= x1) {
+        return;
+    }
+    // The part of each row that the source holds.
+    const int64_t c0 = std::clamp<int64_t>(-sx, x0, x1);
+    const int64_t c1 = std::clamp<int64_t>(fromW - sx, c0, x1);
+    std::vector<uint8_t>& to = pixels.Pixels();
+    const std::vector<uint8_t>& in = from.Pixels();
+    // Byte offsets, so no pointer ever points before a row a negative destX starts left of.
+    const auto at = [](int64_t offset) { return static_cast<std::ptrdiff_t>(offset * 4); };
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t row = (toH - 1 - (destY + y)) * toW + destX;
+        const int64_t fy = sy + y;
+        if (from.Empty() || fy < 0 || fy >= fromH) {
+            std::fill(to.begin() + at(row + x0), to.begin() + at(row + x1), uint8_t{0});
+            continue;
         }
+        const int64_t fromRow = (fromH - 1 - fy) * fromW + sx;
+        std::fill(to.begin() + at(row + x0), to.begin() + at(row + c0), uint8_t{0});
+        std::copy(in.begin() + at(fromRow + c0), in.begin() + at(fromRow + c1), to.begin() + at(row + c0));
+        std::fill(to.begin() + at(row + c1), to.begin() + at(row + x1), uint8_t{0});
     }
 }
 

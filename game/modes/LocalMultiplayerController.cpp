@@ -812,10 +812,12 @@ void LocalMultiplayerController::StopGame(bool earlyGameEnd) {
         traffic->SlowlyStopAllTraffic();
     }
     // Each takes one cut of its speed, min(2 x frame time, 1).
-    for (PathfindingCarFollow* police : engine::Object::FindObjectsOfType<PathfindingCarFollow>()) {
+    // From the cars' own lists: a walk through every component of the city took a quarter of a
+    // millisecond of the match's last frame.
+    for (PathfindingCarFollow* police : PathfindingCarFollow::AllActive()) {
         police->SlowDown(engine::Time::deltaTime);
     }
-    for (PathfindingRandomRoam* roaming : engine::Object::FindObjectsOfType<PathfindingRandomRoam>()) {
+    for (PathfindingRandomRoam* roaming : PathfindingRandomRoam::AllActive()) {
         roaming->SlowDown(engine::Time::deltaTime);
     }
     QuitGame();

@@ -48,7 +48,8 @@ quillory::CommandLine TeamOptions(int players, const std::string& pads, int matc
 
 nlohmann::ordered_json WithoutTimes(nlohmann::ordered_json figures) {
     for (const char* timing :
-         {"wallSeconds", "timesRealTime", "simulationFrameMicros", "renderFrameMicros", "peakMemoryMiB"}) {
+         {"wallSeconds", "timesRealTime", "simulationFrameMicros", "simulationPhaseMicros",
+          "slowestSimulationFrames", "renderFrameMicros", "peakMemoryMiB"}) {
         figures.erase(timing);
     }
     return figures;
@@ -79,6 +80,32 @@ void ExpectEveryField(const nlohmann::ordered_json& match, bool drawn) {
         EXPECT_LE(p["p50"].get<double>(), p["p95"].get<double>()) << times;
         EXPECT_LE(p["p95"].get<double>(), p["p99"].get<double>()) << times;
         EXPECT_LE(p["p99"].get<double>(), p["max"].get<double>()) << times;
+    }
+    // The frames split by section, and the slowest of them with what took their time, as the round
+    // benchmark gives them.
+    const nlohmann::ordered_json& split = match.value("simulationPhaseMicros", nlohmann::ordered_json());
+    for (const char* section :
+         {"input", "update", "physicsStep", "contacts", "navigation", "animation", "ui", "audio", "other"}) {
+        ASSERT_TRUE(split.contains(section)) << section;
+        EXPECT_LE(split[section]["p50"].get<double>(), split[section]["p99"].get<double>()) << section;
+    }
+    EXPECT_GT(split["update"]["p50"].get<double>(), 0.0);
+    const nlohmann::ordered_json& slowest = match.value("slowestSimulationFrames", nlohmann::ordered_json());
+    ASSERT_TRUE(slowest.is_array());
+    ASSERT_EQ(slowest.size(), 10u);
+    EXPECT_DOUBLE_EQ(slowest[0]["micros"].get<double>(), match["simulationFrameMicros"]["max"].get<double>());
+    for (size_t i = 0; i < slowest.size(); ++i) {
+        const nlohmann::ordered_json& frame = slowest[i];
+        SCOPED_TRACE(frame.dump());
+        if (i > 0) {
+            EXPECT_LE(frame["micros"].get<double>(), slowest[i - 1]["micros"].get<double>());
+        }
+        EXPECT_GE(frame["frame"].get<int64_t>(), 1);
+        EXPECT_LE(frame["frame"].get<int64_t>(), match["frames"].get<int64_t>());
+        EXPECT_TRUE(split.contains(frame["phase"].get<std::string>()));
+        ASSERT_TRUE(frame.contains("component"));
+        EXPECT_FALSE(frame["component"].get<std::string>().empty());
+        EXPECT_LE(frame["componentMicros"].get<double>(), frame["micros"].get<double>() + 0.2);
     }
     if (match.contains("frames") && match.contains("simulatedSeconds") && !drawn) {
         // Headless frames are a sixtieth of a second each.

@@ -1,10 +1,14 @@
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "game/car/Car.h"
 #include "game/core/EventCode.h"
 #include "game/core/GameStateManager.h"
 #include "game/fx/MPLoading.h"
 #include "game/modes/LocalMultiplayerController.h"
+#include "game/traffic/PathfindingCarFollow.h"
+#include "game/traffic/PathfindingRandomRoam.h"
 #include "tests/game/modes/TeamMatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +364,41 @@ TEST_F(TeamMatchTest, EmptyTanksEndTheMatchEarlyAfterFiveSecondsAndStopOnce) {
     EXPECT_EQ(loader->menus, std::vector<quillory::Screens>{quillory::Screens::MpAfter});
     EXPECT_EQ(hud.timeIsUp.size(), 1u) << "a second stop is ignored";
     EXPECT_FALSE(quillory::GameStateManager::gameStarted);
+}
+
+// The stop takes one cut of the speed of every police and roaming car on an active object, once;
+// cars put away keep theirs.
+TEST_F(TeamMatchTest, TheStopSlowsEveryActivePoliceAndRoamingCarOnce) {
+    const auto players = MakePlayers({0, 1});
+    Seat(players);
+    EnterMap("MP_02", SmallMap());
+    PlayUntilRunning();
+    struct Chaser {
+        engine::NavMeshAgent* agent;
+        bool active;
+    };
+    std::vector<Chaser> chasers;
+    for (const bool police : {true, false}) {
+        for (const bool active : {true, false, true}) {
+            engine::GameObject* go = engine::GameObject::Create(police ? "Police" : "Roaming");
+            auto* agent = go->AddComponent<engine::NavMeshAgent>();
+            agent->speed = 10;
+            if (police) {
+                go->AddComponent<quillory::PathfindingCarFollow>();
+            } else {
+                go->AddComponent<quillory::PathfindingRandomRoam>();
+            }
+            go->SetActive(active);
+            chasers.push_back({agent, active});
+        }
+    }
+    const float cut = 1 - std::min(2 * engine::Time::deltaTime, 1.0f);
+    match->StopGame(false);
+    match->StopGame(false);
+    for (size_t i = 0; i < chasers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(chasers[i].agent->speed, chasers[i].active ? 10 * cut : 10.0f);
+    }
 }
 
 // The clock and the early end meet: whichever reaches 0 first stops the match, once.
