@@ -405,7 +405,9 @@ TeamBenchmarkOutcome PlayTeamBenchmark(GameHost& host, const CommandLine& option
         while (frames < cap && engine.IsRunning() && running && !running->alreadyStoppingGame) {
             const Clock::time_point t0 = Clock::now();
             step();
-            const double stepMicros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            // The sleep that holds a window's frame rate is waiting, not the frame's work.
+            const double stepMicros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() -
+                                      engine.LastPacingMicros();
             const double renderMicros = host.TakeRenderMicros();
             simulation.push_back(stepMicros - renderMicros);
             rendering.push_back(renderMicros);

@@ -4,10 +4,9 @@
 // each step as JSON. Run it beside `quillory --benchmark` on the same display:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_gl_floor [programs]
 #include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <epoxy/gl.h>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -58,8 +57,8 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720,
-                                          SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,
+                                          720, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         std::fprintf(stderr, "no GL 3.3 context: %s\n", SDL_GetError());
@@ -85,12 +84,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < programs; ++i) {
         // Each differs in a constant, so none is the same program as another.
         const std::string k = std::to_string(i + 1) + ".0";
-        GLuint vs = Stage(GL_VERTEX_SHADER, "#version 330 core\nout vec2 uv;\nvoid main() {\n"
-                                            "  vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;\n"
-                                            "  uv = p * " + k + ";\n  gl_Position = vec4(p, 0.0, 1.0);\n}\n");
+        GLuint vs =
+            Stage(GL_VERTEX_SHADER, "#version 330 core\nout vec2 uv;\nvoid main() {\n"
+                                    "  vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;\n"
+                                    "  uv = p * " +
+                                        k + ";\n  gl_Position = vec4(p, 0.0, 1.0);\n}\n");
         GLuint fs = Stage(GL_FRAGMENT_SHADER, "#version 330 core\nin vec2 uv;\nuniform sampler2D t;\n"
                                               "out vec4 o;\nvoid main() {\n  vec4 a = texture(t, uv);\n"
-                                              "  o = vec4(a.rgb / " + k + ", a.a);\n}\n");
+                                              "  o = vec4(a.rgb / " +
+                                                  k + ", a.a);\n}\n");
         GLuint prog = glCreateProgram();
         glAttachShader(prog, vs);
         glAttachShader(prog, fs);
@@ -108,10 +110,11 @@ int main(int argc, char** argv) {
         }
     }
     const auto drawn = Resident();
-    std::printf("{\"residentBeforeWindowMiB\": %.1f, \"windowClearedMiB\": %.1f, \"firstProgramDrawnMiB\": %.1f, "
-                "\"programs\": %d, \"allProgramsDrawnMiB\": %.1f, \"peakMiB\": %.1f, \"renderer\": \"%s\"}\n",
-                before, cleared.first, firstDrawn, programs, drawn.first, drawn.second,
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf(
+        "{\"residentBeforeWindowMiB\": %.1f, \"windowClearedMiB\": %.1f, \"firstProgramDrawnMiB\": %.1f, "
+        "\"programs\": %d, \"allProgramsDrawnMiB\": %.1f, \"peakMiB\": %.1f, \"renderer\": \"%s\"}\n",
+        before, cleared.first, firstDrawn, programs, drawn.first, drawn.second,
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

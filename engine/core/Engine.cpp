@@ -281,7 +281,8 @@ bool Engine::Step() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(
                     static_cast<int64_t>(std::chrono::duration<double, std::milli>(budget - spent).count())));
                 impl->pacingMicros =
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sleepStart).count();
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sleepStart)
+                        .count();
             }
         }
     }

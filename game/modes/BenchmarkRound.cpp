@@ -90,7 +90,8 @@ std::string BenchmarkRound::Play(int64_t frameCap, const std::function<void(doub
         const Clock::time_point t0 = Clock::now();
         engine.Step();
         // The sleep that holds a window's frame rate is waiting, not the frame's work.
-        afterFrame(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() - engine.LastPacingMicros());
+        afterFrame(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() -
+                   engine.LastPacingMicros());
         simulated += engine::Time::unscaledDeltaTime;
         ++frames;
         if (round && driver) {

@@ -55,8 +55,9 @@ public:
     // waits for its round controller and HUD. Empty, else why the round did not start.
     std::string Load(const std::string& map, int32_t seed);
     // From the first tap to the round's end or frameCap frames; afterFrame gets the time each
-    // engine step took, in microseconds, less the sleep that holds a window's frame rate. A car that runs dry ends the round: the driver gives up at
-    // the last-save offer. Empty, else why the round could not be played out.
+    // engine step took, in microseconds, less the sleep that holds a window's frame rate. A car that runs dry
+    // ends the round: the driver gives up at the last-save offer. Empty, else why the round could not be
+    // played out.
     std::string Play(int64_t frameCap, const std::function<void(double stepMicros)>& afterFrame);
     // Valid after Play.
     const RoundFigures& Figures() const { return figures; }
