@@ -143,7 +143,11 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         // Near first within a batch, so hidden fragments fail the depth test before shading.
         return a.distance < b.distance;
     });
-    std::stable_sort(split, items.end(), [](const DrawItem& a, const DrawItem& b) {
+    uint32_t sequence = 0;
+    for (auto it = split; it != items.end(); ++it) {
+        it->sequence = sequence++;
+    }
+    std::sort(split, items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingLayer != b.sortingLayer) {
             return a.sortingLayer < b.sortingLayer;
         }
@@ -153,7 +157,10 @@ void GlDevice::Draw(const ViewSetup& view, std::vector<DrawItem>& items, const L
         if (a.material->renderQueue != b.material->renderQueue) {
             return a.material->renderQueue < b.material->renderQueue;
         }
-        return a.distance > b.distance;
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.sequence < b.sequence;
     });
     impl->UploadInstances(items);
     const bool hasDepth = view.target ? view.target->depth() > 0 : true;

@@ -373,19 +373,30 @@ void RenderFrame(GlDevice& device) {
 namespace {
 
 void DrawFrame(GlDevice& device, const UiFrame& ui, bool screenOnly) {
-    std::vector<Camera*> cameras;
+    // The list's room is kept from frame to frame, so a frame takes nothing from the heap for it; a
+    // draw begun inside this one (a read of the screen) finds none kept and makes its own.
+    static std::vector<Camera*> kept;
+    std::vector<Camera*> cameras = std::move(kept);
+    cameras.clear();
     for (Camera* c : Camera::All()) {
         if (c->gameObject && c->isActiveAndEnabled() && !(screenOnly && c->targetTexture)) {
             cameras.push_back(c);
         }
     }
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    // Render targets first, then by depth, in the order of the list among equals: an insertion
+    // sort of a handful, where std::stable_sort would take a buffer from the heap.
+    auto before = [](const Camera* a, const Camera* b) {
         bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
         if (ta != tb) {
             return ta;
         }
         return a->depth < b->depth;
-    });
+    };
+    for (size_t i = 1; i < cameras.size(); ++i) {
+        for (size_t j = i; j > 0 && before(cameras[j], cameras[j - 1]); --j) {
+            std::swap(cameras[j - 1], cameras[j]);
+        }
+    }
     bool screen =
         std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
     if (!screen) {
@@ -396,6 +407,7 @@ void DrawFrame(GlDevice& device, const UiFrame& ui, bool screenOnly) {
         RenderCameraUi(device, *c, ui);
     }
     RenderOverlayUi(device, ui);
+    kept = std::move(cameras);
 }
 
 } // namespace

@@ -45,6 +45,9 @@ struct DrawItem {
     bool castShadows = true;
     // A particle of a particle system (timed as its own pass).
     bool particle = false;
+    // Its place in the list as collected, which breaks ties in the blended items' back-to-front
+    // order: that order is stable without the buffer a stable sort takes from the heap.
+    uint32_t sequence = 0;
 };
 
 struct ViewSetup {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,8 +48,13 @@ struct Program {
     // Its fragment stage may drop fragments, so its depth cannot be laid down ahead of it.
     bool discards = false;
     std::vector<Uniform> uniforms;
-    std::unordered_map<std::string, GLint> engineUniforms;
-    GLint Engine(const char* name) const {
+    // Looked up by plain name on every draw: no string is made for the lookup.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> engineUniforms;
+    GLint Engine(std::string_view name) const {
         auto it = engineUniforms.find(name);
         return it == engineUniforms.end() ? -1 : it->second;
     }

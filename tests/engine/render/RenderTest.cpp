@@ -42,6 +42,33 @@ TEST_F(RenderTest, ABoxLandsOnThePixelsItCoversSeenFromAbove) {
     }
 }
 
+// Blended surfaces draw back to front; at the same distance, in the order they were made, so the
+// last one made lies on top however many there are.
+TEST_F(RenderTest, BlendedSurfacesAtOneDistanceDrawInTheOrderMade) {
+    engine::Camera* cam = TopDownCamera(5.0f);
+    auto blended = [](Color c) {
+        auto m = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"));
+        m->blend = engine::BlendMode::Alpha;
+        m->SetColor("_Color", c);
+        return m;
+    };
+    // Each its own colour, so the one on top names itself.
+    auto colour = [](int i) {
+        return Color(static_cast<float>(i) / 63.0f, 0.5f, 1.0f - static_cast<float>(i) / 63.0f);
+    };
+    for (int i = 0; i < 64; ++i) {
+        Shape("Box", {0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, blended(colour(i)));
+    }
+    // Nearer the camera than all of them, but made first: still drawn last.
+    Shape("Box", {3.0f, 2.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, blended(Color::green));
+    Shape("Box", {3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, blended(Color::red));
+    const engine::Image frame = Frame();
+    auto [cx, cy] = PixelOf(*cam, {0.0f, 0.5f, 0.0f});
+    auto [nx, ny] = PixelOf(*cam, {3.0f, 2.5f, 0.0f});
+    EXPECT_TRUE(PixelIs(frame, cx, cy, colour(63), 2)) << "the last made of one distance on top";
+    EXPECT_TRUE(PixelIs(frame, nx, ny, Color::green)) << "the nearer on top, whatever the order made";
+}
+
 TEST_F(RenderTest, OneSidedShapesShowOnlyTheirFront) {
     struct Case {
         float turn;
