@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include "tests/engine/audio/LoopbackAudio.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -11,28 +12,8 @@
 
 namespace {
 
+using audio_testing::WriteSound;
 using engine::AudioClip;
-
-// Writes a file through libsndfile, as any tool would.
-void WriteSound(const std::filesystem::path& path, int format, int rate, int channels,
-                const std::vector<short>& pcm) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_count_t frames = static_cast<sf_count_t>(pcm.size() / static_cast<size_t>(channels));
-    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
-        // Float files hold -1..1.
-        std::vector<float> floats(pcm.size());
-        std::transform(pcm.begin(), pcm.end(), floats.begin(), [](short s) { return s / 32768.0f; });
-        sf_writef_float(file, floats.data(), frames);
-    } else {
-        sf_writef_short(file, pcm.data(), frames);
-    }
-    sf_close(file);
-}
 
 TEST(AudioClipTest, LoadsWhatItDecodes) {
     struct Case {

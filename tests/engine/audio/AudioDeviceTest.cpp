@@ -7,7 +7,6 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <span>
 #include <vector>
 
@@ -76,15 +75,8 @@ TEST_F(AudioDeviceTest, SourcesPlayAgainAfterReopening) {
 
 // Writes a mono 16-bit WAV file holding one value throughout.
 void WriteConstantWav(const std::filesystem::path& path, short value, int frames) {
-    SF_INFO info{};
-    info.samplerate = audio_testing::kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    const std::vector<short> pcm(static_cast<size_t>(frames), value);
-    sf_writef_short(file, pcm.data(), frames);
-    sf_close(file);
+    audio_testing::WriteWav(path, audio_testing::kRate, 1,
+                            std::vector<int16_t>(static_cast<size_t>(frames), value));
 }
 
 // A clip read from a file holds no samples but its shape; a play has them read for the device,

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -35,16 +34,7 @@ std::vector<int16_t> Pattern(int64_t frames, int channels) {
     return pcm;
 }
 
-void WriteWav(const std::filesystem::path& path, int rate, int channels, const std::vector<int16_t>& pcm) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_short(file, pcm.data(), static_cast<sf_count_t>(pcm.size()) / channels);
-    sf_close(file);
-}
+using audio_testing::WriteWav;
 
 // What a source did over a script: the mix, and after each render its time and whether it played.
 struct Heard {

@@ -63,20 +63,29 @@ struct Spread {
     int height;
 };
 
-class SharedCamera : public TeamMatchOnMap, public testing::WithParamInterface<Spread> {};
+class SharedCamera : public TeamMatchOnMap, public testing::WithParamInterface<Spread> {
+protected:
+    // The spread's cars seated and its map entered, the match camera drawing a picture of the
+    // screen's shape.
+    engine::Camera* EnterWithCamera(const Spread& spread) {
+        const auto players =
+            MakePlayers(spread.players == 2 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 0, 1});
+        Seat(players);
+        EnterMap(spread.map);
+        engine::Camera* camera = engine::Camera::main();
+        if (camera) {
+            camera->targetTexture = std::make_shared<engine::RenderTexture>(spread.width, spread.height);
+        }
+        return camera;
+    }
+};
 
 // One camera for all cars: with the cars held at the far corners of the map's paint area, the
 // zoom settles with every car inside the picture and out from under the HUD.
 TEST_P(SharedCamera, CarsAtTheCornersOfTheMapStayInView) {
     const Spread spread = GetParam();
-    const auto players =
-        MakePlayers(spread.players == 2 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 0, 1});
-    Seat(players);
-    EnterMap(spread.map);
-    engine::Camera* camera = engine::Camera::main();
+    engine::Camera* camera = EnterWithCamera(spread);
     ASSERT_NE(camera, nullptr);
-    // The picture's shape is the screen's.
-    camera->targetTexture = std::make_shared<engine::RenderTexture>(spread.width, spread.height);
     PlayUntilRunning();
     const quillory::MaskCamera* mask = quillory::MaskCamera::Instance();
     ASSERT_TRUE(mask && mask->maskCamera);
@@ -138,13 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SharedCamera, testing::ValuesIn(Spreads()),
 // every car in the picture, clear of the HUD, and not a small map far below.
 TEST_P(SharedCamera, TheCountdownFramesTheCarsOnTheirStarts) {
     const Spread spread = GetParam();
-    const auto players =
-        MakePlayers(spread.players == 2 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 0, 1});
-    Seat(players);
-    EnterMap(spread.map);
-    engine::Camera* camera = engine::Camera::main();
+    engine::Camera* camera = EnterWithCamera(spread);
     ASSERT_NE(camera, nullptr);
-    camera->targetTexture = std::make_shared<engine::RenderTexture>(spread.width, spread.height);
     HudStarts();
     ASSERT_TRUE(StepUntil([this] { return hud.CountdownShown(); }, 600));
     // Most of the 3-2-1, for the camera to ease to its size.
